@@ -1,0 +1,217 @@
+#define NCURSES_WIDECHAR 1
+#include "console/ncurses_terminal.hpp"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include "console/colour_map.hpp"
+#include "console/cp437.hpp"
+#include "console/program_stop.hpp"
+
+namespace nutrilog {
+namespace {
+
+constexpr std::string_view kSizeNotice = "NUTRILOG needs a terminal of 80 x 25. Please enlarge this one.";
+
+// Signal state has to be reachable from the handlers, so it lives here and
+// nowhere else.
+volatile std::sig_atomic_t g_stop_signal = 0;
+struct termios g_saved_termios;
+bool g_have_termios = false;
+
+void on_stop_signal(int sig) { g_stop_signal = sig; }
+
+void on_fatal_signal(int sig) {
+    static const char kReset[] = "\033[0m\033[?25h\033[?1049l\r\n";
+    ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+    (void)ignored;
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void install_signal_handlers() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_stop_signal;
+    sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = on_fatal_signal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+}
+
+void ensure_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+bool stdio_is_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+NcursesTerminal::NcursesTerminal() {
+    if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
+    ensure_utf8_locale();
+    install_signal_handlers();
+    set_escdelay(25);
+    initscr();
+    active_ = true;
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    curs_set(0);
+    if (has_colors()) {
+        start_color();
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS >= curses_pairs_needed(true);
+        for (int a = 0; a < 256; ++a) {
+            CursesLook look = curses_look(TextAttr(static_cast<uint8_t>(a)), sixteen_colours_);
+            if (look.pair != 0) init_pair(static_cast<short>(look.pair), static_cast<short>(look.foreground),
+                                          static_cast<short>(look.background));
+        }
+    }
+    check_size();
+}
+
+NcursesTerminal::~NcursesTerminal() { shut_down(); }
+
+void NcursesTerminal::shut_down() {
+    if (!active_) return;
+    curs_set(1);
+    endwin();
+    active_ = false;
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+}
+
+void NcursesTerminal::draw_cell(int line, int column, const Cell& cell) {
+    CursesLook look = curses_look(TextAttr(cell.attr), sixteen_colours_);
+    attr_t attrs = A_NORMAL;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.blink) attrs |= A_BLINK;
+    if (!has_colors() && cell.attr == kHighlightBar.byte) attrs |= A_REVERSE;
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, static_cast<short>(look.pair), nullptr);
+    mvadd_wch(line - 1, column - 1, &cc);
+}
+
+void NcursesTerminal::check_size() {
+    int rows = 0;
+    int cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    bool small = rows < kLines || cols < kColumns;
+    if (small) {
+        erase();
+        attrset(A_NORMAL);
+        mvaddnstr(0, 0, kSizeNotice.data(), cols < static_cast<int>(kSizeNotice.size()) ? cols : -1);
+        curs_set(0);
+        refresh();
+        shown_valid_ = false;
+    } else if (too_small_) {
+        clear();
+        shown_valid_ = false;
+    }
+    too_small_ = small;
+}
+
+void NcursesTerminal::redraw() {
+    if (too_small_ || !have_model_) return;
+    for (int line = 1; line <= kLines; ++line)
+        for (int column = 1; column <= kColumns; ++column) {
+            const Cell& cell = model_.at(line, column);
+            if (!shown_valid_ || !(shown_.at(line, column) == cell)) draw_cell(line, column, cell);
+        }
+    shown_ = model_;
+    shown_valid_ = true;
+    if (cursor_) {
+        curs_set(1);
+        move(cursor_->line - 1, cursor_->column - 1);
+    } else {
+        curs_set(0);
+        move(kLines - 1, kColumns - 1);
+    }
+    refresh();
+}
+
+void NcursesTerminal::present(const Screen& screen, std::optional<CursorPos> cursor) {
+    model_ = screen;
+    have_model_ = true;
+    cursor_ = cursor;
+    redraw();
+}
+
+void NcursesTerminal::beep() {
+    if (active_) ::beep();
+}
+
+std::optional<KeyEvent> NcursesTerminal::translate(int status, unsigned int ch) {
+    if (status == KEY_CODE_YES) {
+        if (ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(10)))
+            return extended_key(scancode::function_key(static_cast<int>(ch) - KEY_F(0)));
+        switch (static_cast<int>(ch)) {
+            case KEY_F(11): return extended_key(scancode::kF11);
+            case KEY_F(12): return extended_key(scancode::kF12);
+            case KEY_UP: return extended_key(scancode::kUp);
+            case KEY_DOWN: return extended_key(scancode::kDown);
+            case KEY_LEFT: return extended_key(scancode::kLeft);
+            case KEY_RIGHT: return extended_key(scancode::kRight);
+            case KEY_PPAGE: case KEY_A3: return extended_key(scancode::kPgUp);
+            case KEY_NPAGE: case KEY_C3: return extended_key(scancode::kPgDn);
+            case KEY_HOME: case KEY_FIND: case KEY_A1: return extended_key(scancode::kHome);
+            case KEY_END: case KEY_SELECT: case KEY_C1: return extended_key(scancode::kEnd);
+            case KEY_IC: return extended_key(scancode::kIns);
+            case KEY_DC: return extended_key(scancode::kDel);
+            case KEY_BACKSPACE: return ordinary_key(keycode::kBackspace);
+            case KEY_ENTER: return ordinary_key(keycode::kEnter);
+            default: return std::nullopt;
+        }
+    }
+    switch (ch) {
+        case 0: return std::nullopt;
+        case '\r': case '\n': return ordinary_key(keycode::kEnter);
+        case 0x7F: case 0x08: return ordinary_key(keycode::kBackspace);
+        default: break;
+    }
+    if (ch < 0x80) return ordinary_key(static_cast<uint8_t>(ch));
+    if (auto byte = unicode_to_cp437(static_cast<char32_t>(ch))) return ordinary_key(*byte);
+    return std::nullopt;
+}
+
+std::optional<KeyEvent> NcursesTerminal::wait_key(int timeout_ms) {
+    int waited = 0;
+    while (true) {
+        if (g_stop_signal != 0) throw ProgramStop{128 + g_stop_signal, {}};
+        int chunk = timeout_ms < 0 ? 1000 : timeout_ms - waited;
+        if (timeout_ms >= 0 && chunk <= 0) return std::nullopt;
+        wtimeout(stdscr, chunk);
+        wint_t ch = 0;
+        int status = wget_wch(stdscr, &ch);
+        if (status == ERR) {
+            waited += chunk;
+            continue;
+        }
+        if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
+            check_size();
+            redraw();
+            continue;
+        }
+        if (too_small_) continue;
+        if (auto key = translate(status, static_cast<unsigned>(ch))) return key;
+    }
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+
+#include "console/terminal.hpp"
+
+namespace nutrilog {
+
+// The real console: the one place that talks to curses. Shows the model with
+// code page 437 glyphs and PC colours, writing only the cells that changed
+// since the last present; decodes keys into PC raw codes; asks for 80x25 when
+// the terminal is smaller; turns SIGINT, SIGTERM and SIGHUP into an orderly
+// stop (status 128 + signal) and restores the terminal on a crash.
+class NcursesTerminal : public Terminal {
+public:
+    NcursesTerminal();
+    ~NcursesTerminal() override;
+    NcursesTerminal(const NcursesTerminal&) = delete;
+    NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+    void present(const Screen& screen, std::optional<CursorPos> cursor) override;
+    std::optional<KeyEvent> wait_key(int timeout_ms) override;
+    void beep() override;
+
+    // Ends curses (the destructor does it too); idempotent.
+    void shut_down();
+
+private:
+    void draw_cell(int line, int column, const Cell& cell);
+    void check_size();
+    void redraw();
+    std::optional<KeyEvent> translate(int status, unsigned int ch);
+
+    Screen model_;
+    Screen shown_;
+    bool have_model_ = false;
+    bool shown_valid_ = false;
+    std::optional<CursorPos> cursor_;
+    bool sixteen_colours_ = false;
+    bool too_small_ = false;
+    bool active_ = false;
+};
+
+// True when standard input and output are both terminals.
+bool stdio_is_terminal();
+
+}  // namespace nutrilog
