@@ -45,13 +45,15 @@ enum class Operation { multiply, divide };
 
 // x (with xd decimals) times or divided by y (with yd decimals), formed
 // exactly, rounded half up at the d-th decimal, stored in n digits with d
-// decimals. A zero divisor gives 0.
+// decimals (`fits` as for parse_typed). A zero divisor gives 0. Operands
+// hold at most 8 digits.
 FieldValue compute_rounded(std::string_view x, int xd, Operation op, std::string_view y, int yd, int n, int d);
 
 // The characters an edit form (symbols Z 9 . , -) shows for `field` with d
-// implied decimals.
+// implied decimals. Any other symbol in `form` throws std::invalid_argument.
 std::string format_edit(std::string_view field, int d, std::string_view form);
-// The same for a non-negative integer holding the value times 10^d.
+// The same for a non-negative integer holding the value times 10^d; a
+// negative value throws std::invalid_argument.
 std::string format_number(long value, int d, std::string_view form);
 
 // `index` when 1 <= index <= size; otherwise the orderly stop of the program
