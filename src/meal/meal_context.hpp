@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace nutrilog {
+
+class Console;
+class Clock;
+class FoodDatabase;
+class PrintDestination;
+struct MealState;
+
+// Everything the meal builder's screens work with, passed by reference from
+// the program's start. Pointers may be null in tests that do not reach the
+// part that needs them.
+struct MealContext {
+    Console& console;
+    MealState& meal;
+    FoodDatabase* foods = nullptr;
+    const Clock* clock = nullptr;
+    PrintDestination* printer = nullptr;
+    std::filesystem::path workdir;
+    // Runs the fast-food guide when FAST is typed at the food-name prompt.
+    std::function<void(MealContext&)> fast_food_guide;
+};
+
+}  // namespace nutrilog
