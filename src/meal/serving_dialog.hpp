@@ -1,0 +1,14 @@
+#pragma once
+
+#include "meal/meal_context.hpp"
+#include "meal/meal_state.hpp"
+
+namespace nutrilog {
+
+// Puts the chosen food into a free meal row at 1.00 ounces and runs the
+// serving-size dialog (F1 new size, F5 typed calories, F10 accept, ESC give
+// up). Returns when the dialog is done; the caller then shows the meal screen
+// or, for a fast-food item, the fast-food continuation.
+void add_chosen_food(MealContext& ctx, const ChosenFood& food);
+
+}  // namespace nutrilog
