@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "console/program_stop.hpp"
+#include "fields/digit_field.hpp"
 
 namespace nutrilog {
 
@@ -446,11 +446,7 @@ static_assert(item_rows_well_formed());
 static_assert(kChainNameWidth + kChainCodeWidth + 1 == kChainRowWidth);
 static_assert(kItemNameWidth + kItemCaloriesWidth == kItemRowWidth);
 
-// A row number outside its table is the fatal table-element error.
-std::size_t table_index(int number, int size) {
-    if (number < 1 || number > size) throw ProgramStop{1, "Run time error number: 153"};
-    return static_cast<std::size_t>(number - 1);
-}
+std::size_t table_index(int number, int size) { return static_cast<std::size_t>(checked_index(number, size) - 1); }
 
 }  // namespace
 
