@@ -1,7 +1,6 @@
 #include "files/printer.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <optional>
