@@ -350,7 +350,8 @@ std::vector<Food> foods_of(std::span<const FoodRecord> records) {
     for (const FoodRecord& record : records) {
         for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
             if (record.entry_is_empty(n)) continue;
-            foods.push_back({std::string(trim_blank_fill(record.name(n))), parse_calories(record.calories(n)).value_or(0), 0});
+            int calories = parse_calories(record.calories(n)).value_or(0);
+            foods.push_back({std::string(trim_blank_fill(record.name(n))), calories, 0});
         }
     }
     return foods;
