@@ -4,10 +4,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
 PACKAGES   := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-fast bench foods clean
+.PHONY: all deps build run test test-fast bench foods install clean
 
 all: build
 
@@ -41,6 +42,9 @@ test-fast: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 foods:
 	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv
