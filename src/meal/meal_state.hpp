@@ -3,11 +3,12 @@
 #include <array>
 #include <string>
 
+#include "files/food_record.hpp"
+
 namespace nutrilog {
 
 inline constexpr int kMealRows = 14;      // row 14 stays empty: the total's line
 inline constexpr int kMealItemRows = 13;  // items go into rows 1 to 13 only
-inline constexpr int kFoodNameWidth = 32;
 
 // One row of the meal: name blank-filled to 32 characters, ounces in
 // hundredths (0 to 9999, i.e. up to 99.99), whole calories (0 to 9999).

@@ -1,0 +1,150 @@
+#include "files/child_process.hpp"
+
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace nutrilog {
+
+namespace {
+
+// A descriptor that is closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The child's streams are anonymous memory files rather than pipes: a child
+// that ends without reading its input cannot raise SIGPIPE here, and one that
+// writes much cannot block while we wait for it.
+int memory_file(const char* name) { return memfd_create(name, MFD_CLOEXEC); }
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string read_from_start(int fd) {
+    std::string text;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return text;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+std::vector<std::string> c_locale_environment() {
+    std::vector<std::string> env;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.emplace_back(*entry);
+    }
+    env.emplace_back("LC_ALL=C");
+    return env;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+ChildRun run_child(const std::vector<std::string>& argv, std::string_view input) {
+    ChildRun run;
+    if (argv.empty()) {
+        run.start_error = EINVAL;
+        return run;
+    }
+    Fd in(memory_file("nutrilog-child-input"));
+    Fd out(memory_file("nutrilog-child-output"));
+    Fd err(memory_file("nutrilog-child-errors"));
+    if (in.get() < 0 || out.get() < 0 || err.get() < 0) {
+        run.start_error = errno;
+        return run;
+    }
+    if (!write_all(in.get(), input) || ::lseek(in.get(), 0, SEEK_SET) != 0) {
+        run.start_error = errno;
+        return run;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.get(), STDERR_FILENO);
+
+    std::vector<std::string> args = argv;
+    std::vector<char*> arg_pointers = pointers_to(args);
+    std::vector<std::string> env = c_locale_environment();
+    std::vector<char*> env_pointers = pointers_to(env);
+
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(), env_pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        run.start_error = error;
+        return run;
+    }
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            run.start_error = errno;
+            return run;
+        }
+    }
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = read_from_start(out.get());
+    run.errors = read_from_start(err.get());
+    return run;
+}
+
+bool found_on_path(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string_view dirs = path;
+    while (true) {
+        std::size_t colon = dirs.find(':');
+        std::string_view dir = dirs.substr(0, colon);
+        std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : std::string(dir)) / name;
+        struct stat st{};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (colon == std::string_view::npos) return false;
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_status.hpp"
+#include "files/food_record.hpp"
+
+namespace nutrilog {
+
+enum class StartRelation { not_less, greater };
+
+// The first fault that makes `bytes` unusable as a food database, or nothing
+// when it is sound: a non-zero multiple of 608 bytes, keys strictly
+// ascending (unsigned byte order), each key not blank and equal to the name
+// of its record's first entry, every calorie count four ASCII digits.
+std::optional<std::string> find_database_fault(std::string_view bytes);
+
+// The food database, read only. On disk it is the 608-byte records back to
+// back in ascending key order and nothing else. `open_input` checks the
+// whole file and keeps it in memory; positioning is a binary search on the
+// keys. Statuses:
+//   open_input     "00"; "35" cannot be opened or read; "92" damaged
+//   start          "00" found; "23" nothing satisfies the relation
+//   read_next      "00"; "10" no next record
+//   read_previous  "00"; "10" no previous record
+//   a read after a start that reported "23": "46" until the next start
+//   any operation but open_input while closed: "47"
+// Position rules: after a read that returned record R, read_next returns the
+// record after R and read_previous the one before it. A read that reports
+// "10" leaves the position just past that end, so the read in the other
+// direction returns the end record again and a further read in the same
+// direction reports "10" again. After open_input, read_next returns the
+// first record. After a successful start, read_next returns the record found
+// and read_previous the one before it. start reads nothing; a failed read
+// leaves the record area as it was.
+class FoodDatabase {
+public:
+    explicit FoodDatabase(std::filesystem::path path);
+
+    // Opening an open database reads the file again.
+    FileStatus open_input();
+    FileStatus close();
+    // `key` is blank-filled to 32 characters; characters beyond the 32nd are cut.
+    FileStatus start(StartRelation relation, std::string_view key);
+    FileStatus read_next();
+    FileStatus read_previous();
+
+    // The record area: the record last read (all blanks before the first).
+    const FoodRecord& record() const { return record_; }
+    FoodRecord& record() { return record_; }
+
+    bool is_open() const { return open_; }
+    std::size_t record_count() const { return records_.size(); }
+    const std::filesystem::path& path() const { return path_; }
+    // Why the last open_input failed; empty after a successful one.
+    const std::string& fault() const { return fault_; }
+
+private:
+    enum class Position { at, before_found, lost };
+
+    FileStatus read_at(std::ptrdiff_t index);
+
+    std::filesystem::path path_;
+    std::vector<FoodRecord> records_;
+    FoodRecord record_;
+    std::string fault_;
+    bool open_ = false;
+    Position position_ = Position::at;
+    // With Position::at: the current record, -1 before the first, the
+    // record count past the last. With Position::before_found: the record
+    // the last start found.
+    std::ptrdiff_t index_ = -1;
+};
+
+}  // namespace nutrilog

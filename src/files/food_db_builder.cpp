@@ -1,0 +1,485 @@
+#include "files/food_db_builder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <utility>
+
+#include "files/food_database.hpp"
+#include "files/whole_file.hpp"
+
+namespace nutrilog {
+namespace {
+
+constexpr std::size_t kProblemsShown = 20;
+
+std::string_view trim_blank_fill(std::string_view field) {
+    std::size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : field.substr(0, end + 1);
+}
+
+bool is_blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct CsvLine {
+    std::vector<std::string> fields;
+    std::string error;
+};
+
+CsvLine split_csv_line(std::string_view line) {
+    CsvLine out;
+    std::size_t i = 0;
+    for (;;) {
+        std::string field;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= line.size()) {
+                    out.error = "a double-quoted field is not closed on its line";
+                    return out;
+                }
+                char c = line[i++];
+                if (c != '"') {
+                    field += c;
+                } else if (i < line.size() && line[i] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            if (i < line.size() && line[i] != ',') {
+                out.error = "text follows the closing double quote of a field";
+                return out;
+            }
+        } else {
+            std::size_t end = std::min(line.find(',', i), line.size());
+            field = line.substr(i, end - i);
+            if (field.find('"') != std::string::npos) {
+                out.error = "a double quote in a field that is not enclosed in double quotes";
+                return out;
+            }
+            i = end;
+        }
+        out.fields.push_back(std::move(field));
+        if (i >= line.size()) return out;
+        ++i;  // the comma
+    }
+}
+
+std::optional<int> parse_calories(std::string_view text) {
+    if (text.empty() || !all_digits(text)) return std::nullopt;
+    std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    text.remove_prefix(first);
+    if (text.size() > 4) return std::nullopt;
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
+struct KeyedFood {
+    FoodKey key;
+    Food food;
+};
+
+std::vector<KeyedFood> sorted_by_key(std::vector<Food> foods) {
+    std::vector<KeyedFood> keyed;
+    keyed.reserve(foods.size());
+    for (Food& f : foods) keyed.push_back({make_food_key(f.name), std::move(f)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedFood& a, const KeyedFood& b) {
+        return compare_food_keys(key_view(a.key), key_view(b.key)) < 0;
+    });
+    return keyed;
+}
+
+std::vector<FoodRecord> block_sorted(const std::vector<KeyedFood>& foods) {
+    std::vector<FoodRecord> records;
+    records.reserve((foods.size() + kFoodEntriesPerRecord - 1) / kFoodEntriesPerRecord);
+    for (std::size_t i = 0; i < foods.size(); i += kFoodEntriesPerRecord) {
+        FoodRecord record;
+        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) record.set_entry(n, "", 0);
+        for (std::size_t j = 0; j < kFoodEntriesPerRecord && i + j < foods.size(); ++j) {
+            const Food& food = foods[i + j].food;
+            record.set_entry(static_cast<int>(j) + 1, food.name, food.calories);
+        }
+        record.set_key(record.name(1));
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::string quoted(std::string_view key_or_name) { return "\"" + std::string(trim_blank_fill(key_or_name)) + "\""; }
+
+std::string_view entry_field(std::string_view record, int n, std::size_t offset, std::size_t width) {
+    return record.substr(kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth + offset, width);
+}
+
+void fsync_directory(const std::filesystem::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string system_error(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+
+void print_synopsis(std::ostream& to) {
+    to << "Usage: nutrilog-mkdb FOODS.csv CALORIE.DAT   build the food database from a CSV file\n"
+          "       nutrilog-mkdb --dump CALORIE.DAT      print the database as CSV\n"
+          "       nutrilog-mkdb --repair CALORIE.DAT    rebuild a damaged database from what is still readable\n"
+          "       nutrilog-mkdb --help                  show the CSV format and exit statuses\n";
+}
+
+void print_usage(std::ostream& to) {
+    print_synopsis(to);
+    to << "\n"
+          "The CSV begins with the header line name,calories and holds one food a line:\n"
+          "a name of 1 to 32 printable ASCII characters (a name holding a comma or a\n"
+          "double quote is enclosed in double quotes, inner quotes doubled) and its\n"
+          "calories, 0 to 9999. Names are stored in capitals and must be unique. The\n"
+          "first food must be \"100% BRAN CEREAL\", and \"YOG\" must sort below the key of\n"
+          "the last record and not below the key of the record before it.\n"
+          "\n"
+          "Exit status: 0 done, 1 bad input or failure, 2 wrong arguments.\n";
+}
+
+int build_command(const std::filesystem::path& csv_path, const std::filesystem::path& db_path, std::ostream& out,
+                  std::ostream& err) {
+    WholeFile csv = read_whole_file(csv_path);
+    if (!csv.error.empty()) {
+        err << "nutrilog-mkdb: " << csv_path.string() << ": " << csv.error << '\n';
+        return 1;
+    }
+    FoodList list = parse_food_csv(csv.bytes);
+    std::size_t food_count = list.foods.size();
+    RecordSet set = block_foods(std::move(list.foods));
+    std::vector<Problem> problems = std::move(list.problems);
+    problems.insert(problems.end(), set.problems.begin(), set.problems.end());
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    if (problems.empty()) {
+        for (std::string& message : end_rule_problems(set.records)) problems.push_back({0, std::move(message)});
+    }
+    if (!problems.empty()) {
+        for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+            err << csv_path.string();
+            if (problems[i].line > 0) err << ':' << problems[i].line;
+            err << ": " << problems[i].message << '\n';
+        }
+        if (problems.size() > kProblemsShown) {
+            err << csv_path.string() << ": " << problems.size() - kProblemsShown << " more problems not shown\n";
+        }
+        err << "nutrilog-mkdb: " << db_path.string() << " not written\n";
+        return 1;
+    }
+    if (std::optional<std::string> error = write_file_atomically(db_path, database_bytes(set.records))) {
+        err << "nutrilog-mkdb: " << db_path.string() << ": " << *error << '\n';
+        return 1;
+    }
+    out << "wrote " << db_path.string() << ": " << food_count << " foods in " << set.records.size()
+        << " records\n";
+    return 0;
+}
+
+int dump_command(const std::filesystem::path& db_path, std::ostream& out, std::ostream& err) {
+    FoodDatabase db(db_path);
+    if (!db.open_input().ok()) {
+        err << "nutrilog-mkdb: " << db_path.string() << ": " << db.fault() << '\n';
+        return 1;
+    }
+    std::vector<FoodRecord> records;
+    records.reserve(db.record_count());
+    while (db.read_next().ok()) records.push_back(db.record());
+    db.close();
+    out << format_food_csv(foods_of(records));
+    return out.good() ? 0 : 1;
+}
+
+int repair_command(const std::filesystem::path& db_path, std::ostream& out, std::ostream& err) {
+    WholeFile file = read_whole_file(db_path);
+    if (!file.error.empty()) {
+        err << "nutrilog-mkdb: " << db_path.string() << ": " << file.error << '\n';
+        return 1;
+    }
+    Repair repair = repair_database(file.bytes);
+    if (repair.kept == 0) {
+        err << "nutrilog-mkdb: " << db_path.string() << ": no food could be recovered; the file is left as it was\n";
+        return 1;
+    }
+    for (const std::string& warning : end_rule_problems(repair.records)) {
+        err << "nutrilog-mkdb: warning: " << db_path.string() << ": " << warning << '\n';
+    }
+    if (std::optional<std::string> error = write_file_atomically(db_path, database_bytes(repair.records))) {
+        err << "nutrilog-mkdb: " << db_path.string() << ": " << *error << '\n';
+        return 1;
+    }
+    out << "repaired " << db_path.string() << ": kept " << repair.kept << " foods in " << repair.records.size()
+        << " records; dropped " << repair.unreadable << " unreadable and " << repair.duplicates
+        << " duplicate entries";
+    if (repair.trailing_bytes > 0) out << "; ignored " << repair.trailing_bytes << " bytes after the last whole record";
+    out << '\n';
+    return 0;
+}
+
+}  // namespace
+
+std::string to_capitals(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::optional<std::string> food_name_problem(std::string_view name) {
+    if (name.empty()) return "the name is empty";
+    if (name.size() > kFoodNameWidth) {
+        return "the name is longer than 32 characters (" + std::to_string(name.size()) + ")";
+    }
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            return std::string("the name holds a character that is not printable ASCII (") + hex + ")";
+        }
+    }
+    if (is_blank_line(name)) return "the name is blank";
+    if (name.front() == ' ') return "the name begins with a blank";
+    if (name.back() == ' ') return "the name ends with a blank";
+    return std::nullopt;
+}
+
+FoodList parse_food_csv(std::string_view text) {
+    FoodList list;
+    bool header_seen = false;
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        if (is_blank_line(line)) continue;
+        if (!header_seen) {
+            header_seen = true;
+            std::string header = std::string(line);
+            for (char& c : header) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if (header != "name,calories") {
+                list.problems.push_back({line_number, "the first line must be the header name,calories"});
+            }
+            continue;
+        }
+        CsvLine fields = split_csv_line(line);
+        if (!fields.error.empty()) {
+            list.problems.push_back({line_number, fields.error});
+            continue;
+        }
+        if (fields.fields.size() != 2) {
+            list.problems.push_back({line_number, "expected 2 fields, name and calories, found " +
+                                                      std::to_string(fields.fields.size())});
+            continue;
+        }
+        std::string name = to_capitals(fields.fields[0]);
+        std::optional<std::string> name_problem = food_name_problem(name);
+        std::optional<int> calories = parse_calories(fields.fields[1]);
+        if (name_problem) list.problems.push_back({line_number, *name_problem});
+        if (!calories) {
+            list.problems.push_back({line_number, fields.fields[1].empty()
+                                                      ? std::string("the calories are missing")
+                                                      : "the calories \"" + fields.fields[1] +
+                                                            "\" are not a whole number from 0 to 9999"});
+        }
+        if (!name_problem && calories) list.foods.push_back({std::move(name), *calories, line_number});
+    }
+    if (!header_seen) list.problems.push_back({0, "the file is empty: no header line name,calories"});
+    return list;
+}
+
+std::string format_food_csv(std::span<const Food> foods) {
+    std::string out = "name,calories\n";
+    for (const Food& food : foods) {
+        if (food.name.find_first_of(",\"") == std::string::npos) {
+            out += food.name;
+        } else {
+            out += '"';
+            for (char c : food.name) {
+                if (c == '"') out += '"';
+                out += c;
+            }
+            out += '"';
+        }
+        out += ',';
+        out += std::to_string(food.calories);
+        out += '\n';
+    }
+    return out;
+}
+
+RecordSet block_foods(std::vector<Food> foods) {
+    RecordSet set;
+    if (foods.empty()) {
+        set.problems.push_back({0, "there are no foods"});
+        return set;
+    }
+    std::vector<KeyedFood> sorted = sorted_by_key(std::move(foods));
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        const KeyedFood& earlier = sorted[i - 1];
+        if (sorted[i].key == earlier.key) {
+            std::string message = quoted(key_view(sorted[i].key)) + " is given twice";
+            if (earlier.food.line > 0) message += ", first on line " + std::to_string(earlier.food.line);
+            set.problems.push_back({sorted[i].food.line, message});
+        }
+    }
+    if (set.problems.empty()) set.records = block_sorted(sorted);
+    return set;
+}
+
+std::vector<Food> foods_of(std::span<const FoodRecord> records) {
+    std::vector<Food> foods;
+    for (const FoodRecord& record : records) {
+        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
+            if (record.entry_is_empty(n)) continue;
+            int calories = parse_calories(record.calories(n)).value_or(0);
+            foods.push_back({std::string(trim_blank_fill(record.name(n))), calories, 0});
+        }
+    }
+    return foods;
+}
+
+std::vector<std::string> end_rule_problems(std::span<const FoodRecord> records) {
+    std::vector<std::string> problems;
+    if (records.empty()) {
+        problems.push_back("there are no records");
+        return problems;
+    }
+    FoodKey first = make_food_key(kFirstFoodName);
+    if (records.front().name(1) != key_view(first)) {
+        problems.push_back("the first food is " + quoted(records.front().name(1)) + ", not " + quoted(kFirstFoodName));
+    }
+    if (records.size() >= 2) {
+        FoodKey last_page = make_food_key(kLastPageKey);
+        std::string_view last = records.back().key();
+        std::string_view before_last = records[records.size() - 2].key();
+        if (compare_food_keys(last, key_view(last_page)) <= 0) {
+            problems.push_back("the last record's key " + quoted(last) + " does not sort above " +
+                               quoted(kLastPageKey));
+        }
+        if (compare_food_keys(before_last, key_view(last_page)) > 0) {
+            problems.push_back("the key of the record before the last, " + quoted(before_last) + ", sorts above " +
+                               quoted(kLastPageKey));
+        }
+    }
+    return problems;
+}
+
+std::string database_bytes(std::span<const FoodRecord> records) {
+    std::string bytes;
+    bytes.reserve(records.size() * kFoodRecordSize);
+    for (const FoodRecord& record : records) bytes.append(record.bytes().data(), kFoodRecordSize);
+    return bytes;
+}
+
+Repair repair_database(std::string_view damaged) {
+    Repair repair;
+    repair.trailing_bytes = damaged.size() % kFoodRecordSize;
+    std::vector<Food> readable;
+    for (std::size_t at = 0; at + kFoodRecordSize <= damaged.size(); at += kFoodRecordSize) {
+        std::string_view record = damaged.substr(at, kFoodRecordSize);
+        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
+            std::string_view name_field = entry_field(record, n, 0, kFoodNameWidth);
+            if (trim_blank_fill(name_field).empty()) continue;  // an empty entry, not a food
+            std::string name = to_capitals(trim_blank_fill(name_field));
+            std::optional<int> calories = parse_calories(entry_field(record, n, kFoodNameWidth, kFoodCaloriesWidth));
+            if (food_name_problem(name) || !calories) {
+                ++repair.unreadable;
+                continue;
+            }
+            readable.push_back({std::move(name), *calories, 0});
+        }
+    }
+    std::vector<KeyedFood> sorted = sorted_by_key(std::move(readable));
+    auto last = std::unique(sorted.begin(), sorted.end(),
+                            [](const KeyedFood& a, const KeyedFood& b) { return a.key == b.key; });
+    repair.duplicates = static_cast<std::size_t>(sorted.end() - last);
+    sorted.erase(last, sorted.end());
+    repair.kept = sorted.size();
+    repair.records = block_sorted(sorted);
+    return repair;
+}
+
+std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return system_error("cannot create a temporary file in " + dir.string());
+    auto fail = [&](std::string_view what) {
+        std::string error = system_error(what);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error;
+    };
+    struct stat old {};
+    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of " + temp);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot write " + temp);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("cannot flush " + temp);
+    if (::close(fd) != 0) {
+        std::string error = system_error("cannot close " + temp);
+        ::unlink(temp.c_str());
+        return error;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        std::string error = system_error("cannot rename " + temp);
+        ::unlink(temp.c_str());
+        return error;
+    }
+    fsync_directory(dir);
+    return std::nullopt;
+}
+
+int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            print_usage(out);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "--dump") return dump_command(std::filesystem::path(args[1]), out, err);
+        if (args.size() == 2 && args[0] == "--repair") {
+            return repair_command(std::filesystem::path(args[1]), out, err);
+        }
+        if (args.size() == 2 && !args[0].starts_with("-") && !args[1].starts_with("-")) {
+            return build_command(std::filesystem::path(args[0]), std::filesystem::path(args[1]), out, err);
+        }
+        for (std::string_view arg : args) {
+            if (arg.starts_with("-") && arg != "--dump" && arg != "--repair") {
+                err << "nutrilog-mkdb: unknown option " << arg << '\n';
+                break;
+            }
+        }
+        print_synopsis(err);
+        return 2;
+    } catch (const std::exception& e) {
+        err << "nutrilog-mkdb: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace nutrilog

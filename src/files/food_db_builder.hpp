@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/food_record.hpp"
+
+namespace nutrilog {
+
+// The lookup's two constants tied to the ends of the database: the name of
+// the first food, and a key that must sort below the last record's key and
+// not below the key of the record before it.
+inline constexpr std::string_view kFirstFoodName = "100% BRAN CEREAL";
+inline constexpr std::string_view kLastPageKey = "YOG";
+
+struct Food {
+    std::string name;  // capitals, without the blank fill
+    int calories = 0;  // 0 to 9999
+    std::size_t line = 0;  // where it came from (CSV line, or 0)
+};
+
+// Something wrong with the input; line 0 when it concerns no single line.
+struct Problem {
+    std::size_t line = 0;
+    std::string message;
+};
+
+struct FoodList {
+    std::vector<Food> foods;
+    std::vector<Problem> problems;
+};
+
+// Letters a to z become capitals; nothing else changes.
+std::string to_capitals(std::string_view text);
+
+// Why `name` (already in capitals, as it will be stored) cannot be a food
+// name: it must be 1 to 32 printable ASCII characters, neither beginning
+// nor ending with a blank.
+std::optional<std::string> food_name_problem(std::string_view name);
+
+// Reads the food CSV: the header line "name,calories", then one food per
+// line as name,calories. Fields follow RFC 4180 (a name holding a comma or
+// a double quote is enclosed in double quotes, inner quotes doubled); lines
+// end in LF or CR LF; blank lines are skipped. Names are turned into
+// capitals. Every bad line is reported with its number.
+FoodList parse_food_csv(std::string_view text);
+
+// The CSV for `foods` in the format parse_food_csv reads.
+std::string format_food_csv(std::span<const Food> foods);
+
+struct RecordSet {
+    std::vector<FoodRecord> records;
+    std::vector<Problem> problems;  // duplicates, or no foods at all
+};
+
+// Sorts the foods in key order and blocks them sixteen to a record, the
+// last record filled up with empty entries (blank name, "0000"); each key
+// is the name of its first entry. A name given twice is a problem (the
+// later line is named).
+RecordSet block_foods(std::vector<Food> foods);
+
+// The foods of `records` in order, empty entries left out.
+std::vector<Food> foods_of(std::span<const FoodRecord> records);
+
+// Where `records` break the lookup's end rules: the first food must be
+// kFirstFoodName; with two records or more, kLastPageKey blank-filled must
+// sort below the last record's key and not below the key of the record
+// before it. A single record is held only to the first rule.
+std::vector<std::string> end_rule_problems(std::span<const FoodRecord> records);
+
+// The file image: the records back to back.
+std::string database_bytes(std::span<const FoodRecord> records);
+
+struct Repair {
+    std::vector<FoodRecord> records;
+    std::size_t kept = 0;        // foods in the rebuilt records
+    std::size_t unreadable = 0;  // entries with a bad name or bad calories
+    std::size_t duplicates = 0;  // entries whose name came earlier in the file
+    std::size_t trailing_bytes = 0;  // bytes after the last whole record
+};
+
+// Rebuilds a damaged database image from every whole 608-byte block: keeps
+// each entry whose name (turned into capitals) is a valid food name and
+// whose calories are four digits, the first of each name only, and sorts
+// and blocks them anew. Record keys and empty entries are not looked at.
+Repair repair_database(std::string_view damaged);
+
+// Writes `bytes` to `target` so that it holds either its old content or all
+// of the new: a temporary file in the target's directory, fsync, rename.
+// Returns the error, or nothing on success.
+std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The nutrilog-mkdb command (its arguments without the program name):
+//   FOODS.csv CALORIE.DAT    build the database
+//   --dump CALORIE.DAT       print it back as CSV on `out`
+//   --repair CALORIE.DAT     rebuild it from what is still readable
+//   --help                   usage on `out`
+// Returns the exit status: 0 ok, 1 bad input or failure, 2 usage.
+int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+}  // namespace nutrilog

@@ -1,0 +1,79 @@
+#include "files/food_record.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace nutrilog {
+
+FoodKey make_food_key(std::string_view text) {
+    FoodKey key;
+    key.fill(' ');
+    std::copy_n(text.begin(), std::min(text.size(), key.size()), key.begin());
+    return key;
+}
+
+std::string_view key_view(const FoodKey& key) { return {key.data(), key.size()}; }
+
+int compare_food_keys(std::string_view a, std::string_view b) {
+    return std::memcmp(a.data(), b.data(), kFoodNameWidth);
+}
+
+FoodRecord::FoodRecord() { bytes_.fill(' '); }
+
+std::size_t FoodRecord::entry_offset(int n) {
+    if (n < 1 || n > kFoodEntriesPerRecord) {
+        throw std::out_of_range("food record entry " + std::to_string(n) + " is not 1 to 16");
+    }
+    return kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth;
+}
+
+std::string_view FoodRecord::key() const { return {bytes_.data(), kFoodNameWidth}; }
+
+void FoodRecord::set_key(std::string_view text) {
+    FoodKey key = make_food_key(text);
+    std::copy(key.begin(), key.end(), bytes_.begin());
+}
+
+void FoodRecord::blank_key() { std::fill_n(bytes_.begin(), kFoodNameWidth, ' '); }
+
+bool FoodRecord::key_is_blank() const {
+    return key().find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view FoodRecord::name(int n) const {
+    return {bytes_.data() + entry_offset(n), kFoodNameWidth};
+}
+
+std::string_view FoodRecord::calories(int n) const {
+    return {bytes_.data() + entry_offset(n) + kFoodNameWidth, kFoodCaloriesWidth};
+}
+
+FoodEntry FoodRecord::entry(int n) const { return {name(n), calories(n)}; }
+
+bool FoodRecord::entry_is_empty(int n) const {
+    return name(n).find_first_not_of(' ') == std::string_view::npos;
+}
+
+void FoodRecord::set_entry(int n, std::string_view name, int calories) {
+    if (calories < 0 || calories > 9999) {
+        throw std::out_of_range("calories " + std::to_string(calories) + " are not 0 to 9999");
+    }
+    std::size_t at = entry_offset(n);
+    FoodKey field = make_food_key(name);
+    std::copy(field.begin(), field.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+    char* digits = bytes_.data() + at + kFoodNameWidth;
+    for (int i = static_cast<int>(kFoodCaloriesWidth) - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + calories % 10);
+        calories /= 10;
+    }
+}
+
+FoodRecord FoodRecord::from_bytes(std::span<const char, kFoodRecordSize> bytes) {
+    FoodRecord record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes_.begin());
+    return record;
+}
+
+}  // namespace nutrilog

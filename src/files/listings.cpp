@@ -1,0 +1,43 @@
+#include "files/listings.hpp"
+
+#include <string>
+
+#include "files/line_layouts.hpp"
+
+namespace nutrilog {
+
+void print_meal_listing(Printer& printer, const std::vector<MealLine>& items, long meal_total, DateTime when) {
+    printer.write_line(format_meal_header(when), LineAdvance::one_line);
+    printer.write_line({}, LineAdvance::two_lines);
+    for (const MealLine& item : items) {
+        if (item.food_name.find_first_not_of(' ') == std::string::npos) continue;
+        printer.write_line(format_meal_item_print_line(item), LineAdvance::one_line);
+    }
+    printer.write_line({}, LineAdvance::one_line);
+    printer.write_line(format_meal_total_print_line(meal_total), LineAdvance::one_line);
+    printer.write_line({}, LineAdvance::new_page);
+}
+
+FileStatus print_meal_file_listing(Printer& printer, MealFile& meal_file) {
+    FileStatus opened = meal_file.open_input();
+    if (!opened.ok()) return opened;
+    int counter = 0;
+    while (meal_file.read_next().ok()) {
+        if (++counter > kMealFileLinesPerPage) {
+            printer.write_line({}, LineAdvance::new_page);
+            counter = 1;
+        }
+        printer.write_line(meal_file.line(), LineAdvance::one_line);
+    }
+    meal_file.close();
+    return opened;
+}
+
+void print_exercise_listing(Printer& printer, std::span<const std::string_view> rows) {
+    printer.write_line("EXERCISE       CAL. LOST PER MINUTE", LineAdvance::one_line);
+    printer.write_line({}, LineAdvance::one_line);
+    for (std::string_view row : rows) printer.write_line(format_exercise_print_line(row), LineAdvance::one_line);
+    printer.write_line({}, LineAdvance::new_page);
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/append_file.hpp"
+#include "files/clock.hpp"
+#include "files/file_status.hpp"
+#include "files/file_system_ops.hpp"
+#include "files/line_layouts.hpp"
+#include "files/meal_line.hpp"
+#include "files/output_result.hpp"
+
+namespace nutrilog {
+
+// The text file of saved meals. Lines are 46-character records: written up to
+// their last non-space character and ended by CR LF; read up to the next LF
+// (a CR before it dropped) and padded with spaces. The text ends at the end
+// of the data or at a byte 0x1A. The file is only ever appended to.
+//
+// Reading goes through a fixed buffer, so a file of any size opens at once
+// and is read in constant memory. Lines written after `open_extend` are held
+// until `close`, which appends them with one write: a reader or a second
+// writer sees all of them or none.
+class MealFile {
+public:
+    static constexpr std::size_t kLineLength = kMealRecordLength;
+
+    explicit MealFile(std::filesystem::path path, FileSystemOps ops = {});
+    ~MealFile();
+    MealFile(const MealFile&) = delete;
+    MealFile& operator=(const MealFile&) = delete;
+
+    // "0" success; otherwise the file is missing or cannot be read.
+    FileStatus open_input();
+    // "0" a line is in `line()`; "1" no further line; any other value a
+    // failed read (the line is then spaces, and so are further reads).
+    // A line longer than 46 characters keeps its first 46; a tab reads as a
+    // space.
+    FileStatus read_next();
+    // Opens for appending, creating the file when missing.
+    FileStatus open_extend();
+    // Adds a record (its first 46 characters) to the lines to append. Control
+    // characters are written as spaces, so no record can break the line
+    // structure or end the text early.
+    FileStatus write(std::string_view record);
+    // After `open_extend`, appends the lines written, forces them to the disk
+    // and reports "0" only when all of them are there; on a failure the file
+    // keeps its old length. Without `close` the lines are never written.
+    FileStatus close();
+
+    const std::string& line() const { return line_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Why the last failed open, read or close failed; empty after a success.
+    const std::string& failure_reason() const { return reason_; }
+
+private:
+    enum class Mode { closed, input, extend };
+
+    bool fill_buffer();
+    void put_char(std::size_t& length, char c);
+    FileStatus fail(FileStatus status, int error);
+    void release();
+
+    std::filesystem::path path_;
+    FileSystemOps ops_;
+    Mode mode_ = Mode::closed;
+    std::string line_;
+    std::string reason_;
+
+    int input_fd_ = -1;
+    std::vector<char> buffer_;
+    std::size_t buffer_pos_ = 0;
+    std::size_t buffer_end_ = 0;
+    bool text_ended_ = false;
+    bool read_failed_ = false;
+    int read_error_ = 0;
+
+    AppendTarget output_;
+    std::string pending_;
+};
+
+// The records of one saved meal: the header, one item line for each item
+// whose name is not all spaces, a blank record, the total line, the closing
+// line and a blank record.
+std::vector<std::string> saved_meal_records(const std::vector<MealLine>& items, long meal_total, DateTime when);
+
+// Appends one saved meal to the file at `file` (created when missing). The
+// meal goes in whole or not at all.
+SaveResult append_meal(const std::filesystem::path& file, const std::vector<MealLine>& items, long meal_total,
+                       DateTime when, const FileSystemOps& ops = {});
+
+}  // namespace nutrilog

@@ -1,0 +1,50 @@
+#include "files/whole_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace nutrilog {
+
+WholeFile read_whole_file(const std::filesystem::path& path) {
+    WholeFile result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.error = std::strerror(errno);
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
+        ::close(fd);
+        return result;
+    }
+    result.opened = true;
+    std::size_t done = 0;
+    result.bytes.resize(static_cast<std::size_t>(st.st_size));
+    for (;;) {
+        // One spare read past the size seen by fstat, in case the file grew.
+        if (done == result.bytes.size()) result.bytes.resize(done + 65536);
+        ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.error = std::strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    result.bytes.resize(done);
+    ::close(fd);
+    return result;
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,65 @@
+#include "meal/print_or_save.hpp"
+
+#include <string>
+
+#include "console/console.hpp"
+#include "files/clock.hpp"
+#include "files/listings.hpp"
+#include "files/meal_file.hpp"
+#include "files/printer.hpp"
+#include "files/printer_prompt.hpp"
+
+namespace nutrilog {
+namespace {
+
+void print_meal(MealContext& ctx) {
+    if (!ask_printer_ready(ctx.console)) {
+        clear_message_line(ctx.console);
+        return;
+    }
+    clear_message_line(ctx.console);
+    Printer printer(*ctx.printer);
+    printer.open_output();
+    print_meal_listing(printer, meal_items(ctx.meal.table), ctx.meal.meal_total, ctx.clock->now());
+    PrintResult result = printer.close();
+    if (!result.ok) report_failure(ctx.console, "MEAL NOT PRINTED: " + result.reason);
+}
+
+void save_meal(MealContext& ctx) {
+    SaveResult result = append_meal(ctx.workdir / "MEALS.TXT", meal_items(ctx.meal.table), ctx.meal.meal_total,
+                                    ctx.clock->now());
+    if (!result.ok) report_failure(ctx.console, "MEAL NOT SAVED: " + result.reason);
+}
+
+}  // namespace
+
+std::vector<MealLine> meal_items(const MealTable& table) {
+    std::vector<MealLine> items;
+    for (int n = 1; n <= kMealItemRows; ++n) {
+        const MealRow& row = table.row(n);
+        if (row.empty()) continue;
+        items.push_back({row.food_name, static_cast<int>(row.ounces), static_cast<int>(row.calories)});
+    }
+    return items;
+}
+
+void print_or_save_meal(MealContext& ctx) {
+    Console& console = ctx.console;
+    console.display_at(1, 1, std::string(1920, ' '), kWhiteOnBlack);
+    console.display_at(4, 23, "Hit P to print the meal now  - OR -", kYellowOnBlack);
+    console.display_at(5, 23, "Hit S to save meal on a disk file ", kYellowOnBlack);
+    console.display_at(6, 23, "      called MEALS.TXT ", kYellowOnBlack);
+    console.display_at(8, 23, "Hit X to exit without doing either.", kYellowOnBlack);
+    while (true) {
+        KeyEvent key = console.wait_raw_key();
+        if (key.extended) continue;
+        switch (key.code) {
+            case 'P': case 'p': print_meal(ctx); return;
+            case 'S': case 's': save_meal(ctx); return;
+            case 'X': case 'x': return;
+            default: break;
+        }
+    }
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,90 @@
+# Shared helpers for the end-to-end tests: they run the real program in a
+# private tmux server at 80x25, send keys and read the screen back.
+set -u
+
+BUILD_DIR=$(cd "${1:?build directory}" && pwd)
+BIN="$BUILD_DIR/nutrilog"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+SOCK="nutrilog-e2e-$$-$RANDOM"
+WORK=$(mktemp -d)
+FAILURES=0
+PASSES=0
+
+cleanup() {
+    tmux -L "$SOCK" kill-server >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# start_app [WIDTH HEIGHT [TERM]]: runs nutrilog in $WORK; its exit status
+# lands in $WORK/status and the pane stays after it ends.
+start_app() {
+    local width=${1:-80} height=${2:-25} term=${3:-xterm-256color}
+    rm -f "$WORK/status"
+    tmux -L "$SOCK" kill-server >/dev/null 2>&1
+    tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
+        "cd '$WORK' && TERM=$term '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+    tmux -L "$SOCK" set-option -t e2e status off >/dev/null
+}
+
+screen() { tmux -L "$SOCK" capture-pane -p -t e2e; }
+
+send() { tmux -L "$SOCK" send-keys -t e2e "$@"; }
+
+resize() { tmux -L "$SOCK" resize-window -t e2e -x "$1" -y "$2"; }
+
+app_pid() {
+    local shell_pid
+    shell_pid=$(tmux -L "$SOCK" display-message -p -t e2e '#{pane_pid}')
+    pgrep -P "$shell_pid" -x nutrilog | head -n 1
+}
+
+# wait_for TEXT: until the screen shows TEXT (up to 10 s).
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_exit: until the program has ended (up to 10 s); prints its status.
+wait_exit() {
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$WORK/status" ]; then cat "$WORK/status"; return 0; fi
+        sleep 0.1
+    done
+    echo "still running"
+    return 1
+}
+
+# Give the program a moment to take the keys in and present.
+settle() { sleep "${1:-0.3}"; }
+
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        PASSES=$((PASSES + 1))
+        echo "ok: $name"
+    else
+        FAILURES=$((FAILURES + 1))
+        echo "FAIL: $name"
+        echo "--- screen ---"
+        screen
+        echo "--------------"
+    fi
+}
+
+shows() { screen | grep -qF -- "$1"; }
+not_shows() { ! screen | grep -qF -- "$1"; }
+line_is() { [ "$(screen | sed -n "${1}p" | sed 's/[[:space:]]*$//')" = "$2" ]; }
+
+install_database() { cp "$BUILD_DIR/CALORIE.DAT" "$WORK/CALORIE.DAT"; }
+
+finish() {
+    echo "$PASSES passed, $FAILURES failed"
+    [ "$FAILURES" -eq 0 ]
+}

@@ -1,0 +1,221 @@
+#include "files/food_database.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/food_fixture.hpp"
+
+namespace nutrilog {
+namespace {
+
+using food_fixture::kFirstKey;
+using food_fixture::kSecondKey;
+using food_fixture::kThirdKey;
+
+std::string trimmed(std::string_view field) {
+    std::size_t end = field.find_last_not_of(' ');
+    return std::string(field.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+std::string key_of(const FoodDatabase& db) { return trimmed(db.record().key()); }
+
+class FoodDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(db_.open_input(), kStatusOk) << db_.fault(); }
+
+    food_fixture::TempDir dir_;
+    FoodDatabase db_{food_fixture::write_database(dir_.path())};
+};
+
+TEST_F(FoodDatabaseTest, ReadsTheRecordsInKeyOrderFromTheOpen) {
+    EXPECT_EQ(db_.record_count(), 3u);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kFirstKey);
+    EXPECT_EQ(trimmed(db_.record().name(12)), "BREAD, WHITE");
+    EXPECT_EQ(db_.record().calories(12), "0075");
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kSecondKey);
+    EXPECT_EQ(db_.record().calories(8), "9999");
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kThirdKey);
+    EXPECT_EQ(trimmed(db_.record().name(8)), "ZWIEBACK");
+    EXPECT_TRUE(db_.record().entry_is_empty(9));
+    EXPECT_EQ(db_.record().calories(16), "0000");
+    EXPECT_EQ(db_.read_next(), kStatusNoNext);
+}
+
+struct StartCase {
+    StartRelation relation;
+    std::string key;
+    std::optional<std::string_view> found;  // the key read_next then returns; none: "23"
+};
+
+TEST_F(FoodDatabaseTest, StartPositionsOnTheFirstRecordSatisfyingTheRelation) {
+    const StartCase cases[] = {
+        {StartRelation::not_less, std::string(kSecondKey), kSecondKey},
+        {StartRelation::greater, std::string(kSecondKey), kThirdKey},
+        {StartRelation::greater, std::string(32, ' '), kFirstKey},
+        {StartRelation::not_less, "", kFirstKey},
+        {StartRelation::not_less, "BZ", kSecondKey},
+        {StartRelation::not_less, "CHEESE", kSecondKey},  // blank-filled: below "CHEESE,"
+        {StartRelation::greater, "YOG", kThirdKey},
+        {StartRelation::not_less, std::string(kSecondKey) + std::string(17, ' ') + "X", kSecondKey},
+        {StartRelation::greater, "YOGURT", std::nullopt},
+        {StartRelation::not_less, "ZZZ", std::nullopt},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE((c.relation == StartRelation::not_less ? "not_less '" : "greater '") + c.key + "'");
+        ASSERT_EQ(db_.start(StartRelation::greater, "BACON"), kStatusOk);
+        ASSERT_EQ(db_.read_next(), kStatusOk);
+        FoodRecord before = db_.record();
+        if (c.found) {
+            EXPECT_EQ(db_.start(c.relation, c.key), kStatusOk);
+            EXPECT_EQ(db_.record(), before) << "start must not read";
+            ASSERT_EQ(db_.read_next(), kStatusOk);
+            EXPECT_EQ(key_of(db_), *c.found);
+        } else {
+            EXPECT_EQ(db_.start(c.relation, c.key), kStatusNotFound);
+            EXPECT_EQ(db_.read_next(), kStatusNoPosition);
+            EXPECT_EQ(db_.read_previous(), kStatusNoPosition);
+            EXPECT_EQ(db_.record(), before);
+        }
+    }
+}
+
+TEST_F(FoodDatabaseTest, ReadPreviousAfterAStartReturnsTheRecordBeforeTheOneFound) {
+    ASSERT_EQ(db_.start(StartRelation::not_less, kThirdKey), kStatusOk);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kSecondKey);
+    ASSERT_EQ(db_.start(StartRelation::not_less, kFirstKey), kStatusOk);
+    EXPECT_EQ(db_.read_previous(), kStatusNoNext);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kFirstKey);
+}
+
+TEST_F(FoodDatabaseTest, PagingPastTheFirstRecordComesBackToIt) {
+    ASSERT_EQ(db_.start(StartRelation::not_less, kSecondKey), kStatusOk);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kFirstKey);
+    db_.record().blank_key();  // what the lookup does after a "10"
+    EXPECT_EQ(db_.read_previous(), kStatusNoNext);
+    EXPECT_TRUE(db_.record().key_is_blank()) << "a failed read leaves the record area alone";
+    EXPECT_EQ(trimmed(db_.record().name(2)), "ALMONDS");
+    EXPECT_EQ(db_.read_previous(), kStatusNoNext);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kFirstKey);
+    EXPECT_EQ(db_.read_previous(), kStatusNoNext);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kSecondKey);
+}
+
+TEST_F(FoodDatabaseTest, PagingPastTheLastRecordComesBackToIt) {
+    ASSERT_EQ(db_.start(StartRelation::greater, "YOG"), kStatusOk);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    FoodRecord last = db_.record();
+    EXPECT_EQ(db_.read_next(), kStatusNoNext);
+    EXPECT_EQ(db_.record(), last);
+    EXPECT_EQ(db_.read_next(), kStatusNoNext);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kThirdKey);
+    EXPECT_EQ(db_.read_next(), kStatusNoNext);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kSecondKey);
+}
+
+TEST_F(FoodDatabaseTest, OperationsOnAClosedDatabaseReportNotOpen) {
+    EXPECT_EQ(db_.close(), kStatusOk);
+    EXPECT_FALSE(db_.is_open());
+    EXPECT_EQ(db_.start(StartRelation::not_less, "A"), kStatusNotOpen);
+    EXPECT_EQ(db_.read_next(), kStatusNotOpen);
+    EXPECT_EQ(db_.read_previous(), kStatusNotOpen);
+    EXPECT_EQ(db_.close(), kStatusNotOpen);
+    ASSERT_EQ(db_.open_input(), kStatusOk);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kFirstKey);
+}
+
+TEST(FoodDatabaseSearch, EveryKeyOfALargerDatabaseIsFound) {
+    std::vector<Food> list;
+    for (int i = 0; i < 1000; ++i) {
+        std::string number = std::to_string(10000 + i * 7).substr(1);
+        list.push_back({"FOOD " + number, i % 10000});
+    }
+    std::vector<FoodRecord> records = block_foods(list).records;
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "CALORIE.DAT", database_bytes(records));
+    FoodDatabase db(dir / "CALORIE.DAT");
+    ASSERT_EQ(db.open_input(), kStatusOk) << db.fault();
+    ASSERT_EQ(db.record_count(), 63u);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::string key(records[i].key());
+        ASSERT_EQ(db.start(StartRelation::not_less, key), kStatusOk);
+        ASSERT_EQ(db.read_next(), kStatusOk);
+        ASSERT_EQ(db.record(), records[i]) << i;
+        // Just above the key: the next record, or nothing after the last.
+        FileStatus after = db.start(StartRelation::greater, key);
+        if (i + 1 == records.size()) {
+            ASSERT_EQ(after, kStatusNotFound);
+        } else {
+            ASSERT_EQ(after, kStatusOk);
+            ASSERT_EQ(db.read_next(), kStatusOk);
+            ASSERT_EQ(db.record(), records[i + 1]) << i;
+        }
+    }
+}
+
+void set_at(std::string& image, std::size_t record, std::size_t offset, std::string_view text) {
+    std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(record * kFoodRecordSize + offset));
+}
+
+struct DamageCase {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::string fault;  // part of the reason given
+};
+
+TEST(FoodDatabaseOpen, RejectsADamagedFile) {
+    const DamageCase cases[] = {
+        {"empty", [](std::string& b) { b.clear(); }, "empty"},
+        {"one byte too many", [](std::string& b) { b += ' '; }, "multiple of 608"},
+        {"truncated", [](std::string& b) { b.resize(b.size() - 100); }, "multiple of 608"},
+        {"keys out of order",
+         [](std::string& b) { b = b.substr(608, 608) + b.substr(0, 608) + b.substr(1216); }, "not above"},
+        {"duplicate key", [](std::string& b) { b.replace(608, 608, b.substr(0, 608)); }, "not above"},
+        {"key not the first name", [](std::string& b) { set_at(b, 1, 3, "X"); }, "not the name of the first entry"},
+        {"blank key", [](std::string& b) { set_at(b, 2, 0, std::string(64, ' ')); }, "blank key"},
+        {"letter in calories", [](std::string& b) { set_at(b, 1, 32 + 36 * 2 + 32, "12A4"); }, "four digits"},
+        {"blank calories", [](std::string& b) { set_at(b, 2, 32 + 36 * 15 + 32, "    "); }, "four digits"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        food_fixture::TempDir dir;
+        std::string image = food_fixture::database_image();
+        c.damage(image);
+        food_fixture::write_file(dir / "CALORIE.DAT", image);
+        FoodDatabase db(dir / "CALORIE.DAT");
+        FileStatus status = db.open_input();
+        EXPECT_NE(status.category(), '0');
+        EXPECT_NE(db.fault().find(c.fault), std::string::npos) << db.fault();
+        EXPECT_FALSE(db.is_open());
+        EXPECT_EQ(db.read_next(), kStatusNotOpen);
+    }
+}
+
+TEST(FoodDatabaseOpen, FailsWhenTheFileIsMissingOrADirectory) {
+    food_fixture::TempDir dir;
+    FoodDatabase missing(dir / "CALORIE.DAT");
+    EXPECT_EQ(missing.open_input(), kStatusOpenFailed);
+    std::filesystem::create_directory(dir / "CALORIE.DAT");
+    FoodDatabase directory(dir / "CALORIE.DAT");
+    EXPECT_EQ(directory.open_input(), kStatusOpenFailed);
+}
+
+}  // namespace
+}  // namespace nutrilog

@@ -1,0 +1,329 @@
+#include "files/food_db_builder.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/food_database.hpp"
+#include "support/food_fixture.hpp"
+
+namespace nutrilog {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct NameAndCalories {
+    std::string name;
+    int calories;
+    friend bool operator==(const NameAndCalories&, const NameAndCalories&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const NameAndCalories& f) {
+        return os << '"' << f.name << "\"," << f.calories;
+    }
+};
+
+std::vector<NameAndCalories> plain(const std::vector<Food>& foods) {
+    std::vector<NameAndCalories> out;
+    for (const Food& f : foods) out.push_back({f.name, f.calories});
+    return out;
+}
+
+std::string trimmed(std::string_view field) {
+    std::size_t end = field.find_last_not_of(' ');
+    return std::string(field.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+int run(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr) {
+    std::ostringstream o;
+    std::ostringstream e;
+    int status = run_mkdb(args, o, e);
+    if (out) *out = o.str();
+    if (err) *err = e.str();
+    return status;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FoodCsv, ReadsQuotedNamesLineEndsAndCapitals) {
+    FoodList list = parse_food_csv(
+        "\xEF\xBB\xBFname,calories\r\n"
+        "bacon,160\r\n"
+        "\r\n"
+        "\"Bread, white\",75\n"
+        "\"YOGURT, \"\"LITE\"\"\",012\n"
+        "   \n"
+        "\"ZITI\",0\n"
+        "123456789012345678901234567890AB,9999");
+    EXPECT_THAT(list.problems, ::testing::IsEmpty());
+    EXPECT_THAT(plain(list.foods), ElementsAre(NameAndCalories{"BACON", 160}, NameAndCalories{"BREAD, WHITE", 75},
+                                               NameAndCalories{"YOGURT, \"LITE\"", 12}, NameAndCalories{"ZITI", 0},
+                                               NameAndCalories{"123456789012345678901234567890AB", 9999}));
+    std::vector<std::size_t> lines;
+    for (const Food& f : list.foods) lines.push_back(f.line);
+    EXPECT_THAT(lines, ElementsAre(2, 4, 5, 7, 8));
+}
+
+struct BadLine {
+    std::string line;
+    std::string problem;
+};
+
+TEST(FoodCsv, NamesEachBadLineAndItsProblem) {
+    const BadLine cases[] = {
+        {"BACON", "expected 2 fields"},
+        {"BACON,1,2", "found 3"},
+        {"\"BACON,160", "not closed"},
+        {"\"BA\"CON,160", "follows the closing double quote"},
+        {"BA\"CON,160", "not enclosed in double quotes"},
+        {",160", "name is empty"},
+        {"\"   \",160", "name is blank"},
+        {" BACON,160", "begins with a blank"},
+        {"BACON ,160", "ends with a blank"},
+        {"123456789012345678901234567890ABC,1", "longer than 32 characters (33)"},
+        {"CR\xC3\x88ME,1", "not printable ASCII (0xC3)"},
+        {"TAB\tBED,1", "not printable ASCII (0x09)"},
+        {"BACON,10000", "\"10000\" are not a whole number from 0 to 9999"},
+        {"BACON,-1", "0 to 9999"},
+        {"BACON,1.5", "0 to 9999"},
+        {"BACON, 160", "0 to 9999"},
+        {"BACON,", "the calories are missing"},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        FoodList list = parse_food_csv("name,calories\n\nAPPLE,15\n" + c.line + "\nBANANA,25\n");
+        ASSERT_EQ(list.problems.size(), 1u);
+        EXPECT_EQ(list.problems[0].line, 4u);
+        EXPECT_THAT(list.problems[0].message, HasSubstr(c.problem));
+        EXPECT_THAT(plain(list.foods), ElementsAre(NameAndCalories{"APPLE", 15}, NameAndCalories{"BANANA", 25}));
+    }
+}
+
+TEST(FoodCsv, RequiresTheHeader) {
+    FoodList missing = parse_food_csv("BACON,160\nBAGEL,80\n");
+    ASSERT_EQ(missing.problems.size(), 1u);
+    EXPECT_EQ(missing.problems[0].line, 1u);
+    EXPECT_THAT(missing.problems[0].message, HasSubstr("header"));
+    EXPECT_EQ(missing.foods.size(), 1u);
+    EXPECT_EQ(parse_food_csv("\n\n").problems.size(), 1u);
+    EXPECT_TRUE(parse_food_csv("Name,Calories\n").problems.empty());
+}
+
+TEST(FoodCsv, FormatQuotesOnlyWhatNeedsIt) {
+    std::vector<Food> foods = {{"BACON", 160}, {"BREAD, WHITE", 75}, {"YOGURT, \"LITE\"", 12}};
+    EXPECT_EQ(format_food_csv(foods), "name,calories\nBACON,160\n\"BREAD, WHITE\",75\n\"YOGURT, \"\"LITE\"\"\",12\n");
+}
+
+TEST(FoodBlocks, SortsInKeyOrderAndPadsTheLastRecord) {
+    std::vector<Food> foods;
+    for (int i = 15; i >= 1; --i) foods.push_back({"PEAR " + std::to_string(100 + i), i});
+    foods.push_back({"BACON", 160});
+    foods.push_back({"BA", 1});
+    foods.push_back({"100% BRAN CEREAL", 75});
+    RecordSet set = block_foods(foods);
+    ASSERT_TRUE(set.problems.empty());
+    ASSERT_EQ(set.records.size(), 2u);
+    const FoodRecord& first = set.records[0];
+    EXPECT_EQ(trimmed(first.key()), "100% BRAN CEREAL");
+    EXPECT_EQ(first.name(1), first.key());
+    EXPECT_EQ(trimmed(first.name(2)), "BA");
+    EXPECT_EQ(trimmed(first.name(3)), "BACON");
+    EXPECT_EQ(trimmed(first.name(4)), "PEAR 101");
+    EXPECT_EQ(first.calories(4), "0001");
+    const FoodRecord& second = set.records[1];
+    EXPECT_EQ(trimmed(second.key()), "PEAR 114");
+    EXPECT_EQ(trimmed(second.name(2)), "PEAR 115");
+    for (int n = 3; n <= 16; ++n) {
+        EXPECT_EQ(second.name(n), std::string(32, ' ')) << n;
+        EXPECT_EQ(second.calories(n), "0000") << n;
+    }
+    EXPECT_EQ(block_foods(std::vector<Food>(foods.begin(), foods.begin() + 16)).records.size(), 1u);
+}
+
+TEST(FoodBlocks, RejectsANameGivenTwiceAfterCapitals) {
+    FoodList list = parse_food_csv("name,calories\nBacon,160\nBAGEL,80\nBACON,150\n");
+    RecordSet set = block_foods(list.foods);
+    ASSERT_EQ(set.problems.size(), 1u);
+    EXPECT_EQ(set.problems[0].line, 4u);
+    EXPECT_EQ(set.problems[0].message, "\"BACON\" is given twice, first on line 2");
+    EXPECT_TRUE(set.records.empty());
+    EXPECT_EQ(block_foods({}).problems.size(), 1u);
+}
+
+struct EndRuleCase {
+    std::vector<FoodRecord> records;
+    std::vector<std::string> problems;  // parts of each problem reported
+};
+
+TEST(FoodEndRules, NeedTheFirstFoodAndYogBetweenTheLastTwoKeys) {
+    using food_fixture::records_with_keys;
+    const EndRuleCase cases[] = {
+        {food_fixture::records(), {}},
+        {records_with_keys({"100% BRAN CEREAL"}), {}},
+        {records_with_keys({"100% BRAN CEREAL", "YOG", "YOGA"}), {}},
+        {records_with_keys({"APPLE"}), {"first food is \"APPLE\""}},
+        {records_with_keys({"100% BRAN CEREAL", "CHEESE", "XYLITOL"}), {"last record's key \"XYLITOL\""}},
+        {records_with_keys({"100% BRAN CEREAL", "YOG"}), {"last record's key \"YOG\""}},
+        {records_with_keys({"100% BRAN CEREAL", "YOGA", "ZITI"}), {"before the last, \"YOGA\", sorts above"}},
+        {records_with_keys({"APPLE", "BACON"}), {"first food", "last record's key"}},
+    };
+    for (const EndRuleCase& c : cases) {
+        SCOPED_TRACE(trimmed(c.records.back().key()));
+        std::vector<std::string> problems = end_rule_problems(c.records);
+        ASSERT_EQ(problems.size(), c.problems.size());
+        for (std::size_t i = 0; i < problems.size(); ++i) EXPECT_THAT(problems[i], HasSubstr(c.problems[i]));
+    }
+}
+
+TEST(FoodRepair, RebuildsFromEveryReadableEntry) {
+    std::string good = food_fixture::database_image();
+    std::string rec1 = good.substr(0, 608), rec2 = good.substr(608, 608), rec3 = good.substr(1216);
+    rec2.replace(32 + 36 * 2 + 32, 4, "12A4");      // CORN: bad calories
+    rec3[32 + 36 * 1] = '\x01';                      // YOGURT, "LITE": bad name
+    rec1.replace(32 + 36 * 6, 5, "bacon");           // comes back in capitals
+    rec1.replace(0, 32, std::string(32, '#'));       // keys are not looked at
+    std::string damaged = rec2 + rec1 + rec3 + good.substr(0, 608) + std::string(100, '\xFF');
+
+    Repair repair = repair_database(damaged);
+    EXPECT_EQ(repair.kept, 38u);
+    EXPECT_EQ(repair.unreadable, 2u);
+    EXPECT_EQ(repair.duplicates, 16u);
+    EXPECT_EQ(repair.trailing_bytes, 100u);
+    std::string rebuilt = database_bytes(repair.records);
+    EXPECT_EQ(find_database_fault(rebuilt), std::nullopt);
+    std::vector<Food> expected;
+    for (const Food& f : food_fixture::foods()) {
+        if (f.name != "CORN" && f.name != "YOGURT, \"LITE\"") expected.push_back(f);
+    }
+    EXPECT_EQ(plain(foods_of(repair.records)), plain(expected));
+}
+
+TEST(FoodRepair, CommandRewritesTheFileAndWarnsOfBrokenEndRules) {
+    food_fixture::TempDir dir;
+    std::filesystem::path db = dir / "CALORIE.DAT";
+    food_fixture::write_file(db, food_fixture::database_image().substr(0, 2 * 608 + 300));
+    std::string out, err;
+    ASSERT_EQ(run({"--repair", db.c_str()}, &out, &err), 0) << err;
+    EXPECT_THAT(out, HasSubstr("kept 32 foods in 2 records; dropped 0 unreadable and 0 duplicate entries; "
+                               "ignored 300 bytes"));
+    EXPECT_THAT(err, HasSubstr("warning: "));
+    EXPECT_THAT(err, HasSubstr("last record's key \"CHEESE, CHEDDAR\""));
+    FoodDatabase database(db);
+    EXPECT_EQ(database.open_input(), kStatusOk) << database.fault();
+    EXPECT_EQ(database.record_count(), 2u);
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("CALORIE.DAT"));
+}
+
+TEST(FoodRepair, LeavesAFileWithNothingReadableAlone) {
+    food_fixture::TempDir dir;
+    std::filesystem::path db = dir / "CALORIE.DAT";
+    std::string junk(700, '\x07');
+    food_fixture::write_file(db, junk);
+    std::string err;
+    EXPECT_EQ(run({"--repair", db.c_str()}, nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr("no food could be recovered"));
+    EXPECT_EQ(food_fixture::read_file(db), junk);
+    EXPECT_EQ(run({"--repair", (dir / "MISSING.DAT").c_str()}, nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr("No such file"));
+}
+
+TEST(FoodDbCommand, BuildsADatabaseThatDumpsBackToTheSameFoods) {
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "foods.csv", food_fixture::csv());
+    std::string out, err;
+    ASSERT_EQ(run({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()}, &out, &err), 0) << err;
+    EXPECT_THAT(out, HasSubstr("40 foods in 3 records"));
+    EXPECT_EQ(food_fixture::read_file(dir / "CALORIE.DAT"), food_fixture::database_image());
+
+    ASSERT_EQ(run({"--dump", (dir / "CALORIE.DAT").c_str()}, &out, &err), 0) << err;
+    EXPECT_EQ(out, format_food_csv(food_fixture::foods()));
+    EXPECT_THAT(out, HasSubstr("\n\"YOGURT, \"\"LITE\"\"\",12\n"));
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("CALORIE.DAT", "foods.csv"));
+}
+
+TEST(FoodDbCommand, BadInputWritesNothingAndNamesTheLines) {
+    food_fixture::TempDir dir;
+    std::filesystem::path csv = dir / "foods.csv";
+    std::filesystem::path db = dir / "CALORIE.DAT";
+    food_fixture::write_file(db, "old contents");
+    food_fixture::write_file(csv, "name,calories\n100% BRAN CEREAL,75\nBACON,ten\nbacon,1\nBACON,2\n");
+    std::string err;
+    EXPECT_EQ(run({csv.c_str(), db.c_str()}, nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr(csv.string() + ":3: the calories \"ten\""));
+    EXPECT_THAT(err, HasSubstr(csv.string() + ":5: \"BACON\" is given twice, first on line 4"));
+    EXPECT_THAT(err, HasSubstr("not written"));
+    EXPECT_EQ(food_fixture::read_file(db), "old contents");
+
+    food_fixture::write_file(csv, "name,calories\nAPPLE,15\n");
+    EXPECT_EQ(run({csv.c_str(), db.c_str()}, nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr("first food is \"APPLE\""));
+    EXPECT_EQ(food_fixture::read_file(db), "old contents");
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("CALORIE.DAT", "foods.csv"));
+
+    EXPECT_EQ(run({(dir / "none.csv").c_str(), db.c_str()}, nullptr, &err), 1);
+    EXPECT_EQ(run({"--dump", csv.c_str()}, nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr("multiple of 608"));
+}
+
+TEST(FoodDbCommand, AtomicWriteFailsCleanlyWhenTheDirectoryIsMissing) {
+    food_fixture::TempDir dir;
+    std::optional<std::string> error = write_file_atomically(dir / "no" / "CALORIE.DAT", "x");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_THAT(*error, HasSubstr("temporary file"));
+    EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST(FoodDbCommand, ArgumentsOutsideTheUsageGiveStatusTwo) {
+    std::string out, err;
+    EXPECT_EQ(run({"--help"}, &out, &err), 0);
+    EXPECT_THAT(out, HasSubstr("Usage: nutrilog-mkdb FOODS.csv CALORIE.DAT"));
+    const std::vector<std::vector<std::string_view>> wrong = {
+        {}, {"foods.csv"}, {"--dump"}, {"--bogus", "x"}, {"a", "b", "c"}, {"--dump", "a", "b"}, {"-x", "y"},
+    };
+    for (const auto& args : wrong) {
+        EXPECT_EQ(run(args, &out, &err), 2) << args.size();
+        EXPECT_THAT(err, HasSubstr("Usage:"));
+    }
+}
+
+int exit_status(const std::string& command) {
+    int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+TEST(FoodDbBinary, BuildsDumpsAndRepairsThroughFixfile) {
+    std::filesystem::path mkdb = std::filesystem::path(NUTRILOG_BINARY_DIR) / "nutrilog-mkdb";
+    std::filesystem::path fixfile = std::filesystem::path(NUTRILOG_BINARY_DIR) / "fixfile";
+    if (!std::filesystem::exists(mkdb) || !std::filesystem::exists(fixfile)) GTEST_SKIP() << "tools not built";
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "foods.csv", food_fixture::csv());
+    std::string quiet = " >" + quote(dir / "out.txt") + " 2>" + quote(dir / "err.txt");
+    ASSERT_EQ(exit_status(quote(mkdb) + " " + quote(dir / "foods.csv") + " " + quote(dir / "CALORIE.DAT") + quiet), 0);
+    ASSERT_EQ(exit_status(quote(mkdb) + " --dump " + quote(dir / "CALORIE.DAT") + " >" + quote(dir / "dump.csv")), 0);
+    EXPECT_EQ(food_fixture::read_file(dir / "dump.csv"), format_food_csv(food_fixture::foods()));
+    EXPECT_EQ(exit_status(quote(mkdb) + " --dump" + quiet), 2);
+    EXPECT_EQ(exit_status(quote(mkdb) + " " + quote(dir / "CALORIE.DAT") + " " + quote(dir / "OTHER.DAT") + quiet), 1)
+        << "a database is no CSV";
+    EXPECT_FALSE(std::filesystem::exists(dir / "OTHER.DAT"));
+
+    std::string image = food_fixture::database_image();
+    image.replace(608 + 3, 1, "X");  // the second key no longer names its first food
+    food_fixture::write_file(dir / "CALORIE.DAT", image);
+    ASSERT_EQ(exit_status("cd " + quote(dir.path()) + " && " + quote(fixfile) + quiet), 0);
+    EXPECT_EQ(food_fixture::read_file(dir / "CALORIE.DAT"), food_fixture::database_image());
+    EXPECT_THAT(food_fixture::read_file(dir / "out.txt"), HasSubstr("kept 40 foods"));
+}
+
+}  // namespace
+}  // namespace nutrilog

@@ -1,0 +1,400 @@
+#include "files/meal_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.hpp"
+
+namespace nutrilog {
+namespace {
+
+using test::read_bytes;
+using test::ScratchDir;
+using test::write_bytes;
+
+constexpr DateTime kPiDay{1991, 3, 14, 12, 5};
+
+std::string name32(std::string_view name) {
+    std::string s(name);
+    s.resize(32, ' ');
+    return s;
+}
+
+std::vector<MealLine> three_items() {
+    return {{name32("APPLE"), 400, 80}, {name32("MILK"), 800, 86}, {name32("CHEESE PIZZA"), 1250, 1125}};
+}
+
+std::string as_file(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+
+std::string pad46(std::string_view text) {
+    std::string s(text);
+    s.resize(46, ' ');
+    return s;
+}
+
+// Every line of the file, as read back, with trailing spaces removed.
+std::vector<std::string> read_lines(MealFile& file) {
+    std::vector<std::string> lines;
+    while (file.read_next().ok()) {
+        std::string line = file.line();
+        EXPECT_EQ(line.size(), 46u);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(MealFileSave, FirstSaveCreatesTheFileWithTheMealByteForByte) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    ASSERT_TRUE(append_meal(file, three_items(), 1291, kPiDay).ok);
+    EXPECT_EQ(read_bytes(file), as_file({
+                                    "**MEAL** 03/14/91 12:05",
+                                    "APPLE                               4.00    80",
+                                    "MILK                                8.00    86",
+                                    "CHEESE PIZZA                       12.50  1125",
+                                    "",
+                                    "..........TOTAL CALORIES                  1291",
+                                    "~~~~~~~~~~                          ~~~~~~~~~~",
+                                    "",
+                                }));
+}
+
+TEST(MealFileSave, EachSaveAppendsAWholeCopyWithItsOwnHeader) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    std::vector<MealLine> meal = {{name32("PEAR"), 50, 5}};
+    ASSERT_TRUE(append_meal(file, meal, 5, {2001, 12, 31, 23, 59}).ok);
+    ASSERT_TRUE(append_meal(file, meal, 5, {2002, 1, 2, 0, 7}).ok);
+    std::vector<std::string> one_meal_tail = {
+        name32("PEAR") + "    0.50    05",
+        "",
+        "..........TOTAL CALORIES                    05",
+        "~~~~~~~~~~                          ~~~~~~~~~~",
+        "",
+    };
+    std::vector<std::string> expected = {"**MEAL** 12/31/01 23:59"};
+    expected.insert(expected.end(), one_meal_tail.begin(), one_meal_tail.end());
+    expected.push_back("**MEAL** 01/02/02 00:07");
+    expected.insert(expected.end(), one_meal_tail.begin(), one_meal_tail.end());
+    EXPECT_EQ(read_bytes(file), as_file(expected));
+}
+
+TEST(MealFileSave, EmptyMealAndZeroCalorieItem) {
+    std::vector<std::string> empty = saved_meal_records({}, 0, kPiDay);
+    EXPECT_EQ(empty, (std::vector<std::string>{
+                         pad46("**MEAL** 03/14/91 12:05"),
+                         pad46(""),
+                         "..........TOTAL CALORIES                    00",
+                         "~~~~~~~~~~                          ~~~~~~~~~~",
+                         pad46(""),
+                     }));
+
+    std::vector<std::string> zero = saved_meal_records({{name32("WATER"), 1200, 0}}, 0, kPiDay);
+    ASSERT_EQ(zero.size(), 6u);
+    EXPECT_EQ(zero[1], name32("WATER") + "   12.00    00");
+}
+
+TEST(MealFileSave, ItemsWithBlankNamesAreLeftOut) {
+    std::vector<MealLine> items = {{name32(""), 100, 10}, {name32("TOAST"), 100, 70}};
+    std::vector<std::string> records = saved_meal_records(items, 70, kPiDay);
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[1].substr(0, 5), "TOAST");
+}
+
+TEST(MealFileSave, TotalLineKeepsEveryDigitOfLargeTotals) {
+    struct Case {
+        long total;
+        std::string_view number_columns;  // columns 41-46
+    };
+    for (Case c : {Case{0, "    00"}, Case{5, "    05"}, Case{80, "    80"}, Case{1291, "  1291"},
+                   Case{9999, "  9999"}, Case{10000, " 10000"}, Case{129987, "129987"}}) {
+        std::string line = format_meal_total_record(c.total);
+        ASSERT_EQ(line.size(), 46u) << c.total;
+        EXPECT_EQ(line.substr(0, 40), pad46("..........TOTAL CALORIES").substr(0, 40)) << c.total;
+        EXPECT_EQ(line.substr(40), c.number_columns) << c.total;
+    }
+}
+
+TEST(MealFileSave, ThirteenItemsMakeEighteenLinesOfWhichItemsFillAllColumns) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    std::vector<MealLine> items;
+    for (int i = 0; i < 13; ++i) items.push_back({name32("FOOD " + std::to_string(i + 1)), 100 * (i + 1), 10 * i});
+    ASSERT_TRUE(append_meal(file, items, 780, kPiDay).ok);
+
+    std::string bytes = read_bytes(file);
+    std::vector<std::string> raw;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        raw.push_back(bytes.substr(start, end - start));
+    }
+    ASSERT_EQ(raw.size(), 18u);
+    EXPECT_EQ(raw[0].size(), 23u);
+    for (int i = 1; i <= 13; ++i) EXPECT_EQ(raw[i].size(), 46u) << raw[i];
+    EXPECT_EQ(raw[13], name32("FOOD 13") + "   13.00   120");
+    EXPECT_TRUE(raw[14].empty());
+    EXPECT_TRUE(raw[17].empty());
+}
+
+TEST(MealFileSave, ControlCharactersInARecordAreWrittenAsSpaces) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    ASSERT_TRUE(append_meal(file, {{name32("BAD\x1A\nNAME\t"), 100, 1}}, 1, kPiDay).ok);
+    MealFile meal_file(file);
+    ASSERT_TRUE(meal_file.open_input().ok());
+    std::vector<std::string> lines = read_lines(meal_file);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], name32("BAD  NAME") + "    1.00    01");
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(MealFileRead, LinesAsTheyStandInTheFile) {
+    std::string long_line(50, 'X');
+    std::string full_line(46, 'Y');
+    std::vector<ReadCase> cases = {
+        {"CR LF", "AB\r\nCD\r\n", {"AB", "CD"}},
+        {"bare LF", "AB\nCD\n", {"AB", "CD"}},
+        {"no final line end", "AB\r\nCD", {"AB", "CD"}},
+        {"CR ending the data", "AB\r", {"AB"}},
+        {"0x1A after a line", std::string("AB\r\n\x1A" "CD\r\n"), {"AB"}},
+        {"0x1A inside a line", std::string("AB\x1A" "CD\r\n"), {"AB"}},
+        {"0x1A first", std::string("\x1A" "AB\r\n"), {}},
+        {"empty file", "", {}},
+        {"blank lines", "\r\n\n\r\n", {"", "", ""}},
+        {"longer than 46", long_line + "\r\nNEXT\r\n", {std::string(46, 'X'), "NEXT"}},
+        {"exactly 46", full_line + "\r\n" + full_line, {full_line, full_line}},
+        {"tab", "A\tB\r\n", {"A B"}},
+        {"CR inside a line", "A\rB\r\n", {"A\rB"}},
+    };
+    for (const ReadCase& c : cases) {
+        ScratchDir dir;
+        write_bytes(dir / "MEALS.TXT", c.bytes);
+        MealFile file(dir / "MEALS.TXT");
+        ASSERT_TRUE(file.open_input().ok()) << c.name;
+        EXPECT_EQ(read_lines(file), c.lines) << c.name;
+        EXPECT_EQ(file.read_next(), kStatusNoNext) << c.name;
+        EXPECT_EQ(file.line(), std::string(46, ' ')) << c.name;
+        EXPECT_EQ(file.read_next().category(), '1') << c.name;
+        file.close();
+    }
+}
+
+TEST(MealFileRead, LinesCrossingTheReadBufferComeBackWhole) {
+    ScratchDir dir;
+    std::vector<std::string> expected;
+    std::string bytes;
+    for (int i = 0; i < 6000; ++i) {
+        std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 40), 'a' + i % 26);
+        expected.push_back(line);
+        bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    ASSERT_GT(bytes.size(), 2u * 64 * 1024);
+    write_bytes(dir / "MEALS.TXT", bytes);
+    MealFile file(dir / "MEALS.TXT");
+    ASSERT_TRUE(file.open_input().ok());
+    EXPECT_EQ(read_lines(file), expected);
+}
+
+TEST(MealFileRead, OpenFailsForAMissingFileOrADirectory) {
+    ScratchDir dir;
+    MealFile missing(dir / "MEALS.TXT");
+    EXPECT_NE(missing.open_input().category(), '0');
+    EXPECT_EQ(missing.read_next().category(), '4');
+
+    std::filesystem::create_directory(dir / "MEALS.TXT");
+    MealFile directory(dir / "MEALS.TXT");
+    EXPECT_NE(directory.open_input().category(), '0');
+    EXPECT_EQ(directory.failure_reason(), "MEALS.TXT is a directory");
+}
+
+TEST(MealFileRead, AFailedReadIsNeitherALineNorTheEnd) {
+    ScratchDir dir;
+    write_bytes(dir / "MEALS.TXT", "AB\r\nCD\r\n");
+    FileSystemOps ops;
+    int reads = 0;
+    ops.read = [&reads](int fd, void* buf, size_t n) -> ssize_t {
+        if (++reads == 1) return ::read(fd, buf, std::min<size_t>(n, 4));
+        errno = EIO;
+        return -1;
+    };
+    MealFile file(dir / "MEALS.TXT", ops);
+    ASSERT_TRUE(file.open_input().ok());
+    ASSERT_TRUE(file.read_next().ok());
+    EXPECT_EQ(file.line(), pad46("AB"));
+    FileStatus failed = file.read_next();
+    EXPECT_NE(failed.category(), '0');
+    EXPECT_NE(failed.category(), '1');
+    EXPECT_EQ(file.line(), std::string(46, ' '));
+    EXPECT_EQ(file.failure_reason(), "disk error");
+    EXPECT_EQ(file.read_next(), failed);
+}
+
+TEST(MealFileRead, ASavedMealReadsBackAsItsRecords) {
+    ScratchDir dir;
+    ASSERT_TRUE(append_meal(dir / "MEALS.TXT", three_items(), 1291, kPiDay).ok);
+    MealFile file(dir / "MEALS.TXT");
+    ASSERT_TRUE(file.open_input().ok());
+    std::vector<std::string> lines;
+    while (file.read_next().ok()) lines.push_back(file.line());
+    EXPECT_EQ(lines, saved_meal_records(three_items(), 1291, kPiDay));
+}
+
+TEST(MealFileSave, LinesWrittenWithoutCloseNeverReachTheFile) {
+    ScratchDir dir;
+    {
+        MealFile file(dir / "MEALS.TXT");
+        ASSERT_TRUE(file.open_extend().ok());
+        file.write(format_meal_header(kPiDay));
+    }
+    EXPECT_EQ(read_bytes(dir / "MEALS.TXT"), "");
+}
+
+TEST(MealFileSaveFailure, ADirectoryInTheFilesPlaceIsReported) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "MEALS.TXT");
+    SaveResult result = append_meal(dir / "MEALS.TXT", three_items(), 1291, kPiDay);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "MEALS.TXT is a directory");
+}
+
+TEST(MealFileSaveFailure, AReadOnlyDirectoryIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    ScratchDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    SaveResult result = append_meal(dir / "MEALS.TXT", three_items(), 1291, kPiDay);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "permission denied");
+    EXPECT_FALSE(std::filesystem::exists(dir / "MEALS.TXT"));
+}
+
+// The disk fails while the second meal is written: the file is cut back to
+// the first meal alone.
+TEST(MealFileSaveFailure, AFailedWriteOrSyncLeavesOnlyWholeMeals) {
+    struct Case {
+        const char* name;
+        bool fail_write;
+        int error;
+        const char* reason;
+    };
+    for (Case c : {Case{"disk full after a partial write", true, ENOSPC, "disk full"},
+                   Case{"sync fails", false, EIO, "disk error"}}) {
+        ScratchDir dir;
+        auto file = dir / "MEALS.TXT";
+        ASSERT_TRUE(append_meal(file, three_items(), 1291, kPiDay).ok);
+        std::string before = read_bytes(file);
+
+        FileSystemOps ops;
+        bool wrote_part = false;
+        if (c.fail_write) {
+            ops.write = [&wrote_part, &c](int fd, const void* buf, size_t n) -> ssize_t {
+                if (!wrote_part) {
+                    wrote_part = true;
+                    return ::write(fd, buf, n / 2);
+                }
+                errno = c.error;
+                return -1;
+            };
+        } else {
+            ops.fsync = [&c](int) {
+                errno = c.error;
+                return -1;
+            };
+        }
+        SaveResult result = append_meal(file, three_items(), 1291, {1991, 3, 14, 18, 30}, ops);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_EQ(read_bytes(file), before) << c.name;
+    }
+}
+
+TEST(MealFileSaveFailure, AnotherWritersLinesAreNeverCutOff) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    FileSystemOps ops;
+    bool wrote_part = false;
+    ops.write = [&](int fd, const void* buf, size_t n) -> ssize_t {
+        if (!wrote_part) {
+            wrote_part = true;
+            ssize_t done = ::write(fd, buf, n / 2);
+            EXPECT_TRUE(append_meal(file, {}, 0, kPiDay).ok);
+            return done;
+        }
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_FALSE(append_meal(file, three_items(), 1291, kPiDay, ops).ok);
+    ScratchDir other_dir;
+    ASSERT_TRUE(append_meal(other_dir / "MEALS.TXT", {}, 0, kPiDay).ok);
+    std::string others = read_bytes(other_dir / "MEALS.TXT");
+    std::string bytes = read_bytes(file);
+    ASSERT_GE(bytes.size(), others.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - others.size()), others);
+}
+
+TEST(MealFileSave, TwoProcessesSavingAtOnceLeaveOnlyWholeMeals) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    constexpr int kMealsEach = 200;
+    std::vector<MealLine> meal_a = three_items();
+    std::vector<MealLine> meal_b = {{name32("BREAD"), 300, 210}, {name32("BUTTER"), 50, 36}};
+
+    auto save_many = [&](const std::vector<MealLine>& meal, long total) {
+        for (int i = 0; i < kMealsEach; ++i) {
+            if (!append_meal(file, meal, total, kPiDay).ok) _exit(1);
+        }
+        _exit(0);
+    };
+    pid_t a = fork();
+    ASSERT_GE(a, 0);
+    if (a == 0) save_many(meal_a, 1291);
+    pid_t b = fork();
+    ASSERT_GE(b, 0);
+    if (b == 0) save_many(meal_b, 246);
+    for (pid_t pid : {a, b}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::vector<std::string> expected_a = saved_meal_records(meal_a, 1291, kPiDay);
+    std::vector<std::string> expected_b = saved_meal_records(meal_b, 246, kPiDay);
+    MealFile meal_file(file);
+    ASSERT_TRUE(meal_file.open_input().ok());
+    std::vector<std::vector<std::string>> meals;
+    while (meal_file.read_next().ok()) {
+        if (meal_file.line().starts_with(kMealMarker)) meals.emplace_back();
+        ASSERT_FALSE(meals.empty());
+        meals.back().push_back(meal_file.line());
+    }
+    int count_a = 0;
+    int count_b = 0;
+    for (const auto& meal : meals) {
+        if (meal == expected_a) {
+            ++count_a;
+        } else if (meal == expected_b) {
+            ++count_b;
+        } else {
+            ADD_FAILURE() << "a meal that is not whole, beginning " << meal.front();
+        }
+    }
+    EXPECT_EQ(count_a, kMealsEach);
+    EXPECT_EQ(count_b, kMealsEach);
+}
+
+}  // namespace
+}  // namespace nutrilog

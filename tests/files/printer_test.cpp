@@ -1,0 +1,168 @@
+#include "files/printer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "files/print_destinations.hpp"
+#include "support/recording_destination.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace nutrilog {
+namespace {
+
+using test::read_bytes;
+using test::RecordingDestination;
+using test::ScratchDir;
+using test::write_script;
+
+TEST(Printer, EachLineIsItsAdvanceItsTextAndCR) {
+    RecordingDestination destination;
+    Printer printer(destination);
+    printer.open_output();
+    printer.write_line("FIRST   ", LineAdvance::one_line);
+    printer.write_line("", LineAdvance::two_lines);
+    printer.write_line("   INDENTED", LineAdvance::one_line);
+    printer.write_line("TAB\tAND ESC\x1B\x7F", LineAdvance::one_line);
+    printer.write_line(std::string(79, 'W') + "XY", LineAdvance::one_line);
+    printer.write_line(std::string(20, ' '), LineAdvance::new_page);
+    EXPECT_TRUE(destination.listings.empty()) << "nothing goes out before close";
+    ASSERT_TRUE(printer.close().ok);
+    ASSERT_EQ(destination.listings.size(), 1u);
+    EXPECT_EQ(destination.listings[0], "\nFIRST\r\n\n\r\n   INDENTED\r\nTAB AND ESC\r\n" + std::string(79, 'W') + "X\r\f\r");
+}
+
+TEST(Printer, EachOpenStartsANewListingAndFailuresAreReturned) {
+    RecordingDestination destination;
+    Printer printer(destination);
+    EXPECT_FALSE(printer.close().ok);
+    printer.open_output();
+    printer.write_line("ONE", LineAdvance::one_line);
+    EXPECT_TRUE(printer.close().ok);
+    printer.write_line("AFTER CLOSE", LineAdvance::one_line);
+
+    destination.result = PrintResult::failure("printer on fire");
+    printer.open_output();
+    printer.write_line("TWO", LineAdvance::one_line);
+    PrintResult result = printer.close();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "printer on fire");
+    EXPECT_EQ(destination.listings, (std::vector<std::string>{"\nONE\r", "\nTWO\r"}));
+}
+
+TEST(FileDestination, AppendsEachListingToLpt1Prn) {
+    ScratchDir dir;
+    FileDestination destination(dir.path());
+    Printer printer(destination);
+    for (const char* text : {"ONE", "TWO"}) {
+        printer.open_output();
+        printer.write_line(text, LineAdvance::one_line);
+        printer.write_line("", LineAdvance::new_page);
+        ASSERT_TRUE(printer.close().ok);
+    }
+    EXPECT_EQ(read_bytes(dir / "LPT1.PRN"), "\nONE\r\f\r\nTWO\r\f\r");
+}
+
+TEST(FileDestination, AFailureIsReportedNotFatal) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "LPT1.PRN");
+    FileDestination destination(dir.path());
+    PrintResult result = destination.deliver("\nONE\r");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "LPT1.PRN is a directory");
+}
+
+// Puts stand-in spooler programs first on PATH (or alone on it) for one test.
+class StandInPath {
+public:
+    StandInPath(const std::filesystem::path& dir, bool alone) {
+        if (const char* old = std::getenv("PATH")) old_ = old;
+        std::string path = dir.string();
+        if (!alone && old_) path += ":" + *old_;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~StandInPath() {
+        if (old_) {
+            setenv("PATH", old_->c_str(), 1);
+        } else {
+            unsetenv("PATH");
+        }
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(SpoolerDestination, HandsTheListingToLpOnItsStandardInput) {
+    ScratchDir dir;
+    auto copy = dir / "spooled";
+    auto locale = dir / "locale";
+    write_script(dir / "lp", "/bin/cat > '" + copy.string() + "'\necho \"$LC_ALL\" > '" + locale.string() +
+                                 "'\necho 'request id is office-1 (1 file(s))'");
+    StandInPath path(dir.path(), false);
+
+    SpoolerDestination destination;
+    Printer printer(destination);
+    printer.open_output();
+    printer.write_line("**MEAL** 03/14/91 12:05", LineAdvance::one_line);
+    printer.write_line("", LineAdvance::new_page);
+    ASSERT_TRUE(printer.close().ok);
+    EXPECT_EQ(read_bytes(copy), "\n**MEAL** 03/14/91 12:05\r\f\r");
+    EXPECT_EQ(read_bytes(locale), "C\n");
+}
+
+TEST(SpoolerDestination, AFailingOrMissingLpIsReported) {
+    ScratchDir dir;
+    write_script(dir / "lp", "/bin/cat > /dev/null\necho 'lp: Error - no default destination available.' >&2\nexit 1");
+    {
+        StandInPath path(dir.path(), false);
+        PrintResult result = SpoolerDestination().deliver("\nONE\r");
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, "lp: Error - no default destination available.");
+    }
+    write_script(dir / "lp", "exit 3");
+    {
+        StandInPath path(dir.path(), false);
+        PrintResult result = SpoolerDestination().deliver(std::string(200000, 'x'));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, "print spooler lp failed (status 3)");
+    }
+    ScratchDir empty;
+    StandInPath path(empty.path(), true);
+    PrintResult result = SpoolerDestination().deliver("\nONE\r");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "print spooler lp not found");
+}
+
+TEST(ChoosePrintDestination, TheSpoolerOnlyWithLpAndADefaultDestination) {
+    struct Case {
+        const char* name;
+        bool with_lp;
+        const char* lpstat_says;
+        bool spooler;
+    };
+    for (Case c : {Case{"default destination", true, "system default destination: office", true},
+                   Case{"no default destination", true, "no system default destination", false},
+                   Case{"lpstat fails", true, "", false},
+                   Case{"no lp", false, "system default destination: office", false}}) {
+        ScratchDir bin;
+        ScratchDir work;
+        if (c.with_lp) write_script(bin / "lp", "exit 0");
+        write_script(bin / "lpstat", std::string(*c.lpstat_says ? "echo '" + std::string(c.lpstat_says) + "'" : "exit 1"));
+        StandInPath path(bin.path(), true);
+        std::unique_ptr<PrintDestination> destination = choose_print_destination(work.path());
+        ASSERT_NE(destination, nullptr);
+        if (c.spooler) {
+            EXPECT_NE(dynamic_cast<SpoolerDestination*>(destination.get()), nullptr) << c.name;
+        } else {
+            auto* file = dynamic_cast<FileDestination*>(destination.get());
+            ASSERT_NE(file, nullptr) << c.name;
+            EXPECT_EQ(file->file(), work / "LPT1.PRN") << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nutrilog

@@ -1,0 +1,125 @@
+#include "meal/print_or_save.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/console.hpp"
+#include "console/script_terminal.hpp"
+#include "files/clock.hpp"
+#include "files/print_destinations.hpp"
+
+namespace nutrilog {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct PrintOrSaveTest : ::testing::Test {
+    fs::path dir;
+    ScriptTerminal term;
+    Console console{term};
+    MealState meal;
+    FixedClock clock{DateTime{1991, 3, 14, 12, 5}};
+    std::unique_ptr<FileDestination> printer;
+    std::unique_ptr<MealContext> ctx;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("nutrilog-pos-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        printer = std::make_unique<FileDestination>(dir);
+        ctx = std::make_unique<MealContext>(MealContext{console, meal, nullptr, &clock, printer.get(), dir, {}});
+        auto put = [&](int n, const char* name, long oz, long cal) {
+            meal.table.row(n).food_name = std::string(name) + std::string(32 - std::string(name).size(), ' ');
+            meal.table.row(n).ounces = oz;
+            meal.table.row(n).calories = cal;
+        };
+        put(1, "APPLE", 400, 80);
+        put(2, "MILK", 800, 86);
+        put(3, "CHEESE PIZZA", 1250, 1125);
+        meal.meal_total = meal.table.total_calories();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+constexpr const char* kSavedBlock =
+    "**MEAL** 03/14/91 12:05\r\n"
+    "APPLE                               4.00    80\r\n"
+    "MILK                                8.00    86\r\n"
+    "CHEESE PIZZA                       12.50  1125\r\n"
+    "\r\n"
+    "..........TOTAL CALORIES                  1291\r\n"
+    "~~~~~~~~~~                          ~~~~~~~~~~\r\n"
+    "\r\n";
+
+TEST_F(PrintOrSaveTest, SaveAppendsTheMealAndLeavesItUnchanged) {
+    term.push("s");
+    MealTable before = meal.table;
+    print_or_save_meal(*ctx);
+    term.push("S");
+    print_or_save_meal(*ctx);
+    EXPECT_EQ(slurp(dir / "MEALS.TXT"), std::string(kSavedBlock) + kSavedBlock);
+    for (int n = 1; n <= kMealRows; ++n) EXPECT_EQ(meal.table.row(n).food_name, before.row(n).food_name);
+    EXPECT_EQ(console.screen().text(4, 23, 35), "Hit P to print the meal now  - OR -");
+    EXPECT_EQ(console.screen().at(4, 23).attr, 0x0E);
+}
+
+TEST_F(PrintOrSaveTest, PrintSendsTheListingAfterThePrompt) {
+    term.push("p<Enter>");
+    print_or_save_meal(*ctx);
+    EXPECT_EQ(slurp(dir / "LPT1.PRN"),
+              "\n**MEAL** 03/14/91 12:05\r"
+              "\n\n\r"
+              "\nAPPLE                              4.00        80\r"
+              "\nMILK                               8.00        86\r"
+              "\nCHEESE PIZZA                      12.50     1,125\r"
+              "\n\r"
+              "\n*****TOTAL CALORIES                         1,291\r"
+              "\f\r");
+    EXPECT_EQ(console.screen().text(25, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(PrintOrSaveTest, OtherKeysDoNothingAndEscAtThePromptPrintsNothing) {
+    term.push("<Esc><Enter><Up><F1><Del>q1P<Esc>");
+    print_or_save_meal(*ctx);
+    EXPECT_FALSE(fs::exists(dir / "LPT1.PRN"));
+    EXPECT_FALSE(fs::exists(dir / "MEALS.TXT"));
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_EQ(console.screen().text(25, 1, 80), std::string(80, ' '));
+    term.push("x");
+    print_or_save_meal(*ctx);
+    EXPECT_FALSE(fs::exists(dir / "MEALS.TXT"));
+}
+
+TEST_F(PrintOrSaveTest, AFailedSaveIsSaidAndTheMealKept) {
+    fs::create_directory(dir / "MEALS.TXT");
+    term.push("S");
+    EXPECT_THROW(print_or_save_meal(*ctx), ScriptExhausted);
+    EXPECT_NE(term.presented().text(25, 1, 80).find("MEAL NOT SAVED"), std::string::npos);
+    term.push("<Enter>");
+    EXPECT_EQ(meal.table.row(3).calories, 1125);
+}
+
+TEST_F(PrintOrSaveTest, EmptyMealSavesFiveLines) {
+    meal.table.clear_all();
+    meal.meal_total = 0;
+    term.push("S");
+    print_or_save_meal(*ctx);
+    EXPECT_EQ(slurp(dir / "MEALS.TXT"),
+              "**MEAL** 03/14/91 12:05\r\n\r\n"
+              "..........TOTAL CALORIES                    00\r\n"
+              "~~~~~~~~~~                          ~~~~~~~~~~\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace nutrilog
