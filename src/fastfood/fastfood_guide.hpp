@@ -9,4 +9,9 @@ namespace nutrilog {
 // more items of the same chain. Returns to the meal screen.
 void run_fast_food_guide(MealContext& ctx);
 
+// The offer after the serving-size dialog of an item of chain `chain_number`
+// (1 to 10): true when the user asks for more items of that chain, false on
+// ESC (back to the meal screen).
+bool fast_food_continuation(Console& console, int chain_number);
+
 }  // namespace nutrilog
