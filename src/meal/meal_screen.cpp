@@ -7,6 +7,7 @@
 #include "fields/digit_field.hpp"
 #include "meal/food_lookup.hpp"
 #include "meal/manual_entry.hpp"
+#include "meal/print_or_save.hpp"
 #include "meal/meal_state.hpp"
 
 namespace nutrilog {
@@ -112,6 +113,9 @@ MealKey run_meal_key(MealContext& ctx) {
                 return MealKey::action_done;
             case keynum::kF5:
                 edit_item(ctx);
+                return MealKey::action_done;
+            case keynum::kF6:
+                print_or_save_meal(ctx);
                 return MealKey::action_done;
             case keynum::kF9:
                 ctx.meal.table.clear_all();

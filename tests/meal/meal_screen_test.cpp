@@ -207,5 +207,16 @@ TEST(MealScreen, F9ClearsTheWholeMealWithoutAsking) {
     EXPECT_EQ(screen_dump(rig.screen()), empty_meal_dump());
 }
 
+TEST(MealScreen, F6OpensThePrintOrSaveChoiceAndComesBackToTheSameMeal) {
+    MealRig rig;
+    rig.put(1, "APPLE", 100, 250);
+    EXPECT_NO_THROW(rig.show("<Esc>"));
+    const Screen meal_screen = rig.screen();
+    EXPECT_THROW(rig.show("<F6>"), ScriptExhausted);
+    EXPECT_EQ(rig.term.presented().text(4, 23, 35), "Hit P to print the meal now  - OR -");
+    EXPECT_THROW(rig.show("<F6>x"), ScriptExhausted);
+    EXPECT_EQ(rig.screen(), meal_screen);
+}
+
 }  // namespace
 }  // namespace nutrilog
