@@ -58,9 +58,11 @@ FileStatus FoodDatabase::open_input() {
     }
     std::size_t count = file.bytes.size() / kFoodRecordSize;
     records_.reserve(count);
+    keys_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         records_.push_back(FoodRecord::from_bytes(
             std::span<const char, kFoodRecordSize>(file.bytes.data() + i * kFoodRecordSize, kFoodRecordSize)));
+        keys_.push_back(make_food_key(records_.back().key()));
     }
     fault_.clear();
     open_ = true;
@@ -74,23 +76,25 @@ FileStatus FoodDatabase::close() {
     open_ = false;
     records_.clear();
     records_.shrink_to_fit();
+    keys_.clear();
+    keys_.shrink_to_fit();
     return kStatusOk;
 }
 
 FileStatus FoodDatabase::start(StartRelation relation, std::string_view key) {
     if (!open_) return kStatusNotOpen;
     FoodKey search = make_food_key(key);
-    auto below = [](const FoodRecord& r, const FoodKey& k) { return compare_food_keys(r.key(), key_view(k)) < 0; };
-    auto above = [](const FoodKey& k, const FoodRecord& r) { return compare_food_keys(key_view(k), r.key()) < 0; };
-    auto found = relation == StartRelation::not_less
-                     ? std::lower_bound(records_.begin(), records_.end(), search, below)
-                     : std::upper_bound(records_.begin(), records_.end(), search, above);
-    if (found == records_.end()) {
+    // The search runs over the keys alone, which stay in cache where the
+    // whole records would not.
+    auto less = [](const FoodKey& a, const FoodKey& b) { return compare_food_keys(key_view(a), key_view(b)) < 0; };
+    auto found = relation == StartRelation::not_less ? std::lower_bound(keys_.begin(), keys_.end(), search, less)
+                                                     : std::upper_bound(keys_.begin(), keys_.end(), search, less);
+    if (found == keys_.end()) {
         position_ = Position::lost;
         return kStatusNotFound;
     }
     position_ = Position::before_found;
-    index_ = found - records_.begin();
+    index_ = found - keys_.begin();
     return kStatusOk;
 }
 

@@ -67,6 +67,7 @@ private:
 
     std::filesystem::path path_;
     std::vector<FoodRecord> records_;
+    std::vector<FoodKey> keys_;  // the records' keys, for positioning
     FoodRecord record_;
     std::string fault_;
     bool open_ = false;

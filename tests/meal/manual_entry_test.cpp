@@ -1,0 +1,387 @@
+#include "meal/manual_entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fields/digit_field.hpp"
+#include "support/meal_rig.hpp"
+#include "support/screen_text.hpp"
+
+namespace nutrilog {
+namespace {
+
+using testing::attrs_are;
+using testing::MealRig;
+using testing::text_at;
+
+std::string repeat(std::string_view key, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += key;
+    return s;
+}
+
+// The item whose 53 row cells carry the bar, 0 when none does. Fails the test
+// when the bar is anywhere but exactly on one item's cells; the line of row
+// 14, which may hold the total, is never highlighted.
+int bar_item(const Screen& s) {
+    int found = 0;
+    for (int k = 1; k <= kMealRows; ++k) {
+        const int line = 4 + k;
+        EXPECT_EQ(s.at(line, 13).attr, 0x1F) << line;
+        EXPECT_EQ(s.at(line, 67).attr, 0x1F) << line;
+        if (attrs_are(s, line, 14, 66, 0x70)) {
+            EXPECT_EQ(found, 0) << "second bar on line " << line;
+            found = k;
+        } else if (k < kMealRows) {
+            EXPECT_TRUE(attrs_are(s, line, 14, 66, 0x4F)) << line;
+        } else {
+            for (int column = 14; column <= 66; ++column) EXPECT_NE(s.at(line, column).attr, 0x70) << column;
+        }
+    }
+    return found;
+}
+
+// Name, ounces and calories as the manual-entry fields show them.
+std::string entry_fields(const Screen& s) {
+    return text_at(s, 22, 12, 32) + "|" + text_at(s, 22, 54, 5) + "|" + text_at(s, 22, 75, 5);
+}
+
+std::string fields(std::string_view name, std::string_view ounces, std::string_view calories) {
+    return fit(name, 32) + "|" + std::string(ounces) + "|" + std::string(calories);
+}
+
+TEST(ManualEntry, FormLiesOverLines21To24OfTheMealScreen) {
+    MealRig rig;
+    EXPECT_THROW(rig.show(""), ScriptExhausted);
+    const Screen meal_screen = rig.screen();
+    EXPECT_THROW(rig.show("<F2>"), ScriptExhausted);
+    const Screen& s = rig.screen();
+
+    for (int line = 1; line <= 20; ++line) EXPECT_EQ(s.line_text(line), meal_screen.line_text(line)) << line;
+    EXPECT_EQ(text_at(s, 21, 1, 80), std::string(80, ' '));
+    EXPECT_TRUE(attrs_are(s, 21, 1, 80, 0x0F));
+    EXPECT_EQ(text_at(s, 22, 1, 80),
+              "Food Name:" + std::string(35, ' ') + "Ounces:   .00 Calorie Count:" + std::string(7, ' '));
+    EXPECT_TRUE(attrs_are(s, 22, 1, 11, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 22, 12, 43, 0x0F));
+    EXPECT_TRUE(attrs_are(s, 22, 44, 53, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 22, 54, 58, 0x0F));
+    EXPECT_TRUE(attrs_are(s, 22, 59, 74, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 22, 75, 79, 0x0F));
+    EXPECT_EQ(s.at(22, 80).attr, 0x0E);
+    EXPECT_EQ(text_at(s, 23, 1, 80), std::string(80, ' '));
+    EXPECT_TRUE(attrs_are(s, 23, 1, 80, 0x0E));
+    EXPECT_EQ(text_at(s, 24, 1, 80),
+              fit("Hit F10 when done. Leave blank to ignore. Use ENTER key to move between flds.", 80));
+    EXPECT_TRUE(attrs_are(s, 24, 1, 4, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 24, 5, 7, 0x0F));
+    EXPECT_TRUE(attrs_are(s, 24, 8, 46, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 24, 47, 51, 0x0F));
+    EXPECT_TRUE(attrs_are(s, 24, 52, 80, 0x0E));
+    ASSERT_TRUE(rig.term.cursor().has_value());
+    EXPECT_EQ(rig.term.cursor()->line, 22);
+    EXPECT_EQ(rig.term.cursor()->column, 12);
+}
+
+TEST(ManualEntry, TypedItemGoesIntoRowOneAndShowsOnTheMealScreen) {
+    MealRig rig;
+    EXPECT_THROW(rig.show("<F2>apple<Enter>2.5<Enter>150<F10>"), ScriptExhausted);
+    const MealRow& row = rig.meal.table.row(1);
+    EXPECT_EQ(row.food_name, fit("APPLE", 32));
+    EXPECT_EQ(row.ounces, 250);
+    EXPECT_EQ(row.calories, 150);
+    const Screen& s = rig.screen();
+    EXPECT_EQ(text_at(s, 5, 14, 53), fit("APPLE", 35) + " 2.50 " + "         150");
+    EXPECT_EQ(text_at(s, 18, 35, 32), "**TOTAL CALORIE COUNT**      150");
+    EXPECT_EQ(text_at(s, 22, 1, 7), "ACTION:");  // back on the meal screen
+    EXPECT_EQ(rig.term.beeps(), 0);
+}
+
+TEST(ManualEntry, NamesTurnIntoCapitalsLettersOnly) {
+    struct Case { const char* typed; const char* stored; };
+    for (Case c : {Case{"apple pie 2%", "APPLE PIE 2%"}, {"`az{ Mixed-Case_9 @[", "`AZ{ MIXED-CASE_9 @["},
+                   {"CHEESE", "CHEESE"}}) {
+        SCOPED_TRACE(c.typed);
+        MealRig rig;
+        EXPECT_THROW(rig.show(std::string("<F2>") + c.typed + "<F10>"), ScriptExhausted);
+        EXPECT_EQ(rig.meal.table.row(1).food_name, fit(c.stored, 32));
+    }
+}
+
+TEST(ManualEntry, BlankNameAddsNothing) {
+    MealRig rig;
+    rig.put(1, "APPLE", 100, 50);
+    EXPECT_THROW(rig.show("<F2><Enter>2<Enter>100<F10>"), ScriptExhausted);
+    EXPECT_TRUE(rig.meal.table.row_empty(2));
+    EXPECT_EQ(rig.meal.table.row(2).calories, 0);
+    EXPECT_EQ(rig.meal.meal_total, 50);
+    EXPECT_EQ(text_at(rig.screen(), 22, 1, 7), "ACTION:");
+}
+
+TEST(ManualEntry, OtherEndingKeysShowTheFormAgainWithTheTypedValues) {
+    struct Case { const char* script; std::string shown; };
+    const std::vector<Case> cases = {
+        {"<F2>apple<Enter>2.5<Enter>150<Esc>", fields("apple", " 2.50", "  150")},
+        {"<F2>apple<Enter>2.5<Enter>150<Enter>", fields("apple", " 2.50", "  150")},
+        {"<F2>pear<Esc>", fields("pear", "  .00", "     ")},
+        {"<F2>pear<Enter>1<PgDn>", fields("pear", " 1.00", "     ")},
+        {"<F2>plum<F5>", fields("plum", "  .00", "     ")},  // F5 ends only an edit
+        {"<F2>fig<Enter><Enter>1234<F1>", fields("fig", "  .00", "1,234")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        MealRig rig;
+        EXPECT_THROW(rig.show(c.script), ScriptExhausted);
+        EXPECT_EQ(entry_fields(rig.screen()), c.shown);
+        ASSERT_TRUE(rig.term.cursor().has_value());
+        EXPECT_EQ(rig.term.cursor()->line, 22);
+        EXPECT_EQ(rig.term.cursor()->column, 12);
+        EXPECT_TRUE(rig.meal.table.row_empty(1));
+        EXPECT_EQ(rig.term.beeps(), 0);
+    }
+}
+
+TEST(ManualEntry, AfterEscTheFormIsAcceptedAgainFromTheNameField) {
+    MealRig rig;
+    EXPECT_THROW(rig.show("<F2>apple<Esc><Enter>3<Enter>95<F10>"), ScriptExhausted);
+    const MealRow& row = rig.meal.table.row(1);
+    EXPECT_EQ(row.food_name, fit("APPLE", 32));
+    EXPECT_EQ(row.ounces, 300);
+    EXPECT_EQ(row.calories, 95);
+}
+
+TEST(ManualEntry, NumbersTooLargeForTheirFieldsAreRefusedWithTheBell) {
+    struct Case {
+        const char* ounces;
+        const char* calories;
+        bool refused;
+        long stored_ounces;
+        long stored_calories;
+    };
+    const std::vector<Case> cases = {
+        {"99.99", "9999", false, 9999, 9999},
+        {"1.505", "9,999", false, 150, 9999},  // extra decimals are dropped, not rounded
+        {"123", "150", true, 0, 150},
+        {"100.5", "150", true, 0, 150},
+        {"2.5", "12000", true, 250, 0},
+        {"2.5", "10000", true, 250, 0},
+        {"100", "99999", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ounces) + " " + c.calories);
+        MealRig rig;
+        EXPECT_THROW(rig.show(std::string("<F2>pear<Enter>") + c.ounces + "<Enter>" + c.calories + "<F10>"),
+                     ScriptExhausted);
+        EXPECT_EQ(rig.term.beeps(), c.refused ? 1 : 0);
+        EXPECT_EQ(rig.meal.current.ounces, c.stored_ounces);
+        EXPECT_EQ(rig.meal.current.calories, c.stored_calories);
+        if (c.refused) {
+            // Still on the entry form: the refused field has its previous
+            // value back, the others keep what was typed.
+            EXPECT_TRUE(rig.meal.table.row_empty(1));
+            EXPECT_EQ(entry_fields(rig.screen()),
+                      fields("pear", format_number(c.stored_ounces, 2, "ZZ.99"),
+                             format_number(c.stored_calories, 0, "Z,ZZZ")));
+            EXPECT_EQ(rig.term.cursor()->column, 12);
+        } else {
+            EXPECT_EQ(rig.meal.table.row(1).ounces, c.stored_ounces);
+            EXPECT_EQ(rig.meal.table.row(1).calories, c.stored_calories);
+        }
+    }
+}
+
+TEST(ManualEntry, RefusedOuncesInAnEditGetTheItemsValueBackAndTheEntryGoesOn) {
+    MealRig rig;
+    rig.put(1, "APPLE", 150, 80);
+    EXPECT_THROW(rig.show("<F5><Enter><Enter>123<F10>"), ScriptExhausted);
+    EXPECT_EQ(rig.term.beeps(), 1);
+    EXPECT_EQ(entry_fields(rig.screen()), fields("APPLE", " 1.50", "   80"));
+    EXPECT_EQ(rig.meal.table.row(1).ounces, 150);
+
+    MealRig again;
+    again.put(1, "APPLE", 150, 80);
+    EXPECT_THROW(again.show("<F5><Enter><Enter>123<F10><Enter>2<F10>"), ScriptExhausted);
+    EXPECT_EQ(again.meal.table.row(1).ounces, 200);
+    EXPECT_EQ(again.meal.table.row(1).calories, 80);
+}
+
+TEST(ManualEntry, ThirteenItemsAndAFurtherOneReplacesItem13) {
+    MealRig rig;
+    rig.put_items(13);
+    EXPECT_THROW(rig.show("<F2>new<Enter>1<Enter>7<F10>"), ScriptExhausted);
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(rig.meal.table.row(n).food_name, fit("ITEM " + std::to_string(n), 32));
+    EXPECT_EQ(rig.meal.table.row(13).food_name, fit("NEW", 32));
+    EXPECT_EQ(rig.meal.table.row(13).calories, 7);
+    EXPECT_TRUE(rig.meal.table.row_empty(14));
+    EXPECT_EQ(text_at(rig.screen(), 17, 14, 3), "NEW");
+    EXPECT_EQ(text_at(rig.screen(), 18, 35, 32), "**TOTAL CALORIE COUNT**    1,207");
+}
+
+TEST(EditItem, PromptReplacesTheKeyLinesAndTheBarStartsOnItemOne) {
+    MealRig rig;
+    rig.put_items(3);
+    EXPECT_THROW(rig.show("<F5>"), ScriptExhausted);
+    const Screen& s = rig.screen();
+    EXPECT_EQ(text_at(s, 21, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(text_at(s, 22, 1, 80), fit(std::string(13, ' ') + "Use Arrows to point at item. ENTER=Choice. ESC=Quit", 80));
+    EXPECT_EQ(text_at(s, 23, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(text_at(s, 24, 1, 80), std::string(80, ' '));
+    for (int line : {21, 23, 24}) EXPECT_TRUE(attrs_are(s, line, 1, 80, 0x2F)) << line;
+    EXPECT_TRUE(attrs_are(s, 22, 1, 13, 0x2F));
+    EXPECT_TRUE(attrs_are(s, 22, 14, 64, 0x2E));
+    EXPECT_TRUE(attrs_are(s, 22, 65, 80, 0x2F));
+    EXPECT_EQ(bar_item(s), 1);
+    EXPECT_EQ(s.at(25, 80).attr, 0x00);
+}
+
+TEST(EditItem, BarWrapsAtBothEndsOfThePointableItems) {
+    struct Case { int items; std::string keys; int bar; };
+    const std::vector<Case> cases = {
+        {1, "<Up>", 1},
+        {1, "<Down>", 1},
+        {3, "<Down>", 2},
+        {3, "<Up>", 3},
+        {3, "<Down><Down><Down>", 1},
+        {13, repeat("<Down>", 12), 13},
+        {13, repeat("<Down>", 13), 1},
+        {13, "<Up>", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items " + c.keys);
+        MealRig rig;
+        rig.put_items(c.items);
+        EXPECT_THROW(rig.show("<F5>" + c.keys), ScriptExhausted);
+        EXPECT_EQ(bar_item(rig.screen()), c.bar);
+        EXPECT_EQ(rig.term.beeps(), 0);
+    }
+}
+
+TEST(EditItem, OtherKeysRingTheBellAndLeaveTheBar) {
+    MealRig rig;
+    rig.put_items(3);
+    EXPECT_THROW(rig.show("<F5><Down>x<F1><Home><PgDn><Tab>"), ScriptExhausted);
+    EXPECT_EQ(rig.term.beeps(), 5);
+    EXPECT_EQ(bar_item(rig.screen()), 2);
+    EXPECT_EQ(rig.screen().at(25, 80).attr, 0x00);
+}
+
+TEST(EditItem, MovingTheBarChangesNoCharacter) {
+    MealRig still;
+    still.put_items(3);
+    EXPECT_THROW(still.show("<F5>"), ScriptExhausted);
+    MealRig moved;
+    moved.put_items(3);
+    EXPECT_THROW(moved.show("<F5><Down><Down><Up><Up><Up>"), ScriptExhausted);
+    EXPECT_EQ(bar_item(moved.screen()), 3);
+    for (int offset = 1; offset <= kCells; ++offset) {
+        const Cell& a = still.screen().at_offset(offset);
+        const Cell& b = moved.screen().at_offset(offset);
+        ASSERT_EQ(a.ch, b.ch) << offset;
+        const bool on_rows_1_or_3 = (offset >= 334 && offset < 334 + 53) || (offset >= 494 && offset < 494 + 53);
+        if (!on_rows_1_or_3) {
+            EXPECT_EQ(a.attr, b.attr) << offset;
+        }
+    }
+}
+
+TEST(EditItem, EscGivesUpAndTheMealScreenComesBack) {
+    MealRig rig;
+    rig.put_items(3);
+    EXPECT_THROW(rig.show("<F5><Down><Esc>"), ScriptExhausted);
+    EXPECT_EQ(bar_item(rig.screen()), 0);
+    EXPECT_EQ(text_at(rig.screen(), 22, 1, 7), "ACTION:");
+    EXPECT_EQ(rig.meal.table.row(2).food_name, fit("ITEM 2", 32));
+}
+
+TEST(EditItem, EntryShowsTheItemWithTheDeleteHelpAndTheBarKept) {
+    MealRig rig;
+    rig.put(1, "APPLE", 100, 50);
+    rig.put(2, "CAKE", 450, 1234);
+    EXPECT_THROW(rig.show("<F5><Down><Enter>"), ScriptExhausted);
+    const Screen& s = rig.screen();
+    EXPECT_TRUE(rig.meal.edit_mode);
+    EXPECT_EQ(entry_fields(s), fields("CAKE", " 4.50", "1,234"));
+    EXPECT_EQ(text_at(s, 24, 1, 80),
+              fit("Hit F10 when done. Use F5 to DELETE item. Use ENTER key to move between flds.", 80));
+    EXPECT_TRUE(attrs_are(s, 24, 20, 23, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 24, 24, 25, 0x0F));
+    EXPECT_TRUE(attrs_are(s, 24, 26, 41, 0x0E));
+    EXPECT_EQ(bar_item(s), 2);
+}
+
+TEST(EditItem, F10WritesTheChangedItemBackInCapitals) {
+    MealRig rig;
+    rig.put_items(2);
+    EXPECT_THROW(rig.show("<F5><Down><Enter>pear<Enter>2<Enter>75<F10>"), ScriptExhausted);
+    const MealRow& row = rig.meal.table.row(2);
+    EXPECT_EQ(row.food_name, fit("PEAR", 32));
+    EXPECT_EQ(row.ounces, 200);
+    EXPECT_EQ(row.calories, 75);
+    EXPECT_EQ(rig.meal.table.row(1).food_name, fit("ITEM 1", 32));
+    EXPECT_FALSE(rig.meal.edit_mode);  // the meal screen switched it off
+    EXPECT_EQ(text_at(rig.screen(), 18, 35, 32), "**TOTAL CALORIE COUNT**      175");
+}
+
+TEST(EditItem, F5DeletesTheItemEvenAfterItsFieldsWereChanged) {
+    MealRig rig;
+    rig.put_items(3);
+    EXPECT_THROW(rig.show("<F5><Down><Enter>changed<Enter>9<Enter>999<F5>"), ScriptExhausted);
+    EXPECT_EQ(rig.meal.table.row(1).food_name, fit("ITEM 1", 32));
+    EXPECT_EQ(rig.meal.table.row(2).food_name, fit("ITEM 3", 32));
+    EXPECT_TRUE(rig.meal.table.row_empty(3));
+    EXPECT_EQ(rig.meal.meal_total, 200);
+}
+
+TEST(EditItem, DeletingItem5Of13MovesTheLaterItemsUp) {
+    MealRig rig;
+    rig.put_items(13);
+    EXPECT_THROW(rig.show("<F5>" + repeat("<Down>", 4) + "<Enter><F5>"), ScriptExhausted);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(rig.meal.table.row(n).food_name, fit("ITEM " + std::to_string(n), 32));
+    for (int n = 5; n <= 12; ++n) {
+        EXPECT_EQ(rig.meal.table.row(n).food_name, fit("ITEM " + std::to_string(n + 1), 32)) << n;
+    }
+    EXPECT_TRUE(rig.meal.table.row_empty(13));
+    EXPECT_EQ(text_at(rig.screen(), 9, 14, 6), "ITEM 6");
+    EXPECT_EQ(text_at(rig.screen(), 17, 14, 53), std::string(53, ' '));
+}
+
+TEST(EditItem, BlankingItem2Of4LeavesAGapThatTheNextItemFills) {
+    MealRig rig;
+    rig.put(1, "APPLE", 100, 50);
+    rig.put(2, "BREAD", 200, 160);
+    rig.put(3, "CHEESE", 150, 170);
+    rig.put(4, "DATES", 300, 80);
+    EXPECT_THROW(rig.show("<F5><Down><Enter> <F10>"), ScriptExhausted);
+    const Screen& s = rig.screen();
+    EXPECT_TRUE(rig.meal.table.row_empty(2));
+    EXPECT_FALSE(rig.meal.table.row_empty(3));
+    EXPECT_FALSE(rig.meal.table.row_empty(4));
+    EXPECT_EQ(text_at(s, 6, 14, 53), std::string(35, ' ') + " 2.00 " + "         160");
+    EXPECT_EQ(text_at(s, 18, 35, 32), "**TOTAL CALORIE COUNT**      300");
+
+    // Only item 1 stands before the gap, so the bar cannot leave it.
+    EXPECT_THROW(rig.show("<F5><Down>"), ScriptExhausted);
+    EXPECT_EQ(bar_item(rig.screen()), 1);
+
+    EXPECT_THROW(rig.show("<F2>egg<F10>"), ScriptExhausted);
+    EXPECT_EQ(rig.meal.table.row(2).food_name, fit("EGG", 32));
+    EXPECT_EQ(rig.meal.table.row(5).food_name, std::string(32, ' '));
+}
+
+TEST(EditItem, BlankingItem1BringsBackTheNoItemsBox) {
+    MealRig rig;
+    rig.put_items(3);
+    EXPECT_THROW(rig.show("<F5><Enter> <F10>"), ScriptExhausted);
+    EXPECT_EQ(text_at(rig.screen(), 7, 27, 24), std::string(24, '*'));
+    EXPECT_EQ(rig.meal.meal_total, 200);
+
+    // With row 1 empty F5 points at nothing and goes straight back.
+    const Screen before = rig.screen();
+    EXPECT_THROW(rig.show("<F5>"), ScriptExhausted);
+    EXPECT_EQ(rig.screen(), before);
+}
+
+}  // namespace
+}  // namespace nutrilog
