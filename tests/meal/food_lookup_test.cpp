@@ -10,6 +10,7 @@
 #include "console/script_terminal.hpp"
 #include "files/food_database.hpp"
 #include "files/food_db_builder.hpp"
+#include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
 #include "support/food_fixture.hpp"
 #include "support/screen_text.hpp"
@@ -379,6 +380,26 @@ TEST(FoodLookup, WithoutAKeyAboveTheLastPageKeyNamesPastTheEndShowTheLastRecord)
     }
     Session chosen("zzz<Enter><Enter><F10>", records);
     EXPECT_EQ(chosen.meal.table.row(1).food_name, padded("MILK"));
+}
+
+TEST(FoodLookup, FromTheMealScreenAndBack) {
+    food_fixture::TempDir dir;
+    FoodDatabase foods(food_fixture::write_database(dir.path()));
+    ASSERT_EQ(foods.open_input(), kStatusOk);
+    ScriptTerminal term("<F1>ba<Enter><Enter><F1>2.5<Enter><F10><F1>zz<Esc><Esc>");
+    Console con(term);
+    MealState meal;
+    MealContext ctx{.console = con, .meal = meal, .foods = &foods, .workdir = {}, .fast_food_guide = {}};
+    show_meal_screen(ctx);
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_EQ(meal.table.row(1).food_name, padded("BACON"));
+    EXPECT_EQ(meal.table.row(1).ounces, 250);
+    EXPECT_EQ(meal.table.row(1).calories, 400);
+    EXPECT_TRUE(meal.table.row_empty(2));
+    // The meal screen was drawn again after the lookup and the dialog.
+    EXPECT_EQ(text_at(con.screen(), 5, 14, 5), "BACON");
+    EXPECT_EQ(text_at(con.screen(), 5, 49, 6), " 2.50 ");
+    EXPECT_EQ(text_at(con.screen(), 5, 55, 12), std::string(9, ' ') + "400");
 }
 
 TEST(FoodNameHelp, StoredWithAsterisksAndFixedAtStartUp) {
