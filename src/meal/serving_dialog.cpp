@@ -37,7 +37,6 @@ constexpr std::string_view kBoxLines[] = {
     " Hit F10 to accept the calorie count.",
     " Hit ESC to ignore the item.",
 };
-constexpr int kFirstBoxTextLine = 5;
 
 struct KeyName {
     int line;
