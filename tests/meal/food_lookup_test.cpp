@@ -1,0 +1,416 @@
+#include "meal/food_lookup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/script_terminal.hpp"
+#include "files/food_database.hpp"
+#include "files/food_db_builder.hpp"
+#include "meal/meal_screen.hpp"
+#include "meal/meal_state.hpp"
+#include "support/food_fixture.hpp"
+#include "support/screen_text.hpp"
+
+namespace nutrilog {
+namespace {
+
+using testing::attrs_are;
+using testing::text_at;
+
+constexpr int kFirstRowLine = 3;
+
+std::string padded(std::string_view text, size_t width = 32) {
+    std::string s(text);
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string trimmed(std::string_view text) {
+    size_t end = text.find_last_not_of(' ');
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// Stands for the meal screen the lookup is entered from: every line of it
+// filled with its own letter.
+void draw_previous_screen(Console& con) {
+    for (int line = 1; line <= 24; ++line)
+        con.display_at(line, 1, std::string(80, static_cast<char>('a' + line - 1)), kYellowOnRed);
+}
+
+// One run of the lookup on a key script over a database of `records`.
+struct Session {
+    food_fixture::TempDir dir;
+    FoodDatabase foods;
+    ScriptTerminal term;
+    Console con{term};
+    MealState meal;
+    MealContext ctx{.console = con, .meal = meal, .foods = &foods, .workdir = {}, .fast_food_guide = {}};
+    int guide_runs = 0;
+    bool returned = false;  // the lookup returned, rather than waiting for a key
+
+    explicit Session(std::string_view script, const std::vector<FoodRecord>& records = food_fixture::records(),
+                     bool with_guide = true)
+        : foods(dir / "CALORIE.DAT") {
+        food_fixture::write_file(dir / "CALORIE.DAT", database_bytes(records));
+        if (foods.open_input() != kStatusOk) throw std::runtime_error(foods.fault());
+        meal.food_name_help = stored_food_name_help();
+        fix_help_apostrophes(meal.food_name_help);
+        if (with_guide) ctx.fast_food_guide = [this](MealContext&) { ++guide_runs; };
+        draw_previous_screen(con);
+        term.push(script);
+        try {
+            run_food_lookup(ctx);
+            returned = true;
+        } catch (const ScriptExhausted&) {
+        }
+    }
+    const Screen& screen() const { return con.screen(); }
+    // The first entry name of the page on the list (its key).
+    std::string page() const { return trimmed(text_at(screen(), kFirstRowLine, 22, 32)); }
+    std::string name_field() const { return text_at(screen(), 21, 23, 32); }
+};
+
+// The list row (1 to 16) that carries the bar, or 0 unless exactly one does
+// and every other row has its normal colours.
+int bar_row(const Screen& s) {
+    int bar = 0;
+    for (int k = 1; k <= 16; ++k) {
+        int line = kFirstRowLine - 1 + k;
+        if (attrs_are(s, line, 22, 59, 0x70)) {
+            if (bar != 0) return 0;
+            bar = k;
+        } else if (!attrs_are(s, line, 22, 53, 0x1F) || !attrs_are(s, line, 55, 59, 0x1E)) {
+            return 0;
+        }
+    }
+    return bar;
+}
+
+bool same_characters(const Screen& a, const Screen& b) {
+    for (int offset = 1; offset <= kCells; ++offset)
+        if (a.at_offset(offset).ch != b.at_offset(offset).ch) return false;
+    return true;
+}
+
+TEST(FoodLookup, NamePromptIsDrawnOverTheScreen) {
+    Session s("");
+    const Screen& sc = s.screen();
+    EXPECT_EQ(sc.line_text(1), std::string(80, ' '));
+    EXPECT_TRUE(attrs_are(sc, 1, 1, 80, 0x2F));
+    for (int line = 2; line <= 19; ++line) {
+        EXPECT_EQ(sc.line_text(line), std::string(80, static_cast<char>('a' + line - 1))) << line;
+        EXPECT_TRUE(attrs_are(sc, line, 1, 80, 0x4E)) << line;
+    }
+    EXPECT_EQ(sc.line_text(20), std::string(80, ' '));
+    EXPECT_TRUE(attrs_are(sc, 20, 1, 80, 0x2F));
+    EXPECT_EQ(sc.line_text(21), padded(std::string(21, ' ') + "[" + std::string(32, ' ') + "]", 80));
+    EXPECT_TRUE(attrs_are(sc, 21, 1, 22, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 21, 23, 54, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 21, 55, 80, 0x2F));
+    EXPECT_EQ(sc.line_text(22), "Key Food Name. Then hit ENTER.  ESC=NONE..Key 1 to 32 characters. BA gets BACON.");
+    EXPECT_EQ(sc.line_text(23), "       Enter FAST in name field to review/choose items from FASTFOOD places.    ");
+    EXPECT_EQ(sc.line_text(24), "      BURGER KING..DAIRY QUEEN..HARDEE'S..KTY. FR. CHICK..MCDONALD'S..WENDY'S   ");
+    EXPECT_TRUE(attrs_are(sc, 22, 1, 24, 0x29));
+    EXPECT_TRUE(attrs_are(sc, 22, 25, 29, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 22, 30, 32, 0x29));
+    EXPECT_TRUE(attrs_are(sc, 22, 33, 35, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 22, 36, 80, 0x29));
+    EXPECT_TRUE(attrs_are(sc, 23, 1, 13, 0x28));
+    EXPECT_TRUE(attrs_are(sc, 23, 14, 17, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 23, 18, 60, 0x28));
+    EXPECT_TRUE(attrs_are(sc, 23, 61, 68, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 23, 69, 80, 0x28));
+    EXPECT_TRUE(attrs_are(sc, 24, 1, 80, 0x2E));
+    ASSERT_TRUE(s.term.cursor().has_value());
+    EXPECT_EQ(s.term.cursor()->line, 21);
+    EXPECT_EQ(s.term.cursor()->column, 23);
+}
+
+TEST(FoodLookup, ListScreenLayout) {
+    Session s("ba<Enter>");
+    ASSERT_FALSE(s.returned);
+    const Screen& sc = s.screen();
+    EXPECT_EQ(sc.line_text(1), std::string(80, ' '));
+    EXPECT_EQ(text_at(sc, 2, 1, 80),
+              std::string(19, ' ') + "\xC9" + std::string(40, '\xCD') + "\xBB" + std::string(19, ' '));
+    EXPECT_EQ(text_at(sc, 19, 20, 42), "\xC8" + std::string(40, '\xCD') + "\xBC");
+    const std::vector<std::string> rows = {
+        "100% BRAN CEREAL                   75 ", "ALMONDS                           170 ",
+        "APPLE                              15 ", "APPLE JUICE                        14 ",
+        "APRICOT                            14 ", "AVOCADO                            45 ",
+        "BACON                             160 ", "BAGEL                              80 ",
+        "BANANA                             25 ", "BEEF STEW                          30 ",
+        "BLUEBERRIES                        16 ", "BREAD, WHITE                       75 ",
+        "BROCCOLI                            9 ", "BUTTER                            200 ",
+        "CABBAGE                             7 ", "CARROT                             12 ",
+    };
+    for (int k = 1; k <= 16; ++k) {
+        int line = kFirstRowLine - 1 + k;
+        EXPECT_EQ(text_at(sc, line, 1, 80), std::string(19, ' ') + "\xBA " + rows[static_cast<size_t>(k - 1)] +
+                                                " \xBA" + std::string(19, ' '))
+            << line;
+        EXPECT_TRUE(attrs_are(sc, line, 20, 21, 0x4F)) << line;
+        EXPECT_TRUE(attrs_are(sc, line, 60, 61, 0x4F)) << line;
+    }
+    EXPECT_TRUE(attrs_are(sc, 2, 20, 61, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 19, 20, 61, 0x4F));
+    EXPECT_EQ(bar_row(sc), 7);
+    EXPECT_TRUE(attrs_are(sc, 3, 54, 54, 0x1F));  // the blank after the name, as drawn
+    EXPECT_EQ(sc.line_text(20), padded(std::string(19, ' ') + " MOVEMENT:   Arrows.....PgUp..........PgDn", 80));
+    EXPECT_EQ(sc.line_text(21), padded(std::string(19, ' ') + "             ENTER=choose item....ESC=quit", 80));
+    EXPECT_TRUE(attrs_are(sc, 20, 20, 32, 0x2E));
+    EXPECT_TRUE(attrs_are(sc, 20, 33, 38, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 20, 39, 43, 0x2E));
+    EXPECT_TRUE(attrs_are(sc, 20, 44, 47, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 20, 48, 57, 0x2E));
+    EXPECT_TRUE(attrs_are(sc, 20, 58, 61, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 21, 33, 37, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 21, 38, 53, 0x2E));
+    EXPECT_TRUE(attrs_are(sc, 21, 54, 56, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 20, 62, 80, 0x2F));
+    for (int line = 22; line <= 24; ++line) {
+        EXPECT_EQ(sc.line_text(line), std::string(80, ' '));
+        EXPECT_TRUE(attrs_are(sc, line, 1, 80, 0x27)) << line;
+    }
+    EXPECT_TRUE(attrs_are(sc, 1, 1, 80, 0x2F));
+    EXPECT_TRUE(attrs_are(sc, 10, 1, 19, 0x2F));
+    EXPECT_EQ(sc.line_text(25), std::string(80, ' '));
+    EXPECT_EQ(sc.at(25, 80).attr, 0x00);
+    EXPECT_EQ(sc.at(25, 1).attr, 0x07);
+}
+
+TEST(FoodLookup, NameFindsItsPlace) {
+    struct Case {
+        std::string_view typed;
+        std::string_view page;
+        int row;
+    };
+    for (const Case& c : {
+             Case{"ba", "100% BRAN CEREAL", 7},   // on the page before the one the start finds
+             Case{"BA", "100% BRAN CEREAL", 7},
+             Case{"ca", "100% BRAN CEREAL", 15},
+             Case{"ho", "CHEESE, CHEDDAR", 8},    // a prefix inside a record
+             Case{"tomato", "CHEESE, CHEDDAR", 16},
+             Case{"tomatoes", "YOGURT", 1},       // past the page before: the page found
+             Case{"cheese", "CHEESE, CHEDDAR", 1},
+             Case{"cheese, cheddar", "CHEESE, CHEDDAR", 1},  // a record's key
+             Case{"yogurt", "YOGURT", 1},
+             Case{"100% bran cereal", "100% BRAN CEREAL", 1},
+             Case{"100% BRAN", "100% BRAN CEREAL", 1},  // below the first food
+             Case{"1", "100% BRAN CEREAL", 1},
+             Case{" X", "100% BRAN CEREAL", 1},
+             Case{"!", "100% BRAN CEREAL", 1},
+             Case{"zi", "YOGURT", 6},            // past every key: the last page
+             Case{"ZZZ", "YOGURT", 1},
+             Case{"fastfood", "CHEESE, CHEDDAR", 5},
+             Case{" fast", "100% BRAN CEREAL", 1},
+         }) {
+        SCOPED_TRACE(c.typed);
+        Session s(std::string(c.typed) + "<Enter>");
+        ASSERT_FALSE(s.returned);
+        EXPECT_EQ(s.page(), c.page);
+        EXPECT_EQ(bar_row(s.screen()), c.row);
+        EXPECT_EQ(s.guide_runs, 0);
+    }
+}
+
+TEST(FoodLookup, FastOpensTheGuide) {
+    for (std::string_view script : {"fast<Enter>", "Fast<Enter>", "FAST<Enter>", "fAsT<F3>"}) {
+        SCOPED_TRACE(script);
+        Session s(script);
+        EXPECT_TRUE(s.returned);
+        EXPECT_EQ(s.guide_runs, 1);
+        EXPECT_TRUE(s.foods.record().key_is_blank());  // nothing was read
+    }
+    // Without a guide FAST is a food name like any other.
+    Session s("fast<Enter>", food_fixture::records(), false);
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.page(), "CHEESE, CHEDDAR");
+    EXPECT_EQ(bar_row(s.screen()), 5);
+}
+
+TEST(FoodLookup, PromptKeys) {
+    Session first("");
+    // A blank name shows the prompt again with a blank name.
+    for (std::string_view script : {"<Enter>", "   <Enter>", "<F10>", "x<BS><Enter>"}) {
+        SCOPED_TRACE(script);
+        Session s(script);
+        ASSERT_FALSE(s.returned);
+        EXPECT_EQ(s.screen(), first.screen());
+        EXPECT_TRUE(s.foods.record().key_is_blank());
+    }
+    for (std::string_view script : {"<Esc>", "bacon<Esc>", "<Enter><Esc>"}) {
+        SCOPED_TRACE(script);
+        Session s(script);
+        EXPECT_TRUE(s.returned);
+        EXPECT_TRUE(s.meal.table.row_empty(1));
+        EXPECT_EQ(s.guide_runs, 0);
+    }
+}
+
+TEST(FoodLookup, EscFromTheListShowsThePromptOverItWithTheName) {
+    Session list("ba<Enter>");
+    Session s("ba<Enter><Esc>");
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.name_field(), padded("BA"));
+    for (int line = 2; line <= 19; ++line) {
+        EXPECT_EQ(s.screen().line_text(line), list.screen().line_text(line)) << line;
+        for (int column = 1; column <= 80; ++column)
+            ASSERT_EQ(s.screen().at(line, column).attr, list.screen().at(line, column).attr) << line << "," << column;
+    }
+    Session first("");
+    for (int line : {1, 20, 22, 23, 24}) EXPECT_EQ(s.screen().line_text(line), first.screen().line_text(line));
+
+    // ENTER on the kept name opens the same place; a new name replaces it.
+    Session again("ba<Enter><Esc><Enter>");
+    EXPECT_EQ(again.screen(), list.screen());
+    Session other("ba<Enter><Esc>ho<Enter>");
+    EXPECT_EQ(other.page(), "CHEESE, CHEDDAR");
+    EXPECT_EQ(bar_row(other.screen()), 8);
+}
+
+TEST(FoodLookup, UpAndDownMoveTheBarRoundThePage) {
+    struct Case {
+        std::string_view script;
+        int row;
+    };
+    for (const Case& c : {Case{"1<Enter><Up>", 16}, Case{"tomato<Enter><Down>", 1}, Case{"ba<Enter><Down>", 8},
+                          Case{"ba<Enter><Up><Up>", 5}, Case{"zzz<Enter><Down><Down><Down><Down><Down><Down><Down><Down>"
+                                                            "<Down>",
+                                                            10},  // over empty entries too
+                          Case{"1<Enter><Up><Down>", 1}}) {
+        SCOPED_TRACE(c.script);
+        Session s(c.script);
+        EXPECT_EQ(bar_row(s.screen()), c.row);
+    }
+}
+
+TEST(FoodLookup, MovingTheBarChangesOnlyAttributes) {
+    Session before("ba<Enter>");
+    Session after("ba<Enter><Down><Down><Up>");
+    EXPECT_TRUE(same_characters(before.screen(), after.screen()));
+    EXPECT_EQ(bar_row(after.screen()), 8);
+    // The row left behind gets its normal colours, yellow from column 54 on.
+    EXPECT_TRUE(attrs_are(after.screen(), 9, 22, 53, 0x1F));
+    EXPECT_TRUE(attrs_are(after.screen(), 9, 54, 59, 0x1E));
+    EXPECT_TRUE(attrs_are(after.screen(), 9, 20, 21, 0x4F));
+    EXPECT_TRUE(attrs_are(after.screen(), 9, 60, 61, 0x4F));
+    for (int line : {1, 2, 19, 20, 21, 22, 23, 24, 25})
+        for (int column = 1; column <= 80; ++column)
+            ASSERT_EQ(after.screen().at(line, column), before.screen().at(line, column)) << line << "," << column;
+}
+
+TEST(FoodLookup, PagingAndItsEnds) {
+    struct Case {
+        std::string_view script;
+        std::string_view same_as;  // the screen this script must end on
+    };
+    for (const Case& c : {Case{"1<Enter><PgUp>", "1<Enter>"}, Case{"1<Enter><PgUp><PgUp>", "1<Enter>"},
+                          Case{"zzz<Enter><PgDn>", "zzz<Enter>"}, Case{"zzz<Enter><PgDn><PgDn>", "zzz<Enter>"},
+                          Case{"ba<Enter><PgDn><PgUp>", "ba<Enter>"},
+                          Case{"tomato<Enter><Up><PgDn><PgUp>", "tomato<Enter>"},  // back on the name's row
+                          Case{"1<Enter><PgUp><PgDn>", "cheese<Enter>"},
+                          Case{"zzz<Enter><PgDn><PgUp>", "cheese<Enter>"}}) {
+        SCOPED_TRACE(c.script);
+        Session s(c.script);
+        Session expected(c.same_as);
+        EXPECT_EQ(s.screen(), expected.screen());
+        EXPECT_EQ(s.term.beeps(), 0);
+    }
+    Session s("ba<Enter><PgDn>");
+    EXPECT_EQ(s.page(), "CHEESE, CHEDDAR");
+    EXPECT_EQ(bar_row(s.screen()), 1);
+    Session ho("ho<Enter><PgDn><PgDn>");
+    EXPECT_EQ(ho.page(), "YOGURT");
+    EXPECT_EQ(bar_row(ho.screen()), 1);
+}
+
+TEST(FoodLookup, OtherKeysSoundTheBell) {
+    Session before("ba<Enter>");
+    Session s("ba<Enter>x<Left><F1><Home><Tab> ");
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.term.beeps(), 6);
+    EXPECT_EQ(s.screen(), before.screen());
+}
+
+TEST(FoodLookup, EnterHandsTheFoodToTheServingDialog) {
+    struct Case {
+        std::string_view script;
+        std::string_view name;
+        long calories;
+    };
+    for (const Case& c : {Case{"ba<Enter><Enter><F10>", "BACON", 160}, Case{"ba<Enter><Down><Enter><F10>", "BAGEL", 80},
+                          Case{"ho<Enter><Enter><F10>", "HONEY", 9999}, Case{"zi<Enter><Enter><F10>", "ZITI", 0},
+                          Case{"zzz<Enter><Up><Enter><F10>", "", 0}}) {
+        SCOPED_TRACE(c.script);
+        Session s(c.script);
+        ASSERT_TRUE(s.returned);  // back to the meal screen, not to the prompt
+        EXPECT_EQ(s.term.keys_left(), 0u);
+        EXPECT_EQ(s.meal.table.row(1).food_name, padded(c.name));
+        EXPECT_EQ(s.meal.table.row(1).calories, c.calories);
+        EXPECT_EQ(s.meal.table.row(1).ounces, 100);
+    }
+    Session dialog("ba<Enter><Enter>");
+    EXPECT_EQ(text_at(dialog.screen(), 5, 29, 5), "BACON");
+    Session given_up("ba<Enter><Enter><Esc>");
+    EXPECT_TRUE(given_up.returned);
+    EXPECT_TRUE(given_up.meal.table.row_empty(1));
+}
+
+TEST(FoodLookup, WithoutAKeyAboveTheLastPageKeyNamesPastTheEndShowTheLastRecord) {
+    const std::vector<FoodRecord> records = food_fixture::records_with_keys({"APPLE", "BREAD", "MILK"});
+    struct Case {
+        std::string_view script;
+        std::string_view page;
+        int row;
+    };
+    for (const Case& c : {Case{"zzz<Enter>", "MILK", 1}, Case{"milk 05x<Enter>", "MILK", 7},
+                          Case{"apple<Enter><Esc>zzz<Enter>", "MILK", 1},
+                          Case{"zzz<Enter><PgDn>", "MILK", 1}, Case{"zzz<Enter><PgUp>", "BREAD", 1},
+                          Case{"milk 01<Enter>", "MILK", 2}}) {
+        SCOPED_TRACE(c.script);
+        Session s(c.script, records);
+        ASSERT_FALSE(s.returned);
+        EXPECT_EQ(s.page(), c.page);
+        EXPECT_EQ(bar_row(s.screen()), c.row);
+    }
+    Session chosen("zzz<Enter><Enter><F10>", records);
+    EXPECT_EQ(chosen.meal.table.row(1).food_name, padded("MILK"));
+}
+
+TEST(FoodLookup, FromTheMealScreenAndBack) {
+    food_fixture::TempDir dir;
+    FoodDatabase foods(food_fixture::write_database(dir.path()));
+    ASSERT_EQ(foods.open_input(), kStatusOk);
+    ScriptTerminal term("<F1>ba<Enter><Enter><F1>2.5<Enter><F10><F1>zz<Esc><Esc>");
+    Console con(term);
+    MealState meal;
+    MealContext ctx{.console = con, .meal = meal, .foods = &foods, .workdir = {}, .fast_food_guide = {}};
+    show_meal_screen(ctx);
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_EQ(meal.table.row(1).food_name, padded("BACON"));
+    EXPECT_EQ(meal.table.row(1).ounces, 250);
+    EXPECT_EQ(meal.table.row(1).calories, 400);
+    EXPECT_TRUE(meal.table.row_empty(2));
+    // The meal screen was drawn again after the lookup and the dialog.
+    EXPECT_EQ(text_at(con.screen(), 5, 14, 5), "BACON");
+    EXPECT_EQ(text_at(con.screen(), 5, 49, 6), " 2.50 ");
+    EXPECT_EQ(text_at(con.screen(), 5, 55, 12), std::string(9, ' ') + "400");
+}
+
+TEST(FoodNameHelp, StoredWithAsterisksAndFixedAtStartUp) {
+    std::string help = stored_food_name_help();
+    ASSERT_EQ(help.size(), 240u);
+    EXPECT_EQ(help.substr(160, 80),
+              "      BURGER KING..DAIRY QUEEN..HARDEE*S..KTY. FR. CHICK..MCDONALD*S..WENDY*S   ");
+    fix_help_apostrophes(help);
+    EXPECT_EQ(help.find('*'), std::string::npos);
+    EXPECT_NE(help.find("MCDONALD'S..WENDY'S"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nutrilog

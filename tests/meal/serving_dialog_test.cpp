@@ -1,0 +1,295 @@
+#include "meal/serving_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/script_terminal.hpp"
+#include "fields/digit_field.hpp"
+#include "support/screen_text.hpp"
+
+namespace nutrilog {
+namespace {
+
+using testing::attrs_are;
+using testing::text_at;
+
+std::string padded(std::string_view text, size_t width = 32) {
+    std::string s(text);
+    s.resize(width, ' ');
+    return s;
+}
+
+// One run of the dialog for `food` on a key script, with `meal` as the meal
+// before the food was chosen.
+struct Session {
+    ScriptTerminal term;
+    Console con{term};
+    MealState meal;
+    MealContext ctx{.console = con, .meal = meal, .workdir = {}, .fast_food_guide = {}};
+    bool returned = false;  // the dialog ended, rather than waiting for a key
+
+    Session(long calories, std::string_view script, const MealTable& before = {}) {
+        meal.table = before;
+        term.push(script);
+        try {
+            add_chosen_food(ctx, ChosenFood{padded("PEAR"), calories, false});
+            returned = true;
+        } catch (const ScriptExhausted&) {
+        }
+    }
+    const Screen& screen() const { return con.screen(); }
+    std::string size_shown() const { return text_at(screen(), 14, 41, 5); }
+    std::string calories_shown() const { return text_at(screen(), 15, 41, 5); }
+};
+
+MealTable full_meal() {
+    MealTable table;
+    for (int n = 1; n <= kMealItemRows; ++n) {
+        table.row(n).food_name = padded("ITEM " + std::to_string(n));
+        table.row(n).ounces = 100 + n;
+        table.row(n).calories = 10 * n;
+    }
+    return table;
+}
+
+TEST(ServingDialog, ScreenLayout) {
+    Session s(95, "<F10>");
+    ASSERT_TRUE(s.returned);
+    const Screen& sc = s.screen();
+    EXPECT_EQ(text_at(sc, 4, 17, 47), "\xD5" + std::string(45, '\xCD') + "\xB8");
+    EXPECT_EQ(text_at(sc, 20, 17, 47), "\xD4" + std::string(45, '\xCD') + "\xBE");
+    const std::string_view lines[] = {
+        " You chose PEAR",
+        "",
+        " It has approx.   95 calories per serving.",
+        " If serving size is not specified, then the",
+        " serving size is approx 1.0 ounces.",
+        "",
+        " Hit F1 to change the serving size and have",
+        " the calories re-calculated.",
+        "",
+        "         Serving Size < 1.00>",
+        "         Calories.....<   95>",
+        "",
+        " Hit F5  to manually enter calories.",
+        " Hit F10 to accept the calorie count.",
+        " Hit ESC to ignore the item.",
+    };
+    for (int k = 0; k < 15; ++k)
+        EXPECT_EQ(text_at(sc, 5 + k, 17, 47), "\xB3" + padded(lines[k], 45) + "\xB3") << 5 + k;
+    for (int line = 1; line <= 24; ++line) {
+        EXPECT_EQ(text_at(sc, line, 1, 16), std::string(16, ' ')) << line;
+        EXPECT_TRUE(attrs_are(sc, line, 1, 16, 0x07)) << line;
+        EXPECT_TRUE(attrs_are(sc, line, 64, 80, 0x07)) << line;
+    }
+    EXPECT_TRUE(attrs_are(sc, 4, 17, 63, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 5, 17, 28, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 5, 29, 60, 0x4E));
+    EXPECT_TRUE(attrs_are(sc, 7, 34, 37, 0x4E));
+    EXPECT_TRUE(attrs_are(sc, 7, 38, 63, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 14, 41, 45, 0x4E));
+    EXPECT_TRUE(attrs_are(sc, 15, 41, 45, 0x4E));
+    EXPECT_TRUE(attrs_are(sc, 15, 46, 63, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 11, 23, 24, 0x1F));
+    EXPECT_TRUE(attrs_are(sc, 11, 25, 63, 0x4F));
+    EXPECT_TRUE(attrs_are(sc, 17, 23, 24, 0x1F));
+    EXPECT_TRUE(attrs_are(sc, 18, 23, 25, 0x1F));
+    EXPECT_TRUE(attrs_are(sc, 19, 23, 25, 0x1F));
+    EXPECT_TRUE(attrs_are(sc, 19, 26, 63, 0x4F));
+    EXPECT_EQ(sc.at(25, 80).attr, 0x00);
+}
+
+TEST(ServingDialog, EntryPromptsBelowTheBox) {
+    Session size(95, "<F1>");
+    EXPECT_EQ(text_at(size.screen(), 21, 17, 46), "< 1.00>  Give new serving size, and hit ENTER.");
+    EXPECT_EQ(text_at(size.screen(), 22, 17, 46), padded("              (up to 2 decimal places)", 46));
+    EXPECT_TRUE(attrs_are(size.screen(), 21, 17, 17, 0x0E));
+    EXPECT_TRUE(attrs_are(size.screen(), 21, 18, 22, 0x0F));
+    EXPECT_TRUE(attrs_are(size.screen(), 21, 23, 62, 0x0E));
+    EXPECT_TRUE(attrs_are(size.screen(), 22, 17, 62, 0x0E));
+    EXPECT_EQ(text_at(size.screen(), 4, 17, 1), "\xD5");  // drawn over the dialog, not cleared
+
+    Session calories(95, "<F5>");
+    EXPECT_EQ(text_at(calories.screen(), 21, 17, 46), "<   95>  Give new calorie count and hit ENTER.");
+    EXPECT_TRUE(attrs_are(calories.screen(), 21, 18, 22, 0x0F));
+    EXPECT_EQ(text_at(calories.screen(), 22, 17, 46), std::string(46, ' '));
+}
+
+TEST(ServingDialog, KeysAndTheRowTheyLeave) {
+    struct Case {
+        long per_serving;
+        std::string_view script;
+        std::string_view size_shown;
+        std::string_view calories_shown;
+        long ounces;
+        long calories;
+    };
+    for (const Case& c : {
+             Case{95, "<F10>", " 1.00", "   95", 100, 95},
+             Case{95, "<F1>3<Enter><F10>", " 3.00", "  285", 300, 285},
+             Case{95, "<F1>1.505<Enter><F10>", " 1.50", "  143", 150, 143},  // decimals cut, not rounded
+             // A zero size keeps the calories at zero: the previous size is then zero.
+             Case{95, "<F1>0<Enter><F1>2<Enter><F10>", " 2.00", "    0", 200, 0},
+             Case{95, "<F1>0<Enter><F5>40<Enter><F10>", " 0.00", "   40", 0, 40},
+             // Whatever key ends the entry, the field's value is taken.
+             Case{95, "<F1><Esc><F10>", " 1.00", "   95", 100, 95},
+             Case{95, "<F1>2<F9><F10>", " 2.00", "  190", 200, 190},
+             Case{95, "<F5>12<PgDn><F10>", " 1.00", "   12", 100, 12},
+             // Each step scales from the last size and the last calories.
+             Case{95, "<F1>2<Enter><F5>300<Enter><F1>1<Enter><F10>", " 1.00", "  150", 100, 150},
+             Case{250, "<F1>2.5<Enter><F10>", " 2.50", "  625", 250, 625},
+             Case{250, "<F1>.75<Enter><F1>1<Enter><F10>", " 1.00", "  251", 100, 251},
+             Case{0, "<F10>", " 1.00", "    0", 100, 0},
+             Case{9999, "<F1>.5<Enter><F10>", " 0.50", " 5000", 50, 5000},
+         }) {
+        SCOPED_TRACE(c.script);
+        Session s(c.per_serving, c.script);
+        ASSERT_TRUE(s.returned);
+        EXPECT_EQ(s.term.beeps(), 0);
+        EXPECT_EQ(s.size_shown(), c.size_shown);
+        EXPECT_EQ(s.calories_shown(), c.calories_shown);
+        const MealRow& row = s.meal.table.row(1);
+        EXPECT_EQ(row.food_name, padded("PEAR"));
+        EXPECT_EQ(row.ounces, c.ounces);
+        EXPECT_EQ(row.calories, c.calories);
+        EXPECT_EQ(s.meal.current.ounces, c.ounces);
+        EXPECT_EQ(s.meal.current.calories, c.calories);
+        EXPECT_TRUE(s.meal.table.row_empty(2));
+    }
+}
+
+TEST(ServingDialog, ZeroCaloriesPerServingShowBlank) {
+    Session s(0, "");
+    EXPECT_EQ(text_at(s.screen(), 7, 34, 4), "    ");
+    EXPECT_EQ(s.calories_shown(), "    0");
+}
+
+TEST(ServingDialog, TheRowHoldsTheFoodWhileTheDialogRuns) {
+    Session s(95, "<F1>3<Enter>");
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.meal.table.row(1).ounces, 300);
+    EXPECT_EQ(s.meal.table.row(1).calories, 285);
+}
+
+TEST(ServingDialog, OtherKeysWaitAgainWithoutRedrawing) {
+    Session first(95, "");
+    Session s(95, "<Enter>x<F2><F9><PgDn><PgUp><Up>");
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.screen(), first.screen());
+    EXPECT_EQ(s.term.beeps(), 0);
+    EXPECT_EQ(s.meal.table.row(1).calories, 95);
+
+    Session then_accept(95, "<Enter><F10>");
+    EXPECT_TRUE(then_accept.returned);
+}
+
+TEST(ServingDialog, TooLargeTypedNumbersAreRefusedAndOfferedAgain) {
+    struct Case {
+        std::string_view script;
+        std::string_view field_again;  // what the refused entry shows again
+    };
+    for (const Case& c : {Case{"<F1>123<Enter>", " 1.00"}, Case{"<F1>100<Esc>", " 1.00"},
+                          Case{"<F1>2<Enter><F1>999<Enter>", " 2.00"}, Case{"<F5>12000<Enter>", "   95"},
+                          Case{"<F5>10000<F10>", "   95"}}) {
+        SCOPED_TRACE(c.script);
+        Session s(95, c.script);
+        ASSERT_FALSE(s.returned);
+        EXPECT_EQ(s.term.beeps(), 1);
+        EXPECT_EQ(text_at(s.screen(), 21, 18, 5), c.field_again);
+        EXPECT_EQ(text_at(s.screen(), 21, 26, 4), "Give");
+    }
+
+    Session size(95, "<F1>123<Enter>99.99<Enter><F10>");
+    ASSERT_TRUE(size.returned);
+    EXPECT_EQ(size.meal.table.row(1).ounces, 9999);
+    EXPECT_EQ(size.meal.table.row(1).calories, 9499);  // 95 x 99.99 = 9499.05
+
+    Session calories(95, "<F5>12000<Enter>9999<Enter><F10>");
+    ASSERT_TRUE(calories.returned);
+    EXPECT_EQ(calories.calories_shown(), " 9999");
+    EXPECT_EQ(calories.meal.table.row(1).calories, 9999);
+}
+
+TEST(ServingDialog, RecalculationThatDoesNotFitIsRefused) {
+    struct Case {
+        long per_serving;
+        std::string_view script;
+        long ounces;
+        long calories;
+    };
+    for (const Case& c : {Case{9000, "<F1>2<Enter>", 100, 9000},
+                          Case{5000, "<F1>1<Enter><F5>6000<Enter><F1>1.67<Enter>", 100, 6000},
+                          // .01 to 10.00 is a ratio of 1,000.
+                          Case{95, "<F1>.01<Enter><F1>10<Enter>", 1, 1}}) {
+        SCOPED_TRACE(c.script);
+        Session s(c.per_serving, std::string(c.script) + "<F10>");
+        ASSERT_TRUE(s.returned);
+        EXPECT_EQ(s.term.beeps(), 1);
+        EXPECT_EQ(s.meal.table.row(1).ounces, c.ounces);
+        EXPECT_EQ(s.meal.table.row(1).calories, c.calories);
+        EXPECT_EQ(s.size_shown(), format_number(c.ounces, 2, "Z9.99"));
+    }
+    // The last size that scales keeps the ratio below 1,000.
+    Session s(95, "<F1>.01<Enter><F1>9.99<Enter><F10>");
+    EXPECT_EQ(s.term.beeps(), 0);
+    EXPECT_EQ(s.meal.table.row(1).calories, 999);
+}
+
+TEST(ServingDialog, EscGivesTheFoodUp) {
+    MealTable before;
+    before.row(1).food_name = padded("BREAD");
+    before.row(1).ounces = 200;
+    before.row(1).calories = 150;
+    Session s(95, "<F1>3<Enter><Esc>", before);
+    ASSERT_TRUE(s.returned);
+    EXPECT_EQ(s.meal.table.row(1).food_name, padded("BREAD"));
+    const MealRow& given_up = s.meal.table.row(2);
+    EXPECT_TRUE(given_up.empty());
+    EXPECT_EQ(given_up.ounces, 0);
+    EXPECT_EQ(given_up.calories, 0);
+    EXPECT_EQ(s.meal.table.total_calories(), 150);
+}
+
+TEST(ServingDialog, FullMealTakesTheFoodInRow13AndGetsItsItemBackOnEsc) {
+    const MealTable full = full_meal();
+    Session kept(95, "<F10>", full);
+    EXPECT_EQ(kept.meal.table.row(13).food_name, padded("PEAR"));
+    EXPECT_EQ(kept.meal.table.row(12).food_name, padded("ITEM 12"));
+
+    Session given_up(95, "<F1>2<Enter><Esc>", full);
+    ASSERT_TRUE(given_up.returned);
+    for (int n = 1; n <= kMealItemRows; ++n) {
+        EXPECT_EQ(given_up.meal.table.row(n).food_name, full.row(n).food_name) << n;
+        EXPECT_EQ(given_up.meal.table.row(n).ounces, full.row(n).ounces) << n;
+        EXPECT_EQ(given_up.meal.table.row(n).calories, full.row(n).calories) << n;
+    }
+
+    // Rows 1 to 12 full and row 13 empty: nothing was replaced.
+    MealTable twelve = full;
+    twelve.row(13).food_name = padded("");
+    Session into_free(95, "<Esc>", twelve);
+    EXPECT_TRUE(into_free.meal.table.row_empty(13));
+    EXPECT_EQ(into_free.meal.table.row(13).calories, 0);
+}
+
+TEST(RecalculateCalories, RoundsTheRatioThenTheCalories) {
+    struct Case {
+        long calories, new_size, previous_size;
+        std::optional<long> expected;
+    };
+    for (const Case& c : {Case{250, 250, 100, 625}, Case{250, 75, 100, 188}, Case{188, 100, 75, 251},
+                          Case{95, 100, 100, 95}, Case{95, 300, 0, 0}, Case{1, 3, 2, 2},  // ratio 1.5 -> 1.5
+                          Case{3, 1, 3, 1},  // 0.33333 x 3 = 0.99999 -> 1
+                          Case{9999, 100, 100, 9999}, Case{5000, 201, 100, std::nullopt},
+                          Case{1, 1000, 1, std::nullopt}, Case{1, 999, 1, 999}}) {
+        SCOPED_TRACE(std::to_string(c.calories) + " " + std::to_string(c.new_size) + "/" +
+                     std::to_string(c.previous_size));
+        EXPECT_EQ(recalculate_calories(c.calories, c.new_size, c.previous_size), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace nutrilog
