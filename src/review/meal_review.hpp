@@ -14,7 +14,7 @@ class PrintDestination;
 // `printer` and then returns, as ESC does. When the file cannot be opened a
 // message on line 25 waits for a key. The menu redraws itself afterwards.
 void review_meals(Console& console, const std::filesystem::path& workdir, PrintDestination& printer);
-// The same over a given meal file (closed on entry, closed again on return).
+// The same over a given meal file, opened on entry and closed on return.
 void review_meals(Console& console, MealFile& meal_file, PrintDestination& printer);
 
 }  // namespace nutrilog
