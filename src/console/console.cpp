@@ -160,7 +160,9 @@ uint8_t Console::read_key() {
 }
 
 KeyEvent Console::wait_raw_key() {
-    while (!key_waiting()) park_cursor();
+    do {
+        park_cursor();
+    } while (!key_waiting());
     uint8_t first = read_key();
     if (first == keycode::kExtended) return extended_key(read_key());
     return ordinary_key(first);

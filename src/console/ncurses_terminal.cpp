@@ -49,6 +49,31 @@ void install_signal_handlers() {
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
 }
 
+// Key sequences of the common terminal types, taught to curses whatever TERM
+// says, so that the keys work in a terminal whose TERM does not match it (a
+// multiplexer passes its own sequences on).
+void define_common_keys() {
+    struct Binding {
+        const char* sequence;
+        int key;
+    };
+    static const Binding kBindings[] = {
+        {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+        {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+        {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
+        {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
+        {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)},
+        {"\033[24~", KEY_F(12)}, {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+        {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},
+        {"\033OD", KEY_LEFT},    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033[1~", KEY_HOME},
+        {"\033[7~", KEY_HOME},   {"\033[H", KEY_HOME},    {"\033OH", KEY_HOME},    {"\033[4~", KEY_END},
+        {"\033[8~", KEY_END},    {"\033[F", KEY_END},     {"\033OF", KEY_END},     {"\033[2~", KEY_IC},
+        {"\033[3~", KEY_DC},
+    };
+    for (const Binding& b : kBindings)
+        if (key_defined(b.sequence) == 0) define_key(b.sequence, b.key);
+}
+
 void ensure_utf8_locale() {
     std::setlocale(LC_ALL, "");
     std::string_view codeset = nl_langinfo(CODESET);
@@ -71,6 +96,7 @@ NcursesTerminal::NcursesTerminal() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
+    define_common_keys();
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
     curs_set(0);

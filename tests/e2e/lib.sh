@@ -5,7 +5,9 @@ set -u
 BUILD_DIR=$(cd "${1:?build directory}" && pwd)
 BIN="$BUILD_DIR/nutrilog"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-SOCK="nutrilog-e2e-$$-$RANDOM"
+SOCK_BASE="nutrilog-e2e-$$-$RANDOM"
+SOCK="$SOCK_BASE-0"
+RUNS=0
 WORK=$(mktemp -d)
 FAILURES=0
 PASSES=0
@@ -22,6 +24,8 @@ start_app() {
     local width=${1:-80} height=${2:-25} term=${3:-xterm-256color}
     rm -f "$WORK/status"
     tmux -L "$SOCK" kill-server >/dev/null 2>&1
+    RUNS=$((RUNS + 1))
+    SOCK="$SOCK_BASE-$RUNS"
     tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
         "cd '$WORK' && TERM=$term '$BIN'; echo \$? > '$WORK/status'; sleep 600"
     tmux -L "$SOCK" set-option -t e2e status off >/dev/null
@@ -81,6 +85,12 @@ check() {
 shows() { screen | grep -qF -- "$1"; }
 not_shows() { ! screen | grep -qF -- "$1"; }
 line_is() { [ "$(screen | sed -n "${1}p" | sed 's/[[:space:]]*$//')" = "$2" ]; }
+# at LINE COLUMN TEXT: the screen shows TEXT from (LINE, COLUMN) on.
+at() {
+    local line
+    line=$(screen | sed -n "${1}p")
+    [ "${line:$(($2 - 1)):${#3}}" = "$3" ]
+}
 
 install_database() { cp "$BUILD_DIR/CALORIE.DAT" "$WORK/CALORIE.DAT"; }
 

@@ -1,0 +1,68 @@
+#include "app/app.hpp"
+
+#include "app/title_screen.hpp"
+#include "console/console.hpp"
+#include "fastfood/fastfood_guide.hpp"
+#include "files/food_database.hpp"
+#include "meal/food_lookup.hpp"
+#include "meal/meal_context.hpp"
+#include "meal/meal_screen.hpp"
+#include "meal/meal_state.hpp"
+
+namespace nutrilog {
+namespace {
+
+enum class MenuChoice { meal, exercise, review, quit };
+
+// Waits for one of the menu letters; everything else, extended keys included,
+// is ignored without a redraw or a sound.
+MenuChoice read_menu_choice(Console& console) {
+    while (true) {
+        KeyEvent key = console.wait_raw_key();
+        if (key.extended) continue;
+        switch (key.code) {
+            case 'C': case 'c': return MenuChoice::meal;
+            case 'E': case 'e': return MenuChoice::exercise;
+            case 'M': case 'm': return MenuChoice::review;
+            case 'Q': case 'q': return MenuChoice::quit;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
+int run_nutrilog(AppServices& services) {
+    Console& console = services.console;
+    FoodDatabase foods(services.workdir / "CALORIE.DAT");
+    if (!foods.open_input().ok()) {
+        show_start_error_box(console);
+        // A failed start is a failure to whatever started the program.
+        return 1;
+    }
+
+    MealState meal;
+    meal.food_name_help = stored_food_name_help();
+    fix_help_apostrophes(meal.food_name_help);
+    MealContext meal_ctx{console, meal, &foods, &services.clock, &services.printer, services.workdir,
+                         run_fast_food_guide};
+
+    while (true) {
+        show_title_and_menu(console);
+        switch (read_menu_choice(console)) {
+            case MenuChoice::meal:
+                show_meal_screen(meal_ctx);
+                break;
+            case MenuChoice::exercise:
+                break;
+            case MenuChoice::review:
+                break;
+            case MenuChoice::quit:
+                foods.close();
+                show_closing_screen(console);
+                return 0;
+        }
+    }
+}
+
+}  // namespace nutrilog

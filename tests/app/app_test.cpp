@@ -1,0 +1,102 @@
+#include "app/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/console.hpp"
+#include "console/script_terminal.hpp"
+#include "files/clock.hpp"
+#include "support/food_fixture.hpp"
+#include "support/recording_destination.hpp"
+#include "support/screen_text.hpp"
+
+namespace nutrilog {
+namespace {
+
+using food_fixture::TempDir;
+
+struct AppTest : ::testing::Test {
+    TempDir dir;
+    ScriptTerminal term;
+    Console console{term};
+    FixedClock clock{DateTime{2026, 12, 22, 9, 30}};
+    test::RecordingDestination printer;
+    AppServices services{console, dir.path(), clock, printer};
+
+    int run(std::string_view keys) {
+        term.push(keys);
+        return run_nutrilog(services);
+    }
+    std::string line(int n) const { return console.screen().line_text(n); }
+};
+
+TEST_F(AppTest, MissingDatabaseShowsTheBoxAndFails) {
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(console.screen().text(4, 10, 36), "SOMETHING WRONG WITH \"CALORIE FILES\"");
+    EXPECT_EQ(console.screen().text(5, 10, 36), "RUN \"FIXFILE\" TO CORRECT PROBABLE   ");
+    EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
+    EXPECT_EQ(console.screen().at(4, 10).attr, 0x0F);
+    EXPECT_EQ(console.screen().at(1, 1).attr, 0x07);
+}
+
+TEST_F(AppTest, DamagedDatabaseShowsTheSameBox) {
+    food_fixture::write_file(dir / "CALORIE.DAT", food_fixture::database_image().substr(0, 700));
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
+}
+
+TEST_F(AppTest, MenuIsExactAndIgnoresOtherKeys) {
+    food_fixture::write_database(dir.path());
+    EXPECT_THROW(run("x1<Enter><Esc><F1><Up><PgDn><Home>"), ScriptExhausted);
+    EXPECT_EQ(term.beeps(), 0);
+    const Screen& s = console.screen();
+    EXPECT_EQ(s.text(5, 24, 33), "    N U T R I L O G              ");
+    EXPECT_EQ(s.text(12, 22, 38), "\xC9" + std::string(36, '\xCD') + "\xBB");
+    EXPECT_EQ(s.text(13, 22, 38), "\xBA  C   Calories per food for a meal. \xBA");
+    EXPECT_EQ(s.text(15, 22, 38), "\xBA  E   Exercise chart.               \xBA");
+    EXPECT_EQ(s.text(17, 22, 38), "\xBA  M   Meal review from prior meals. \xBA");
+    EXPECT_EQ(s.text(19, 22, 38), "\xBA  Q   Quit NUTRILOG                 \xBA");
+    EXPECT_EQ(s.text(20, 22, 38), "\xC8" + std::string(36, '\xCD') + "\xBC");
+    EXPECT_EQ(s.text(22, 24, 38), "   Hit appropriate action key         ");
+    EXPECT_EQ(s.text(23, 24, 38), "          C E M or Q                  ");
+    for (int l : {13, 15, 17, 19}) EXPECT_EQ(s.at(l, 25).attr, 0x4E);
+    EXPECT_EQ(s.at(13, 24).attr, 0x4F);
+    EXPECT_EQ(s.at(1, 1).attr, 0x1F);
+    EXPECT_EQ(s.at(2, 25).attr, 0x1E);
+    EXPECT_EQ(s.at(23, 24).attr, 0x1E);
+    EXPECT_EQ(s.at(25, 80).attr, 0x00);
+    for (int l = 2; l <= 4; ++l)
+        for (int c = 24; c < 57; ++c) {
+            uint8_t ch = s.at(l, c).ch;
+            EXPECT_TRUE(ch == ' ' || ch >= 0xB3) << l << "," << c;  // banner drawn in box characters
+        }
+}
+
+TEST_F(AppTest, QuitShowsTheClosingScreen) {
+    food_fixture::write_database(dir.path());
+    EXPECT_EQ(run("q"), 0);
+    EXPECT_EQ(console.screen().text(4, 25, 31), fit("   N U T R I L O G", 31));
+    EXPECT_EQ(console.screen().text(5, 25, 31), "   " + std::string(24, '~') + "    ");
+    EXPECT_EQ(console.screen().at(4, 25).attr, 0x0F);
+    EXPECT_EQ(console.screen().text(1, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(AppTest, MealSurvivesTheMenuAndOtherScreens) {
+    food_fixture::write_database(dir.path());
+    // A meal built by hand, then the exercise chart and the review, then C again.
+    EXPECT_THROW(run("c<F2>soup<Enter>2<Enter>150<F10><Esc>e<Esc>m<Enter>C"), ScriptExhausted);
+    EXPECT_EQ(console.screen().text(5, 14, 4), "SOUP");
+    EXPECT_EQ(console.screen().text(18, 35, 23), "**TOTAL CALORIE COUNT**");
+}
+
+TEST_F(AppTest, HelpLinesOfTheFoodNamePromptCarryApostrophes) {
+    food_fixture::write_database(dir.path());
+    EXPECT_THROW(run("C<F1>"), ScriptExhausted);
+    std::string help = console.screen().line_text(24);
+    EXPECT_NE(help.find("HARDEE'S"), std::string::npos);
+    EXPECT_NE(help.find("MCDONALD'S"), std::string::npos);
+    EXPECT_NE(help.find("WENDY'S"), std::string::npos);
+    EXPECT_EQ(help.find('*'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nutrilog
