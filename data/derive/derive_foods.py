@@ -485,7 +485,8 @@ rules("06 27", [
     (r"^((?=.*(?:sauce|salsa|gravy|au jus)).*?), (?:canned, )?ready-to-serve", r"\1"),
     (r"^soup, ([^,]+?)(?: soup)?(?=,|$)", r"\1 soup"),
     (r"^(\{[^}]*\} )?(split pea|pea|bean|chicken noodle)( with [^,]* )?soup", r"\1\2\3 soup"),
-    (r"^pea, green soup", "pea soup"), (r"^pea soup, green", "pea soup"),
+    (r"^pea, green soup", "pea soup"), (r"^beef (?:and|&) vegetables soup", "beef vegetable soup"),
+    (r"^beef (?:and|&) mushroom soup", "beef mushroom soup"), (r"^pea soup, green", "pea soup"),
     (r"^pea soup, split with ham", "split pea soup with ham"),
     (r"^split pea with ham soup", "split pea soup with ham"),
     (r"^(.*?) soup, (?:split|green)", r"\1 soup"),
@@ -2255,7 +2256,7 @@ rules("21 36", [
     (r"^pupusas (?:con|del) (\w+) \(pupusas, (\w+)\)", r"pupusa, \2"),
     (r"^arepa \(unleavened cornmeal bread\)", "arepa"), (r"^bunuelos \(fried yeast bread\)", "bunuelos"),
     (r"^empanadas, beef, prepared", "empanada, beef"), (r"^chicken and rice, entree, prepared", "chicken and rice"),
-    (r"^beef and vegetables", "beef and vegetables, chinese"),
+    (r"^beef and vegetables", "beef with vegetables, chinese"),
     (r"^(tamale|egg rolls|fried rice|general tso's chicken|kung pao chicken|lemon chicken|sweet and sour (?:chicken|pork)|"
      r"beef and vegetables|shrimp and vegetables|chicken chow mein|black bean soup|tripe soup)(.*)", r"\1\2"),
     (r"^egg rolls, assorted", "egg roll"),
@@ -2476,6 +2477,12 @@ rules("35", [
     (r"^salmon, (king|coho|sockeye) \((chinook|silver|red)\)", lambda m: "salmon, " + {"king": "chinook", "coho": "coho", "sockeye": "sockeye"}[m.group(1)]),
     (r"^salmon, king, (?:chinook, )?", "salmon, chinook, "), (r"^salmon, red, ", "salmon, sockeye, "),
     (r"^salmon, tipnuk, fermented", "salmon, fermented"),
+])
+
+# The plain word names the form a food is usually eaten in.
+rules(None, [
+    (r"^(chicken|turkey), (?:meat only, )?(?:cooked, )?roasted$", r"\1"),
+    (r"^(beef|pork|lamb|veal), all cuts, cooked$", r"\1"),
 ])
 
 # Abbreviations, used only for names longer than NAME_WIDTH, tried in this
