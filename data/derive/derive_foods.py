@@ -47,7 +47,9 @@ TYPOS = [
     (r"kellog's", "kellogg's"), (r"oscar mayer\.", "oscar mayer,"),
     (r"carl buddig\.", "carl buddig,"), (r"caramels\. dark", "caramels, dark"),
     (r"game meat ,", "game meat,"), (r"separable separable", "separable"),
-    (r"\\$", ""), (r"gelatin desserts,,", "gelatin desserts,"),
+    (r"\\$", ""), (r"gelatin desserts,,", "gelatin desserts,"), (r"propionate\(", "propionate ("),
+    (r"\(ribs 10- 12\)", "(ribs 10-12)"), (r"boneless separable", "boneless, separable"),
+    (r'1/8"fat', '1/8" fat'), (r"patty cooked", "patty, cooked"), (r"\) separable", "), separable"), (r"flat half separable", "flat half, separable"),
 ]
 
 # Phrases that never change the calories of a food and only crowd the name:
@@ -57,7 +59,7 @@ NOISE = [
     r"\((?:fat free (?:or|and) skim)\)",
     r"(?:with|without) (?:added )?(?:table )?salt(?: added)?(?: in processing)?",
     r"salt (?:not )?added in processing", r"no salt added", r"no salt",
-    r"(?:low|reduced|very low|less|25% less|50% less) sodium", r"low salt",
+    r"low salt",
     r"without added sodium", r"(?:un)?salted", r"(?:with|without) salt",
     r"protein[- ]fortified",
     r"(?:with|without) added (?:vitamins?|ascorbic acid|calcium|nutrients|nonfat milk solids|"
@@ -70,7 +72,9 @@ NOISE = [
     r"(?:with|without) calcium propionate", r"with ca prop", r"(?:un)?bleached",
     r"(?:with|without) ascorbic acid", r"ascorbic acid added", r"with iron",
     r"with vitamin c", r"with high vitamin c", r"vitamin c added",
-    r"(?:contains|with|without|higher) caffeine", r"decaffeinated",
+    r"(?:contains|with|without|higher) caffeine", r"decaffeinated", r"half the caffeine", r"salt",
+    r"bone removed", r"in-store bakery",
+    r"made with (?:margarine|butter|low fat \(2%\) milk|nonfat dry milk)",
 ]
 
 # Description parts dropped wherever they stand alone between commas.
@@ -150,7 +154,7 @@ rules("01 42 43 44", [
     (r"^cheese, (low fat|low-sodium), cheddar or colby", r"cheese, cheddar, \1"),
     (r"^cheese, goat, (\w+) type", r"cheese, goat, \1"),
     (r"^cheese, american cheddar, imitation", "cheese, american, imitation"),
-    (r"^imitation cheese, american or cheddar, low cholesterol", "cheese, american, imitation"),
+    (r"^imitation cheese, american or cheddar, low cholesterol", "cheese, american, imitation {low cholesterol}"),
     (r"^usda commodity, cheese, ", "cheese, "),
     (r"^parmesan cheese topping, fat free", "cheese, parmesan topping, fat free"),
     (r"^kraft cheez whiz light .*", "cheez whiz, light"),
@@ -282,6 +286,7 @@ rules("04 42 43 44", [
     (r"^(\w+(?: \w+)? dressing), commercial(?:, regular)?", r"\1"),
     (r"^sandwich spread, with chopped pickle, regular, unspecified oils", "sandwich spread"),
     (r"^oil, pam cooking spray, original", "cooking spray {pam}"), (r"^oil, babassu", "-"),
+    (r"^oil, corn, peanut, and olive", "corn-peanut-olive oil"), (r"^oil, (corn|canola) and (canola|soybean)", r"\1-\2 oil"),
     (r"^oil, vegetable, natreon canola.*", "canola oil"),
     (r"^oil, cooking and salad, enova, 80% diglycerides", "enova oil"),
     (r"^oil, soybean lecithin", "lecithin, soybean"),
@@ -319,6 +324,9 @@ rules("04 42 43 44", [
     (r"^margarine spread, (?:approximately )?(\d+(?:-\d+)?% fat)", r"margarine spread, \1"),
     (r"\b(?:composite|unspecified oils|soybean and partially hydrogenated soybean)\b", ""),
     (r"^(margarine spread.*?), (?:stick/tub/bottle|stick or tub)", r"\1"),
+    (r"^(margarine spread, \d+(?:-\d+)?% fat(?:, (?:tub|stick))?), (?:corn|soybean|unspecified).*", r"\1"),
+    (r"^margarine spread, ", "margarine, "), (r"^margarine spread w/yogurt, ", "margarine with yogurt, "),
+    (r"\bapproximately ", ""),
     (r"^(margarine spread, \d+% fat), (?:corn|soybean|unspecified).*", r"\1"),
     (r"^butter replacement, without fat, powder", "butter replacement, powder"),
 ])
@@ -330,7 +338,7 @@ rules("05 42 43", [
     (r"^(?:usda commodity,? )?chicken, canned, meat only, (with|drained)", r"chicken, canned, \1"),
     (r"^chicken, canned, meat only, drained", "chicken, canned"),
     (r"^poultry food products, ground turkey", "ground turkey"),
-    (r"^ground turkey, (\d+% lean), \d+% fat", r"ground turkey, \1"),
+    (r"^ground turkey, (\d+)% lean, (\d+)% fat", r"ground turkey \1/\2"),
     (r"^ground turkey, (.*), pan-broiled crumbles", r"ground turkey, \1, crumbles"),
     (r"^chicken, ground, (?:crumbles, )?", "ground chicken, "),
     (r"^poultry, mechanically deboned.*", "-"),
@@ -369,7 +377,7 @@ rules("05 42 43", [
     (r", patties, ", ", patty, "),
     (r"^(chicken wing, bbq glazed, frozen), heated \((microwave|conventional oven)\)",
      r"\1, heated"),
-    (r"^chicken breast tenders, cooked, (?:conventional oven|microwaved)", "chicken tenders, cooked"),
+    (r"^chicken breast tenders, cooked, (conventional oven|microwaved)", lambda m: "chicken tenders, " + ("baked" if "oven" in m.group(1) else "microwaved")),
     (r"^chicken breast tenders, uncooked", "chicken tenders, uncooked"),
     (r"^chicken, feet, boiled", "chicken feet, boiled"),
     (r"^pate de foie gras, canned \(goose liver pate\), smoked", "pate de foie gras"),
@@ -425,7 +433,7 @@ rules("06 27", [
     (r"^soup, (beef|chicken) broth,? cube[sd]?", r"\1 bouillon cube"),
     (r"^((?:\{[^}]*\} )+)(.*)", r"\2 \1"),
     # Sauces and gravies.
-    (r"\{prego\} spaghetti sauce, (.*?) (?:italian )?sauce", r"spaghetti sauce, \1 {prego}"),
+    (r"^spaghetti sauce, (.*?) (?:italian )?sauce(?=, | \{|$)", r"spaghetti sauce, \1"),
     (r"^sauce, (nestle|la victoria|marzetti|ridg's|hunt's|cpc|kraft|lipton|custom foods),? ", r"{\1} "),
     (r"\{nestle\} (lj minor|ortega|chef-mate|que bueno|trio) ", r"{\1} "),
     (r"\{la victoria\} la victoria ", "{la victoria} "),
@@ -646,6 +654,9 @@ rules("08 42 43", [
     (r"^cinnamon toast, less sugar", "cinnamon toast crunch, less sugar"),
     (r"^cocoa puffs, 25% reduced sugar", "cocoa puffs, less sugar"), (r"^squares, golden maple", "quaker squares, golden maple"),
     (r"^kashi, kashi u", "kashi u"), (r"^optimum", "nature's path optimum"),
+    (r"\b(?:bite size|organic promise|strong heart|all natural multigrain|para su familia)\b,? ?", ""),
+    (r"^quaker, ", ""), (r"^cap'n crunch's oops! all berries", "cap'n crunch oops! all berries"),
+    (r", rainbow breeze$", ""), (r"^kashi,? heart to heart,? ", "kashi heart to heart "),
     (r"^(.*?) bagged cereal", r"\1"), (r", bagged cereal", ""),
     (r"^quaker oat life, plain", "life"), (r"^quaker oat (cinnamon life)", r"\1"),
     (r"^quaker (oatmeal squares|cinnamon oatmeal squares|crunchy bran|puffed rice|puffed wheat|"
@@ -675,9 +686,12 @@ rules("08 42 43", [
     (r"^\{hot\} oats, instant, with (cinnamon and spice|raisins and spice), (dry|prepared with water)",
      r"oatmeal, \1, \2"),
     (r"^\{hot\} (?:quaker )?(?:oatmeal, instant|instant oatmeal)(?: express| organic)?,? ", "instant oatmeal, "),
-    (r"^instant oatmeal, (?:nutrition for women|dinosaur eggs with \"?dinosaur bones\"?|women for self|"
-     r"treasure hunt|express|regular|organic|golden brown sugar|golden brown maple),? ", "instant oatmeal, "),
-    (r"^instant oatmeal, (dry|prepared with boiling water|prepared)$", lambda m: "oatmeal, instant, " + ("dry" if m.group(1) == "dry" else "cooked")),
+    (r"^instant oatmeal, dinosaur eggs with \"?dinosaur bones\"?", "instant oatmeal, dinosaur eggs"),
+    (r"^instant oatmeal, (?:express|regular|organic),? ", "instant oatmeal, "),
+    (r"^instant oatmeal, (?:nutrition for women|women for self)(, |$)", r"instant oatmeal\1"),
+    (r"^instant oatmeal, (?:\(non-fortified\), )?(dry|prepared with boiling water|prepared)$", lambda m: "oatmeal, instant, " + ("dry" if m.group(1) == "dry" else "cooked")),
+    (r"^instant oatmeal, (.*), (dry|prepared with boiling water|prepared with water|prepared)$",
+     lambda m: "oatmeal, " + m.group(1) + (", dry" if m.group(2) == "dry" else ", cooked")),
     (r"^instant oatmeal, ([^,]+), (?:prepared with boiling water|prepared with water|prepared)$", r"oatmeal, \1, cooked"),
     (r"^instant oatmeal, ([^,]+), dry$", r"oatmeal, \1, dry"),
     (r"^instant oatmeal, ([^,]+)$", r"oatmeal, \1, dry"),
@@ -766,7 +780,8 @@ rules("09 11 35 43", [
 ])
 rules("09 42 43", [
     (r"^(\w+(?:-\w+)? juice), raw$", r"\1, fresh-squeezed"),
-    (r", raw\b", ""),
+    (r", raw\b", ""), (r", stewed, with added sugar", ", stewed, sweetened"), (r", stewed, without added sugar", ", stewed"),
+    (r", without skin\b", ", peeled"), (r", with skin(?=, (?:canned|in\b))", ""), (r", canned, with skin\b", ", canned"),
     (r"^apple, without skin", "apple, peeled"), (r"^apple, with skin", "apple"),
     (r"^apple, canned, sweetened, sliced, drained", "apple slices, canned"),
     (r"\bdehydrated \(low[- ]moisture\)", "dehydrated"),
@@ -874,7 +889,7 @@ MEAT_COMMON = [
     (r', trimmed (?:to )?(?:0|1/8|1/4|1/2)" fat', ""),
     (r", (?:all grades|choice|select|prime|usda choice|usda select)\b", ""),
     (r", (?:bone-in|boneless|lip-on|lip off|enhanced)\b", ""),
-    (r', \d(?:-\d)? lb roast|, 1" steak', ""),
+    (r', \d(?:\.\d)?(?:-\d)? lb(?: roast)?|, 1" steak', ""),
     (r", variety meats and by-products, mechanically separated.*", "-"), (r"^.*\bmechanically separated\b.*", "-"),
     (r"^(\w+), variety meats and by-products, ([a-z]+)", r"\1 \2"),
     (r"^(\w+) (kidneys|lungs|ears|feet)\b", r"\1 \2"),
@@ -888,21 +903,20 @@ rules("10 42 43", [
     (r"^pork, fresh, enhanced, composite of separable fat, raw", "pork fat, raw"),
     (r"^pork, fresh, enhanced, ", "pork, fresh, "),
     (r"^pork, fresh, carcass.*", "-"),
-    (r"^pork, fresh, composite of trimmed (?:retail )?cuts[^,]*(?:, shoulder, and spareribs\)|\))?"
-     r"(?:, \(includes cuts to be cured\))?", "pork, all cuts"),
+    (r"^pork, fresh, composite of trimmed (?:retail cuts )?\([^)]*\)(?:, \(includes cuts to be cured\))?", "pork, all cuts"),
     (r"^pork, fresh, composite of trimmed leg, loin, shoulder, and spareribs, \(includes cuts to be cured\)",
      "pork, all cuts"),
     (r"^pork, fresh, (backfat|belly|separable fat)", lambda m: "pork " + ("fat" if m.group(1) == "separable fat" else m.group(1))),
     (r"^pork, fresh, leg \(ham\), whole", "fresh ham"),
-    (r"^pork, fresh, leg \(ham\), (rump|shank) half", r"fresh ham, \1 half"),
+    (r"^pork, fresh, leg \(ham\), (rump|shank) half", r"fresh ham \1"),
     (r"^pork, fresh, loin, whole", "pork loin"),
     (r"^pork, fresh, (?:loin, )?blade,? \((chops|roasts|chops or roasts)\)", lambda m: "pork blade " + ("roast" if m.group(1) == "roasts" else "chop")),
-    (r"^pork, fresh, loin, center loin \((chops|roasts)\)", lambda m: "pork center loin " + ("roast" if m.group(1) == "roasts" else "chop")),
+    (r"^pork, fresh, loin, center loin \((chops|roasts)\)", lambda m: "pork loin " + ("roast" if m.group(1) == "roasts" else "chop")),
     (r"^pork, fresh, loin, center rib \((chops|roasts|chops or roasts)\)", lambda m: "pork rib " + ("roast" if m.group(1) == "roasts" else "chop")),
     (r"^pork, fresh, loin, sirloin \((chops|roasts|chops or roasts)\)", lambda m: "pork sirloin " + ("roast" if m.group(1) == "roasts" else "chop")),
     (r"^pork, fresh, loin, top loin \((chops|roasts)\)", lambda m: "pork top loin " + ("roast" if m.group(1) == "roasts" else "chop")),
     (r"^pork, fresh, loin, tenderloin", "pork tenderloin"),
-    (r"^pork, fresh, loin, country-style ribs", "pork country-style ribs"),
+    (r"^pork, fresh, loin, country-style ribs", "pork country ribs"),
     (r"^pork, fresh, shoulder, whole", "pork shoulder"),
     (r"^pork, fresh, shoulder, arm picnic", "pork picnic shoulder"),
     (r"^pork, fresh, shoulder, \(boston butt\), blade \(steaks\)", "pork shoulder steak"),
@@ -938,7 +952,7 @@ rules("10 42 43", [
     (r"^pork, cured, ham, center slice", "ham, center slice"),
     (r"^pork, cured, ham, patties", "ham patty"),
     (r"^pork, cured, ham, steak, extra lean", "ham steak, extra lean"),
-    (r"^pork, cured, ham, (whole|rump|shank|slice)", lambda m: "ham" + ("" if m.group(1) == "whole" else " " + m.group(1)) + " {whole}"),
+    (r"^pork, cured, ham, (whole|rump|shank|slice)", lambda m: "ham" + (", whole" if m.group(1) == "whole" else " " + m.group(1))),
     (r"^pork, cured, ham, (?:boneless, )?low sodium, (?:extra lean and regular|lean and fat)", "ham"),
     (r"^pork, cured, ham, boneless, low sodium, extra lean.*", "ham, extra lean"),
     (r"^pork, cured, ham, boneless, cooked, (heated|unheated)", lambda m: "ham" + (", heated" if m.group(1) == "heated" else "")),
@@ -963,6 +977,7 @@ rules("10 42 43", [
 
 # Vegetables: the vegetable, singular, raw unless a state is named.
 rules("11 42 43", [
+    (r"^(.*immature seeds.*)$", r"\1 {fresh}"),
     (r", raw\b", ""),
     (r", cooked, boiled, drained|, boiled, drained|, cooked, boiled", ", boiled"),
     (r", frozen, unprepared", ", frozen"),
@@ -1102,7 +1117,8 @@ rules("11 42 43", [
     (r"^sweet potato, raw, unprepared", "sweet potato"),
     (r"^sweet potato, (?:cooked, )?baked in skin", "sweet potato, baked"),
     (r"^sweet potato, cooked, boiled, without skin", "sweet potato, boiled"),
-    (r"^sweet potato, canned, syrup pack(?:, drained solids)?", "sweet potato, canned in syrup"),
+    (r"^sweet potato, canned, syrup pack, drained solids", "sweet potato, in syrup, drained"),
+    (r"^sweet potato, canned, syrup pack", "sweet potato, canned in syrup"),
     (r"^sweet potato, cooked, candied, home-prepared", "sweet potato, candied"),
     (r"^taro, tahitian", "taro, tahitian"),
     (r"^tomato, red, ripe, cooked, stewed", "tomato, stewed"),
@@ -1134,7 +1150,7 @@ rules("11 42 43", [
     (r"^pickle relish, (hot dog|hamburger|sweet)", r"relish, \1"),
     (r"^pimento, canned", "pimento"),
     (r"^eggplant, pickled", "eggplant, pickled"),
-    (r"^hearts of palm, canned", "hearts of palm"), (r"^palm hearts", "hearts of palm, fresh"),
+    (r"^hearts of palm, canned", "hearts of palm"), (r"^palm hearts", "hearts of palm, raw"),
     (r"^beet, harvard, canned", "beets, harvard"), (r"^beet, pickled, canned", "beets, pickled"),
     (r"^beet greens", "beet greens"),
     (r"^artichoke, frozen", "artichoke, frozen"),
@@ -1152,7 +1168,7 @@ rules("11 42 43", [
     (r"^potato flour", "potato flour"),
     (r"^cauliflower, green", "cauliflower, green"),
     (r", cooked, no salt added|, cooked, with salt", ", cooked"),
-    (r", boiled,? or baked", ", cooked"), (r"^taro, (leaves|shoots)", r"taro \1"),
+    (r", boiled,? or baked", ", cooked"), (r", chopped(?=,)", ""), (r"^taro, (leaves|shoots)", r"taro \1"),
     (r"^corn, white on the cob", "corn on the cob, white"),
     (r",? ?\([^)]*\)", ""),
 ])
@@ -1205,13 +1221,15 @@ rules("12 16", [
 ])
 
 BEEF_CUTS = [
-    (r"composite of trimmed retail cuts", ", all cuts"), (r"tenderloin", "tenderloin"),
+    (r"composite of trimmed retail cuts", ", all cuts"),
     (r"ribeye petite roast/filet", "ribeye petite roast"), (r"patties \(100%\)", "-patty"), (r"retail cuts, separable fat", "fat"),
-    (r"carcass", "-"), (r"brisket, whole", "brisket"), (r"brisket, flat half", "brisket, flat half"),
-    (r"brisket, point half", "brisket, point half"),
+    (r"carcass", "-"), (r"brisket, whole", "brisket"), (r"brisket, flat half", "brisket flat"),
+    (r"brisket, point half", "brisket point"), (r"loin, bottom sirloin butt, tri-tip(?: roast)?", "tri-tip"),
+    (r"chuck, shoulder clod, (?:shoulder )?top and center steaks?(?:, steak)?", "ranch steak"),
+    (r"round, knuckle, tip side", "tip side steak"),
     (r"chuck, arm pot roast", "arm roast"), (r"chuck, blade roast", "blade roast"),
     (r"chuck eye roast, america's beef roast", "chuck eye roast"), (r"chuck eye roast", "chuck eye roast"),
-    (r"chuck eye country-style ribs", "chuck country ribs"), (r"chuck eye steak", "chuck eye steak"),
+    (r"chuck eye country-style ribs", "country ribs"), (r"chuck eye steak", "chuck eye steak"),
     (r"chuck, under blade pot roast or steak", "underblade roast"),
     (r"chuck, under blade pot roast", "underblade roast"),
     (r"chuck, under blade center steak, denver cut", "denver steak"),
@@ -1243,7 +1261,7 @@ BEEF_CUTS = [
     (r"short loin, porterhouse steak", "porterhouse steak"), (r"short loin, t-bone steak", "t-bone steak"),
     (r"short loin, top loin,? steak", "top loin steak"), (r"short loin, top loin", "top loin steak"),
     (r"short loin, tenderloin", "tenderloin"), (r"tenderloin, (steak|roast)", r"tenderloin \1"),
-    (r"top loin (filet|petite roast/filet|petite roast)", r"top loin \1"),
+    (r"top loin (?:petite roast/filet|petite roast)", "top loin petite roast"), (r"top loin filet", "top loin filet"),
     (r"top sirloin, steak", "top sirloin steak"), (r"top sirloin", "top sirloin"),
     (r"bottom sirloin, tri-tip roast", "tri-tip roast"),
     (r"loin, bottom sirloin butt, tri-tip steak", "tri-tip steak"),
@@ -1256,7 +1274,7 @@ rules("13 23 42 43", [
     (r"^usda commodity, beef, ", "beef, "),
     (r"^beef, ground, (\d+)% lean meat / (\d+)% fat", r"ground beef \1/\2"),
     (r"^beef, ground, unspecified fat content", "ground beef"),
-    (r"^beef, ground, patties, frozen", "hamburger patty, frozen"),
+    (r"^beef, ground, patties, frozen", "hamburger patty, frozen"), (r", \(approximately \d+% fat\)", ""),
     (r"^beef, ground, bulk/coarse ground, frozen", "ground beef, frozen"),
     (r"^(ground beef[^,]*), (patty|loaf|crumbles), cooked, (broiled|pan-broiled|baked|pan-browned)",
      lambda m: m.group(1) + ", " + {"patty": "patty, ", "loaf": "loaf, ", "crumbles": ""}[m.group(2)] + m.group(3)),
@@ -1273,8 +1291,9 @@ rules("13 23 42 43", [
     (r"^\{cured\} luncheon meat, jellied", "corned beef loaf"),
     (r"^beef, corned beef hash, with potato, canned", "corned beef hash"),
 ] + MEAT_COMMON[3:7] + [(r"^beef, " + cut + r"(?=,|$)", ("beef " + rep).replace(" ,", ",") if rep != "-" else "-") for cut, rep in BEEF_CUTS] + [
-    (r"^beef -patty, frozen", "hamburger patty, frozen"),
-    (r"^beef (ground beef, grass-fed|strip steak, grass-fed)", r"\1"),
+    (r"^beef -patty, frozen", "hamburger patty, frozen"), (r"^beef, ground bulk/coarse ground, frozen", "ground beef, frozen"),
+    (r"^(beef [^,]*steak)(.*), steak(?=,|$)", r"\1\2"),
+    (r"^beef (ground beef, grass-fed|strip steak, grass-fed)", r"\1"), (r"petite roast/filet", "petite roast"),
     (r"^beef \(?-\)?.*", "-"),
 ] + MEAT_COMMON + [
     (r", lean only\b", ", lean"),
@@ -1286,8 +1305,8 @@ rules("17 42 43", [
     (r"^lamb, composite of trimmed retail cuts", "lamb, all cuts"),
     (r"^lamb, separable fat", "lamb fat"), (r"^lamb, all cuts, separable fat", "lamb fat"),
     (r"^lamb, foreshank", "lamb shank"), (r"^lamb, leg, whole \(shank and sirloin\)", "leg of lamb"),
-    (r"^lamb, leg, (shank|sirloin) half", r"leg of lamb, \1 half"),
-    (r"^lamb, leg, sirloin chops", "lamb sirloin chop"), (r"^lamb, leg, center slice", "leg of lamb, center slice"),
+    (r"^lamb, leg, (shank|sirloin) half", r"leg of lamb \1"),
+    (r"^lamb, leg, sirloin chops", "lamb sirloin chop"), (r"^lamb, leg, center slice", "leg of lamb slice"),
     (r"^lamb, (loin|rib)", r"lamb \1"), (r"^lamb, shoulder, whole \(arm and blade\)", "lamb shoulder"),
     (r"^lamb, shoulder, (arm|blade)", r"lamb shoulder, \1"),
     (r"^lamb, cubed for stew or kabob \(leg and shoulder\)", "lamb stew meat"),
@@ -1371,7 +1390,8 @@ rules("16 42 43", [
     (r"^lima beans, thin seeded \(baby\)", "lima beans, baby"),
     (r"^pigeon peas \(red gram\)", "pigeon peas"),
     (r"^peas, split", "split peas"), (r"^lentils, pink", "lentils, pink"),
-    (r", mature seeds?(?:, raw)?(?=,|$)", ", dry"), (r", dry, (?=cooked|boiled|canned)", ", "),
+    (r"^(.*mature seeds?.*)$", r"\1 {dried}"),
+    (r", mature seeds?(?:, raw)?(?=,|$| \{)", ", dry"), (r", dry, (?=cooked|boiled|canned)", ", "),
     (r", dry, (sprouted|roasted)", r", \1"),
     (r", cooked, boiled", ", boiled"), (r", boiled,? with salt", ", boiled"),
     (r", canned, drained solids, rinsed in tap water|, canned, drained, rinsed in tap water", ", canned, rinsed"),
@@ -1441,7 +1461,8 @@ rules("14 31 42 43 44 47", [
     (r"^alcoholic beverage, wine, table, all", "wine"),
     (r"^alcoholic beverage, wine, table, (red|white), (.*)", r"wine, \1, \2"),
     (r"^alcoholic beverage, wine, table, (red|white)", r"wine, \1"),
-    (r"^alcoholic beverage, wine, (dessert|cooking|light), ?(sweet|dry)?", r"wine, \1, \2"),
+    (r"^alcoholic beverage, wine, (dessert|cooking|light)(?:, (sweet|dry))?", lambda m: "wine, " + m.group(1) + (", " + m.group(2) if m.group(2) else "")),
+    (r"^beverage, horchata, as served in restaurant", "horchata"), (r"^beverage, horchata, dry mix.*", "horchata mix"),
     (r"^wine, dessert, sweet", "wine, dessert, sweet"),
     (r"^wine, non-alcoholic", "wine, nonalcoholic"),
     (r"^alcoholic beverage, distilled, all \(gin, rum, vodka, whiskey\) (\d+ proof)", r"liquor, \1"),
@@ -1582,7 +1603,7 @@ rules("14 31 42 43 44 47", [
     (r"^\{kraft\} capri sun.*", "capri sun fruit punch"),
     (r"^campbell soup company, (?:campbell's )?", "{campbell's} "),
     (r"^campbell's v8 100% vegetable juice", "v8 vegetable juice"),
-    (r"^\{campbell's\} v8 splash smoothies, (.*)", r"v8 splash smoothie, \1"),
+    (r"^\{campbell's\} v8 splash smoothies, (.*)", r"v8 smoothie, \1"),
     (r"^\{campbell's\} v8 splash juice drinks, diet (.*)", r"v8 splash, diet {\1}"),
     (r"^\{campbell's\} v8 splash juice drinks, (.*)", r"v8 splash, \1"),
     (r"^\{campbell's\} v8 v\. fusion juices, (.*)", r"v8 v-fusion, \1"),
@@ -1637,7 +1658,7 @@ rules("18 42 43", [
     (r"^archway home style cookies, ?", "archway cookies, "),
     (r"^archway cookies, (.*)", lambda m: "archway " + m.group(1).replace("cookies jar ", "").replace("gourmet ", "").replace(" cookies", "").replace(" cookie", "")),
     (r"^\{lender's\} .*blueberry bagels?", "bagel, blueberry"),
-    (r"^bagels?, plain, (?:toasted)?", "bagel, "), (r"^bagels?", "bagel"),
+    (r"^bagels?, plain", "bagel"), (r"^bagels?", "bagel"),
     (r"^bagel, (egg|cinnamon-raisin|oat bran|wheat)", r"bagel, \1"),
     (r"^biscuits?, plain or buttermilk, ", "biscuit, "),
     (r"^biscuit, (?:dry mix, prepared|prepared from dry mix)", "biscuit, from mix"),
@@ -1648,7 +1669,7 @@ rules("18 42 43", [
     (r"^biscuits, mixed grain, refrigerated dough", "biscuit dough, mixed grain"),
     (r"^bread, banana, prepared from recipe.*", "banana bread"),
     (r"^bread, boston brown, canned", "boston brown bread"),
-    (r"^bread, cornbread, dry mix.*", "cornbread mix"), (r"^bread, cornbread, (?:dry mix, )?prepared$", "cornbread, from mix"),
+    (r"^bread, cornbread, dry mix, prepared$", "cornbread, from mix"), (r"^bread, cornbread, dry mix.*", "cornbread mix"),
     (r"^cornbread mix, prepared", "cornbread, from mix"),
     (r"^bread, cornbread, prepared from recipe.*", "cornbread, homemade"),
     (r"^bread, irish soda, prepared from recipe", "irish soda bread"),
@@ -1787,6 +1808,9 @@ rules("18 42 43", [
     (r"^rolls?, dinner, ", "dinner roll, "), (r"^rolls?, ", "roll, "),
     (r"^roll, (hamburger or hotdog)", "hamburger bun"),
     (r"^\{interstate brands corp\} wonder hamburger rolls", "hamburger bun {wonder}"),
+    (r"^sweet rolls?, cinnamon, commercially prepared with raisins", "cinnamon roll, with raisins"),
+    (r"^sweet rolls?, cinnamon, refrigerated dough with frosting, baked", "cinnamon roll, from dough"),
+    (r"^sweet rolls?, cinnamon, refrigerated dough with frosting", "cinnamon roll dough"),
     (r"^sweet rolls?, cinnamon, ", "cinnamon roll, "),
     (r"^cinnamon buns, frosted", "cinnamon bun, frosted"),
     (r"^taco shells, baked", "taco shell"), (r"^tostada shells, corn", "tostada shell"),
@@ -1872,9 +1896,9 @@ rules("19 25 42 43 44", [
     (r", (?:all|mixed) flavors$", ""), (r", chewy, mixed flavors", ", chewy"), (r", crunchy, mixed flavors", ", crunchy"),
     (r"^\{snack\} granola bars?, ", "granola bar, "),
     (r"^granola bar, (hard|soft), (?:uncoated, )?(.*)", r"granola bar, \1, \2"),
-    (r"^granola bar, soft, coated, milk chocolate coating, (.*)", r"granola bar, chocolate-coated, \1"),
-    (r"^granola bar, soft, milk chocolate coated, (.*)", r"granola bar, chocolate-coated, \1"),
-    (r"^granola bar, with coconut, chocolate coated", "granola bar, chocolate-coated, coconut"),
+    (r"^granola bar, soft, coated, milk chocolate coating, (.*)", r"granola bar, coated, \1"),
+    (r"^granola bar, soft, milk chocolate coated, (.*)", r"granola bar, coated, \1"),
+    (r"^granola bar, with coconut, chocolate coated", "granola bar, coated, coconut"),
     (r"^granola bar, oats, fruits and nut", "granola bar, fruit and nut"),
     (r"^granola bar, fruit-filled, nonfat", "granola bar, fruit-filled"),
     (r"^granola bar, chewy, 90 calorie bar", "granola bar, 90 calorie"),
@@ -1961,7 +1985,7 @@ rules("19 25 42 43 44", [
     (r"^\{candy\} chocolate covered, dietetic or low calorie", "chocolate candy, diet"),
     (r"^\{candy\} chocolate, dark, nfs.*", "dark chocolate"),
     (r"^chocolate, dark, (\d+-? ?\d+)% cacao solids", lambda m: "dark chocolate, " + m.group(1).replace(" ", "") + "% cacao"),
-    (r"^\{candy\} confectioner's coating, (\w+(?: \w+)?)", r"confectioner's coating, \1"),
+    (r"^\{candy\} confectioner's coating, (\w+(?: \w+)?)", r"candy coating, \1"),
     (r"^\{candy\} carob, unsweetened", "carob candy"),
     (r"^\{candy\} caramels, chocolate-flavor roll", "chocolate caramel roll"),
     (r"^\{candy\} (caramels|butterscotch|jellybeans|marshmallows|gumdrops|halavah|nougat|praline|"
@@ -2015,6 +2039,7 @@ rules("19 25 42 43 44", [
     (r"^baking chocolate, (unsweetened|mexican), (liquid|squares)", lambda m: "baking chocolate" + (", liquid" if m.group(2) == "liquid" else "") + (", mexican" if m.group(1) == "mexican" else "")),
     (r"^chocolate-flavored hazelnut spread", "chocolate hazelnut spread"),
     (r"^chewing gum, sugarless", "chewing gum, sugarless"),
+    (r"^cocoa, dry powder, unsweetened, hershey's european style cocoa", "cocoa powder, european style"),
     (r"^cocoa, dry powder, (?:unsweetened, )?(hi-fat or breakfast, )?(plain|processed with alkali|unsweetened|hershey's european style cocoa)?",
      lambda m: "cocoa powder" + (", high fat" if m.group(1) else "") + (", dutch" if m.group(2) and "alkali" in m.group(2) else "")),
     (r"^ice creams?, ", "ice cream, "),
@@ -2171,7 +2196,8 @@ CHAINS = {"mcdonald's": "mcdonald's", "wendy's": "wendy's", "burger king": "burg
           "kentucky fried chicken": "kfc", "popeyes": "popeyes", "pizza hut": "pizza hut", "domino's": "domino's",
           "papa john's": "papa john's", "little caesars": "little caesars", "digiorno": "digiorno", "kashi": "kashi"}
 rules("21 36", [
-    (r", analyzed (?:prior to )?(?:december|january)? ?\d{4}", ""),
+    (r", analyzed (?:prior to )?(?:december|january)? ?\d{4}", ""), (r"\b(?:red )?chili peppers\b", "chilies"),
+    (r"\bjalapeno peppers\b", "jalapenos"),
     (r"^fast foods?, pizza chain, 14\" pizza, (\w+) topping, (\w+) crust", r"pizza, \1, \2 crust"),
     (r"^pizza, (cheese|pepperoni|meat and vegetable) topping, (regular|rising) crust, frozen, cooked", r"pizza, \1, frozen {\2 crust}"),
     (r"^(pizza hut|domino's|papa john's|little caesars) 1[24]\" (?:original round )?(.*?) pizza, (.*?)(?: crust)?$",
@@ -2452,6 +2478,7 @@ rules("35", [
     (r"^buffalo, top round steak", "bison top round"), (r"^elk, roast, eye of round", "elk eye of round"),
     (r"^elk, ground, cooked patties", "elk, ground, cooked"),
     (r"^whale, bowhead, subcutaneous fat \(blubber\)", "whale blubber"),
+    (r"^walrus, meat and subcutaneous fat raw", "walrus with fat, raw"),
     (r"^whale, bowhead, skin and subcutaneous fat \(muktuk\)", "muktuk"),
     (r"^chilchen \(red berry beverage\)", "chilchen"), (r"^mush, blue corn with ash", "blue corn mush"),
     (r"^tortilla, includes plain and from mutton sandwich", "tortilla, navajo"),
@@ -2495,12 +2522,22 @@ ABBREVIATIONS = [
     (r"\bCOOKED\b", "CKD"), (r"\bFROZEN\b", "FRZ"), (r"\bCANNED\b", "CND"),
     (r"\bPREPARED\b", "PREP"), (r"\bROASTED\b", "RSTD"), (r"\bBROILED\b", "BRLD"),
     (r"\bBRAISED\b", "BRSD"), (r"\bGRILLED\b", "GRLD"), (r"\bSIMMERED\b", "SMRD"),
-    (r"\bSTEWED\b", "STWD"), (r"\bPAN-BROILED\b", "PAN-BRLD"), (r"\bPAN-FRIED\b", "PAN-FR"),
+    (r"\bSTEWED\b", "STWD"), (r"\bIN (?=(?:[A-Z]+ )*SYRUP)", ""), (r"\bPAN-BROILED\b", "PAN-BRLD"), (r"\bPAN-FRIED\b", "PAN-FR"),
     (r"\bSANDWICH\b", "SANDW"), (r"\bFLAVORED\b", "FLAV"), (r"\bSWEETENED\b", "SWTND"),
     (r"\bUNSWEETENED\b", "UNSWTND"), (r"\bCHEESE\b", "CHS"), (r"\bCHICKEN\b", "CHKN"),
     (r"\bSTRAWBERRY\b", "STRAWB"), (r"\bMEDIUM\b", "MED"), (r"\bLARGE\b", "LG"),
     (r"\bSMALL\b", "SM"), (r"\bDRAINED\b", "DRND"), (r"\bREGULAR\b", "REG"),
     (r"\bORIGINAL\b", "ORIG"), (r"\bINSTANT\b", "INST"), (r"\bLIGHT\b", "LT"),
+    (r"^((?:BEEF|PORK|LAMB|VEAL|BISON|VENISON|ELK|FRESH HAM)[^,]*?) (?:ROAST|STEAK)(?=,)", r"\1"),
+    (r"\bBARBECUE\b", "BBQ"), (r"\bMAYONNAISE\b", "MAYO"), (r"\bCINNAMON\b", "CINN"),
+    (r"\bBREAKFAST\b", "BRKFST"), (r"\bSAUSAGE\b", "SAUS"), (r"\bMUSHROOMS?\b", "MUSHRM"),
+    (r"\bSPAGHETTI\b", "SPAGH"), (r"\bITALIAN\b", "ITAL"), (r"\bCHEDDAR\b", "CHED"),
+    (r"\bCHOLESTEROL\b", "CHOL"), (r"\bTOASTED\b", "TSTD"), (r"\bEXTRA\b", "XTRA"),
+    (r"\bCALORIE\b", "CAL"), (r"\bBLUEBERRY\b", "BLUEB"), (r"\bBEVERAGE\b", "BEV"),
+    (r"\bSHOULDER\b", "SHLDR"), (r"\bCENTER\b", "CTR"), (r"\bVANILLA\b", "VAN"),
+    (r"\bCONDIMENTS\b", "CONDIMNTS"), (r"\bHEALTHY REQUEST\b", "HLTHY REQ"),
+    (r"\bPEANUT BUTTER\b", "PNUT BTR"), (r"\bPOTATOES\b", "POTATO"), (r"\bTOMATO\b", "TOM"),
+    (r"\bCRANBERRY\b", "CRANB"), (r"\bRASPBERRY\b", "RASPB"), (r"\bMARSHMALLOWS?\b", "MRSHMLW"),
 ]
 
 # ---------------------------------------------------------------------------
@@ -2517,6 +2554,7 @@ def clean(text):
     for pat, rep in TYPOS:
         s = re.sub(pat, rep, s)
     s = s.replace(";", ",")
+    s = re.sub(r"(?:, )?\b(?:low|reduced|very low|less|25% less|50% less)[ -]sodium\b", " {low sodium}", s)
     for pat in NOISE:
         s = re.sub(r"(?:^|(?<=[ ,(]))" + pat + r"(?=$|[ ,)])", "", s)
     return tidy(s)
@@ -2656,7 +2694,9 @@ def resolve(cands, log):
                 log.append("merged\t%s\t%d\t%s\t<- %s %d %s" % (
                     first.ndb, first.kcal, base, c.ndb, c.kcal, c.raw))
                 continue
-            c.name = fit(base + ", " + ", ".join(c.tags))
+            options = [fit(base + ", " + t) for t in c.tags] + [fit(base + ", " + ", ".join(c.tags))]
+            c.name = next((n for n in options if len(n) <= NAME_WIDTH and n not in taken), options[-1])
+            taken.add(c.name)
             kept.append(c)
     final, seen = [], {}
     for c in kept:
