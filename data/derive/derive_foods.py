@@ -73,6 +73,7 @@ NOISE = [
     r"(?:with|without) ascorbic acid", r"ascorbic acid added", r"with iron",
     r"with vitamin c", r"with high vitamin c", r"vitamin c added",
     r"(?:contains|with|without|higher) caffeine", r"decaffeinated", r"half the caffeine", r"salt",
+    r"no sodium added", r"\(sorbitol\)",
     r"bone removed", r"in-store bakery",
     r"made with (?:margarine|butter|low fat \(2%\) milk|nonfat dry milk)",
 ]
@@ -131,6 +132,7 @@ def rules(groups, pairs):
 
 
 rules(None, [
+    (r"\bdietetic or low calorie\b|\bdietetic\b", "diet"),
     (r"\bfat-free\b", "fat free"), (r"\blow-fat\b", "low fat"), (r"\blowfat\b", "low fat"),
     (r"\bready to eat\b", "ready-to-eat"), (r"\bw/ ?", "with "),
 ])
@@ -392,9 +394,9 @@ rules("05 42 43", [
     (r"^(emu|ostrich), inside drums\b", r"\1, inside drum"),
     (r"^(quail|pheasant), cooked, total edible", r"\1, cooked"),
     (r"^dove, cooked \(includes squab\)", "dove, cooked"),
-    (r"^turkey, (wing|drumstick), smoked, cooked, with skin, bone removed", r"turkey \1, smoked"),
-    (r"^turkey, light or dark meat, smoked, cooked, with skin, bone removed", "turkey with skin, smoked"),
-    (r"^turkey, light or dark meat, smoked, cooked, skin and bone removed", "turkey, smoked"),
+    (r"^turkey,? (wing|drumstick), smoked, cooked, with skin(?:, bone removed)?", r"turkey \1, smoked"),
+    (r"^turkey, light or dark meat, smoked, cooked, with skin(?:, bone removed)?", "turkey with skin, smoked"),
+    (r"^turkey, light or dark meat, smoked, cooked, skin and(?: bone removed)?", "turkey, smoked"),
 ])
 
 # Soups, sauces and gravies: the kind of soup first, then its form.
@@ -607,11 +609,13 @@ rules("07 42 43", [
      r"smoked sausage, pork and beef, with \1milk"),
     (r"^(?:sausage, )?smoked link sausage, pork and beef", "smoked sausage, pork and beef"),
     (r"^smoked link sausage, pork", "smoked sausage, pork"),
+    (r"^sausage, chicken and beef\b", "chicken and beef sausage"),
     (r"^sausage, (berliner|italian|polish|vienna|summer|turkey|chicken)\b", r"\1 sausage"),
     (r"^(italian|polish|vienna) sausage\b", r"sausage, \1"),
     (r"^sausage, vienna, canned, chicken, beef, pork", "vienna sausage"),
     (r"^(\w+ sausage), pork and beef, sticks, with cheddar cheese", r"\1 sticks, with cheese"),
     (r"^sausage, pork and beef, with cheddar cheese, smoked", "smoked sausage, with cheese"),
+    (r"^sausage, (chicken|turkey) and (\w+)", r"sausage, \1 and \2"),
     (r"^sausage, (chicken|turkey), (.*)", r"\1 sausage, \2"),
     (r"^pate, ", "pate, "), (r"^pate, liver, not specified, canned", "pate, liver"),
     (r"^pate, (chicken liver|goose liver, smoked), canned", r"pate, \1"),
@@ -770,7 +774,7 @@ SINGULAR.update({
     "broadbeans": "broad beans", "yardlong beans": "yardlong bean", "lentils": "lentil",
     "chestnuts": "chestnut", "peanuts": "peanut", "almonds": "almond", "pecans": "pecan",
 })
-rules("09 11 35 43", [
+rules("09 11 35", [
     (r"^([a-z -]+), \(([a-z -]+)\)", r"\1"),
     (r"^([a-z -]+) \((?:cape-gooseberries|kiwano|lulo|jicama|citronella|bitter gourd|tannier|"
      r"matai|pepeao|fuki|poke|tendergreen|basella|towelgourd|calabash|vegetable oyster|chinese "
@@ -953,7 +957,7 @@ rules("10 42 43", [
     (r"^pork, cured, ham, patties", "ham patty"),
     (r"^pork, cured, ham, steak, extra lean", "ham steak, extra lean"),
     (r"^pork, cured, ham, (whole|rump|shank|slice)", lambda m: "ham" + (", whole" if m.group(1) == "whole" else " " + m.group(1))),
-    (r"^pork, cured, ham, (?:boneless, )?low sodium, (?:extra lean and regular|lean and fat)", "ham"),
+    (r"^pork, cured, ham, (?:boneless, )?(?:extra lean and regular|lean and fat)(?=,|$| \{)", "ham"),
     (r"^pork, cured, ham, boneless, low sodium, extra lean.*", "ham, extra lean"),
     (r"^pork, cured, ham, boneless, cooked, (heated|unheated)", lambda m: "ham" + (", heated" if m.group(1) == "heated" else "")),
     (r"^(ham[^,]*), unheated", r"\1"), (r"^(ham[^,]*, [^,]*), unheated", r"\1"),
@@ -1137,6 +1141,7 @@ rules("11 42 43", [
     (r"^carrot juice, canned", "carrot juice"),
     (r"^turnip greens and turnips", "turnip greens and turnips"),
     (r"^vegetables, mixed, (?:\(corn, lima beans, peas, green beans, carrots\) )?", "mixed vegetables, "),
+    (r"^vegetables, mixed \(corn, lima beans, peas, green beans, carrots\),? canned", "mixed vegetables, canned"),
     (r"^vinespinach", "vine spinach"), (r"^waterchestnut, chinese", "water chestnut"),
     (r"^water chestnut, chinese", "water chestnut"),
     (r"^waxgourd", "wax gourd"), (r"^winged bean tuber", "winged bean tuber"),
@@ -1327,7 +1332,7 @@ rules("17 42 43", [
     (r"^bison, (chuck, shoulder clod|top round|top sirloin|ribeye|ground)", lambda m: "bison " + m.group(1).replace("chuck, shoulder clod", "shoulder roast")),
     (r"^(venison|elk), (loin|top round|tenderloin|ground|shoulder|sirloin)", r"\1 \2"),
     (r"^caribou, (hind quarter|shoulder)", r"caribou \1"),
-    (r"^(\w+), meat", r"\1"),
+    (r"^(\w+), meat(?=,|$)", r"\1"),
     (r", pan-pan-broiled", ", pan-broiled"), (r"^(bison|elk|venison) ground", r"ground \1"),
 ] + MEAT_COMMON)
 
@@ -1469,7 +1474,7 @@ rules("14 31 42 43 44 47", [
     (r"^alcoholic beverage, distilled, (gin|rum|vodka|whiskey), (\d+ proof)", r"\1, \2"),
     (r"^alcoholic beverage, liqueur, (coffee(?: with cream)?), (\d+ proof)", r"\1 liqueur, \2"),
     (r"^alcoholic beverage, creme de menthe, 72 proof", "creme de menthe"),
-    (r"^alcoholic beverage, rice \(sake\)", "sake"), (r"^malt beverage", "malt beverage"),
+    (r"^alcoholic beverage, rice(?: \(sake\))?$", "sake"), (r"^malt beverage", "malt beverage"),
     (r"^alcoholic beverage, whiskey sour, prepared with water, whiskey and powder mix", "whiskey sour, from mix"),
     (r"^alcoholic beverage, whiskey sour, prepared from item \d+", "whiskey sour"),
     (r"^alcoholic beverage, (daiquiri|martini|pina colada|tequila sunrise|whiskey sour), (canned|prepared-from-recipe)",
@@ -1608,10 +1613,8 @@ rules("14 31 42 43 44 47", [
     (r"^\{campbell's\} v8 splash juice drinks, (.*)", r"v8 splash, \1"),
     (r"^\{campbell's\} v8 v\. fusion juices, (.*)", r"v8 v-fusion, \1"),
     (r"^\{campbell's\} v8 60% vegetable juice, v8 v-lite", "v8 v-lite"),
-    (r"^\{campbell's\} v8 vegetable juice, (?:low sodium|calcium enriched|organic|essential antioxidants|high fiber)(?: v8)?$",
-     "v8 vegetable juice"),
-    (r"^\{campbell's\} v8 vegetable juice, (?:v8 )?(lemon twist|picante|spicy hot)(?: v8)?$", r"v8 vegetable juice, \1"),
-    (r"^\{campbell's\} v8 vegetable juice, low sodium spicy hot", "v8 vegetable juice, spicy hot"),
+    (r"^\{campbell's\} v8 vegetable juice,? (.*)", lambda m: "v8 vegetable juice" + next(
+        (", " + f for f in ("lemon twist", "picante", "spicy hot") if f in m.group(1)), "")),
     (r"^\{campbell's\} (?:organic |healthy request )?tomato juice.*", "tomato juice {campbell's}"),
     (r"^\{campbell's\} pace, jalapenos nacho sliced peppers", "jalapeno pepper, pickled {pace}"),
     (r"^\{campbell's\} pace, diced green chilies", "chili pepper, green, canned {pace}"),
@@ -1909,6 +1912,7 @@ rules("19 25 42 43 44", [
     (r"^\{snack\} beef sticks, smoked", "beef sticks, smoked"),
     (r"^\{snack\} corn-based, extruded, chips, (plain|barbecue-flavor|unsalted)(?:, made with enriched masa flour)?",
      lambda m: "corn chips" + {"plain": "", "unsalted": "", "barbecue-flavor": ", barbecue"}[m.group(1)]),
+    (r"^\{snack\} corn-based, extruded, chips$", "corn chips"),
     (r"^\{snack\} corn-based, extruded, cones, (plain|nacho-flavor)", lambda m: "corn cones" + ("" if m.group(1) == "plain" else ", nacho")),
     (r"^\{snack\} corn-based, extruded, onion-flavor", "corn snack, onion"),
     (r"^\{snack\} corn-based, extruded, puffs or twists, cheese-flavor", "cheese puffs"),
@@ -1982,7 +1986,7 @@ rules("19 25 42 43 44", [
     (r"^semisweet chocolate, made with butter", "semisweet chocolate, butter"),
     (r"^sweet chocolate coated fondant", "chocolate-covered fondant"),
     (r"^\{candy\} chocolate covered, caramel with nuts", "caramel nut chocolate bar"),
-    (r"^\{candy\} chocolate covered, dietetic or low calorie", "chocolate candy, diet"),
+    (r"^\{candy\} chocolate covered, diet$", "chocolate candy, diet"),
     (r"^\{candy\} chocolate, dark, nfs.*", "dark chocolate"),
     (r"^chocolate, dark, (\d+-? ?\d+)% cacao solids", lambda m: "dark chocolate, " + m.group(1).replace(" ", "") + "% cacao"),
     (r"^\{candy\} confectioner's coating, (\w+(?: \w+)?)", r"candy coating, \1"),
@@ -1991,8 +1995,8 @@ rules("19 25 42 43 44", [
     (r"^\{candy\} (caramels|butterscotch|jellybeans|marshmallows|gumdrops|halavah|nougat|praline|"
      r"truffles|taffy|toffee|divinity|fondant|peanut brittle|peanut bar|sesame crunch)\b(.*)", r"\1\2"),
     (r"^gumdrops, starch jelly pieces", "gumdrops"),
-    (r"^\{candy\} gum drops, dietetic or low calorie \(sorbitol\)", "gumdrops, diet"),
-    (r"^\{candy\} hard, dietetic or low calorie \(sorbitol\)", "hard candy, diet"),
+    (r"^\{candy\} gum drops, diet$", "gumdrops, diet"),
+    (r"^\{candy\} hard, diet$", "hard candy, diet"),
     (r"^\{candy\} hard$", "hard candy"),
     (r"^\{candy\} fudge, (.*)", r"fudge, \1"),
     (r"^\{candy\} sugar-coated almonds", "jordan almonds"),
@@ -2116,7 +2120,7 @@ rules("19 25 42 43 44", [
     (r"^syrups, (maple|malt|sorghum|grenadine)", r"\1 syrup"), (r"^syrups, dietetic", "pancake syrup, diet"),
     (r"^sugars?, (brown|powdered|maple|turbinado)", lambda m: "maple sugar" if m.group(1) == "maple" else "sugar, " + m.group(1)),
     (r"^sugars, granulated", "sugar"),
-    (r"^sweeteners, tabletop, (aspartame, equal|sucralose, splenda|saccharin|fructose, (?:dry, powder|liquid)), ?(?:packets)?",
+    (r"^sweeteners, tabletop, (aspartame, equal|sucralose, splenda|saccharin|fructose, (?:dry, powder|liquid))(?:, packets)?",
      lambda m: {"aspartame, equal": "equal sweetener", "sucralose, splenda": "splenda", "saccharin": "saccharin sweetener"}.get(m.group(1), "fructose" + (", liquid" if "liquid" in m.group(1) else ""))),
     (r"^sweeteners, for baking, (brown, )?contains sugar and sucralose", lambda m: "splenda sugar blend" + (", brown" if m.group(1) else "")),
     (r"^sweeteners, sugar substitute, granulated, brown", "brown sugar substitute"),
@@ -2554,7 +2558,9 @@ def clean(text):
     for pat, rep in TYPOS:
         s = re.sub(pat, rep, s)
     s = s.replace(";", ",")
-    s = re.sub(r"(?:, )?\b(?:low|reduced|very low|less|25% less|50% less)[ -]sodium\b", " {low sodium}", s)
+    s, n = re.subn(r"(?:, )?\b(?:low|reduced|very low|less|25% less|50% less)[ -]sodium\b", "", s)
+    if n:
+        s += " {low sodium}"
     for pat in NOISE:
         s = re.sub(r"(?:^|(?<=[ ,(]))" + pat + r"(?=$|[ ,)])", "", s)
     return tidy(s)
