@@ -6,6 +6,7 @@ Usage: derive_foods.py SOURCE.tsv OUT.csv [--review REVIEW.tsv]
 The naming rules come first in this file, then the engine that applies them.
 """
 
+import copy
 import csv
 import re
 import sys
@@ -29,6 +30,13 @@ LANDINGS = [("BA", "BACON")] + [(w, w) for w in (
     "APPLE", "BANANA", "BACON", "BEEF", "BREAD", "BROCCOLI", "BUTTER", "CHEESE", "CHICKEN", "COFFEE",
     "EGG", "MILK", "OATMEAL", "ORANGE", "PASTA", "PEANUT BUTTER", "PIZZA", "POTATO", "RICE", "SALMON",
     "TOMATO", "TUNA", "YOGURT")]
+
+# Plain words that also name the kind most people mean, so that typing the word lands on it; the
+# food keeps its full name too (USDA number of the food).
+PLAIN_NAMES = [
+    ("BREAD", "18069"), ("CHEESE", "01009"), ("PIZZA", "21299"), ("SALMON", "15237"),
+    ("TUNA", "15121"), ("YOGURT", "01116"),
+]
 
 # Groups left out entirely: baby foods (03).
 EXCLUDED_GROUPS = {"03"}
@@ -2719,6 +2727,21 @@ def resolve(cands, log):
     return final
 
 
+def add_plain_names(foods):
+    by_ndb = {c.ndb: c for c in foods}
+    names = {c.name for c in foods}
+    for name, ndb in PLAIN_NAMES:
+        if ndb not in by_ndb:
+            raise DerivationError("plain name %r: USDA %s is not in the list" % (name, ndb))
+        if name in names:
+            raise DerivationError("plain name %r is already the name of a food" % name)
+        plain = copy.copy(by_ndb[ndb])
+        plain.name, plain.pen = name, -100
+        foods.append(plain)
+        names.add(name)
+    return foods
+
+
 def sort_key(name):
     return name.ljust(NAME_WIDTH).encode("ascii")
 
@@ -2813,7 +2836,7 @@ def derive(src, overrides, log, cands):
     with open(src, newline="", encoding="ascii") as f:
         rows = list(csv.DictReader(f, delimiter="\t"))
     cands.extend(c for c in (derive_candidate(r, i, overrides) for i, r in enumerate(rows)) if c)
-    foods = resolve(cands, log)
+    foods = add_plain_names(resolve(cands, log))
     foods = apply_end_rules(foods, log)
     check(foods)
     return foods
