@@ -2,12 +2,14 @@
 
 #include "app/title_screen.hpp"
 #include "console/console.hpp"
+#include "exercise/exercise_chart.hpp"
 #include "fastfood/fastfood_guide.hpp"
 #include "files/food_database.hpp"
 #include "meal/food_lookup.hpp"
 #include "meal/meal_context.hpp"
 #include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
+#include "review/meal_review.hpp"
 
 namespace nutrilog {
 namespace {
@@ -54,8 +56,10 @@ int run_nutrilog(AppServices& services) {
                 show_meal_screen(meal_ctx);
                 break;
             case MenuChoice::exercise:
+                show_exercise_chart(console, services.printer);
                 break;
             case MenuChoice::review:
+                review_meals(console, services.workdir, services.printer);
                 break;
             case MenuChoice::quit:
                 foods.close();

@@ -63,15 +63,7 @@ void show_title_and_menu(Console& console) {
     field(19, 25, 1, kYellowOnRed, "Q");
     field(22, 24, 38, kBrightWhiteOnBlue, "   Hit appropriate action key         ");
     field(23, 24, 38, kYellowOnBlue, "          C E M or Q                  ");
-    // The clear blanks line 25 too, but the menu leaves it as it was: a
-    // message shown there before (the meal review's) stays.
-    std::string line25 = console.screen().text(25, 1, kColumns);
-    std::string attrs25;
-    for (int c = 1; c <= kColumns; ++c) attrs25.push_back(static_cast<char>(console.screen().at(25, c).attr));
     console.show_screen(form, buffer);
-    for (int c = 1; c <= kColumns; ++c)
-        console.screen().at(25, c) = Cell{static_cast<uint8_t>(line25[static_cast<size_t>(c - 1)]),
-                                          static_cast<uint8_t>(attrs25[static_cast<size_t>(c - 1)])};
 }
 
 void show_closing_screen(Console& console) {

@@ -179,6 +179,8 @@ void Console::write_attributes(int start_offset, int length, std::string_view at
 
 void Console::stop_program(int code, std::string message) { throw ProgramStop{code, std::move(message)}; }
 
+void Console::present_now() { present(std::nullopt); }
+
 void Console::present(std::optional<CursorPos> cursor) { terminal_.present(screen_, cursor); }
 
 KeyEvent Console::next_event(std::optional<CursorPos> cursor) {

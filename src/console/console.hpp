@@ -46,6 +46,9 @@ public:
     // Gives `length` cells from screen offset `start_offset` (1-2000) on the
     // attribute bytes of `attrs` from position `start_pos` (counted from 1).
     void write_attributes(int start_offset, int length, std::string_view attrs, int start_pos = 1);
+    // Puts the model on the terminal now, cursor hidden: for a message that
+    // must be seen while the program works without waiting for a key.
+    void present_now();
     // Ends the program with `code`; the screen stays as it is.
     [[noreturn]] void stop_program(int code, std::string message = {});
 

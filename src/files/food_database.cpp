@@ -1,9 +1,16 @@
 #include "files/food_database.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
-#include "files/whole_file.hpp"
 
 namespace nutrilog {
 namespace {
@@ -45,25 +52,49 @@ std::optional<std::string> find_database_fault(std::string_view bytes) {
 
 FoodDatabase::FoodDatabase(std::filesystem::path path) : path_(std::move(path)) {}
 
+FoodDatabase::~FoodDatabase() { close(); }
+
 FileStatus FoodDatabase::open_input() {
     close();
-    WholeFile file = read_whole_file(path_);
-    if (!file.error.empty()) {
-        fault_ = file.error;
-        return file.opened ? kStatusIoError : kStatusOpenFailed;
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fault_ = std::strerror(errno);
+        return kStatusOpenFailed;
     }
-    if (std::optional<std::string> fault = find_database_fault(file.bytes)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fault_ = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
+        ::close(fd);
+        return kStatusOpenFailed;
+    }
+    auto size = static_cast<std::size_t>(st.st_size);
+    std::optional<std::string> fault;
+    if (size == 0) {
+        fault = find_database_fault({});
+    } else {
+        // The file is checked and its keys taken through a mapping, which
+        // costs no copy; the records themselves are read one at a time.
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map == MAP_FAILED) {
+            fault_ = std::strerror(errno);
+            ::close(fd);
+            return kStatusIoError;
+        }
+        std::string_view bytes(static_cast<const char*>(map), size);
+        fault = find_database_fault(bytes);
+        if (!fault) {
+            keys_.resize(size / kFoodRecordSize);
+            for (std::size_t i = 0; i < keys_.size(); ++i)
+                std::copy_n(bytes.data() + i * kFoodRecordSize, kFoodNameWidth, keys_[i].begin());
+        }
+        ::munmap(map, size);
+    }
+    if (fault) {
         fault_ = std::move(*fault);
+        ::close(fd);
         return kStatusBadFile;
     }
-    std::size_t count = file.bytes.size() / kFoodRecordSize;
-    records_.reserve(count);
-    keys_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        records_.push_back(FoodRecord::from_bytes(
-            std::span<const char, kFoodRecordSize>(file.bytes.data() + i * kFoodRecordSize, kFoodRecordSize)));
-        keys_.push_back(make_food_key(records_.back().key()));
-    }
+    fd_ = fd;
     fault_.clear();
     open_ = true;
     position_ = Position::at;
@@ -74,8 +105,8 @@ FileStatus FoodDatabase::open_input() {
 FileStatus FoodDatabase::close() {
     if (!open_) return kStatusNotOpen;
     open_ = false;
-    records_.clear();
-    records_.shrink_to_fit();
+    ::close(fd_);
+    fd_ = -1;
     keys_.clear();
     keys_.shrink_to_fit();
     return kStatusOk;
@@ -111,14 +142,18 @@ FileStatus FoodDatabase::read_previous() {
 }
 
 FileStatus FoodDatabase::read_at(std::ptrdiff_t index) {
-    auto count = static_cast<std::ptrdiff_t>(records_.size());
+    auto count = static_cast<std::ptrdiff_t>(keys_.size());
     position_ = Position::at;
     if (index < 0 || index >= count) {
         index_ = index < 0 ? -1 : count;
         return kStatusNoNext;
     }
+    std::array<char, kFoodRecordSize> bytes;
+    auto offset = static_cast<off_t>(index) * static_cast<off_t>(kFoodRecordSize);
+    ssize_t n = ::pread(fd_, bytes.data(), bytes.size(), offset);
+    if (n != static_cast<ssize_t>(bytes.size())) return kStatusIoError;  // the file changed under us
     index_ = index;
-    record_ = records_[static_cast<std::size_t>(index)];
+    record_ = FoodRecord::from_bytes(bytes);
     return kStatusOk;
 }
 

@@ -41,6 +41,9 @@ std::optional<std::string> find_database_fault(std::string_view bytes);
 class FoodDatabase {
 public:
     explicit FoodDatabase(std::filesystem::path path);
+    ~FoodDatabase();
+    FoodDatabase(const FoodDatabase&) = delete;
+    FoodDatabase& operator=(const FoodDatabase&) = delete;
 
     // Opening an open database reads the file again.
     FileStatus open_input();
@@ -55,7 +58,7 @@ public:
     FoodRecord& record() { return record_; }
 
     bool is_open() const { return open_; }
-    std::size_t record_count() const { return records_.size(); }
+    std::size_t record_count() const { return keys_.size(); }
     const std::filesystem::path& path() const { return path_; }
     // Why the last open_input failed; empty after a successful one.
     const std::string& fault() const { return fault_; }
@@ -66,7 +69,7 @@ private:
     FileStatus read_at(std::ptrdiff_t index);
 
     std::filesystem::path path_;
-    std::vector<FoodRecord> records_;
+    int fd_ = -1;                // the open file; records are read from it one at a time
     std::vector<FoodKey> keys_;  // the records' keys, for positioning
     FoodRecord record_;
     std::string fault_;

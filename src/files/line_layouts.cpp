@@ -3,79 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/screen_form.hpp"
+#include "fields/digit_field.hpp"
+
 namespace nutrilog {
 
 namespace {
 
-// The four low-order decimal digits of a non-negative value, as a four-digit
-// field keeps them.
-std::string four_digits(long value) {
-    long v = std::max(0L, value) % 10000;
-    std::string out(4, '0');
-    for (int i = 3; i >= 0; --i) {
-        out[static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    }
-    return out;
-}
+// The number forms of the file and the listings, from the edit forms.
+std::string form_z9_99(long hundredths) { return format_number(hundredths % 10000, 2, "Z9.99"); }
+std::string form_zz99(long value) { return format_number(value % 10000, 0, "ZZ99"); }
+// Z,ZZZ in a nine-character field; wider totals go on to the left.
+std::string form_grouped_9(long value) { return format_number(value, 0, "Z,ZZZ,ZZZ"); }
 
-// Z9.99: the first digit blank when zero, then a digit, a point, two decimals.
-std::string form_z9_99(long hundredths) {
-    std::string d = four_digits(hundredths);
-    std::string out = {d[0] == '0' ? ' ' : d[0], d[1], '.', d[2], d[3]};
-    return out;
-}
-
-// ZZ99: the first two digits blank while they are leading zeros.
-std::string form_zz99(long value) {
-    std::string d = four_digits(value);
-    if (d[0] == '0') {
-        d[0] = ' ';
-        if (d[1] == '0') d[1] = ' ';
-    }
-    return d;
-}
-
-// Digits grouped by thousands with commas, leading zeros (and the commas
-// among them) blank, right-aligned in nine characters; zero is all blanks.
-// Below 10,000 this is the Z,ZZZ form in its nine-character field.
-std::string form_grouped_9(long value) {
-    if (value <= 0) return std::string(9, ' ');
-    std::string digits = std::to_string(value);
-    std::string grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    if (grouped.size() < 9) grouped.insert(0, 9 - grouped.size(), ' ');
-    return grouped;
-}
-
-// ZZ.ZZ from four digit characters (each counting by its low four bits, so
-// spaces are zero): all blanks when zero; otherwise the whole part with
-// leading zeros blank, a point and both decimals.
-std::string form_zz_zz(std::string_view four) {
-    std::string d(4, '0');
-    int value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        int digit = i < four.size() ? (static_cast<unsigned char>(four[i]) & 0x0F) % 10 : 0;
-        d[i] = static_cast<char>('0' + digit);
-        value = value * 10 + digit;
-    }
-    if (value == 0) return std::string(5, ' ');
-    std::string out = {d[0], d[1], '.', d[2], d[3]};
-    if (out[0] == '0') {
-        out[0] = ' ';
-        if (out[1] == '0') out[1] = ' ';
-    }
-    return out;
-}
-
-std::string fixed_width(std::string_view text, size_t width) {
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
+std::string fixed_width(std::string_view text, size_t width) { return fit(text, width); }
 
 // Puts `text` into `line` so that it ends in column `last_column` (a long has
 // at most 19 digits, so a total always fits after the text before it).
@@ -119,7 +60,7 @@ std::string format_meal_total_print_line(long meal_total) {
 
 std::string format_exercise_print_line(std::string_view row) {
     std::string_view digits = row.size() > 25 ? row.substr(25, 4) : std::string_view{};
-    return fixed_width(row, 25) + "    " + form_zz_zz(digits);
+    return fixed_width(row, 25) + "    " + format_edit(fit(digits, 4), 2, "ZZ.ZZ");
 }
 
 }  // namespace nutrilog

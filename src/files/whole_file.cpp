@@ -30,16 +30,21 @@ WholeFile read_whole_file(const std::filesystem::path& path) {
     result.opened = true;
     std::size_t done = 0;
     result.bytes.resize(static_cast<std::size_t>(st.st_size));
+    char spare[4096];
     for (;;) {
-        // One spare read past the size seen by fstat, in case the file grew.
-        if (done == result.bytes.size()) result.bytes.resize(done + 65536);
-        ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        // Past the size fstat gave, read into a small buffer: the file may
+        // have grown, and growing the whole string for that would copy it.
+        bool past_size = done == result.bytes.size();
+        char* into = past_size ? spare : result.bytes.data() + done;
+        std::size_t room = past_size ? sizeof spare : result.bytes.size() - done;
+        ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result.error = std::strerror(errno);
             break;
         }
         if (n == 0) break;
+        if (past_size) result.bytes.append(spare, static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
     }
     result.bytes.resize(done);

@@ -98,5 +98,21 @@ TEST_F(AppTest, HelpLinesOfTheFoodNamePromptCarryApostrophes) {
     EXPECT_EQ(help.find('*'), std::string::npos);
 }
 
+TEST_F(AppTest, ReviewWithoutAMealFileSaysSoAndTheMenuComesBack) {
+    food_fixture::write_database(dir.path());
+    EXPECT_THROW(run("m"), ScriptExhausted);
+    EXPECT_EQ(term.presented().text(25, 10, 36), "THERE IS NO EXISTING MEALS.TXT FILE.");
+    EXPECT_EQ(term.presented().text(25, 50, 14), "HIT ENTER NOW!");
+    EXPECT_EQ(term.presented().text(13, 22, 38), "\xBA  C   Calories per food for a meal. \xBA");
+    EXPECT_EQ(term.beeps(), 1);
+}
+
+TEST_F(AppTest, ExerciseChartAndReviewReturnToTheMenu) {
+    food_fixture::write_database(dir.path());
+    food_fixture::write_file(dir / "MEALS.TXT", "**MEAL** 12/22/26 09:30\r\nTEA\r\n");
+    EXPECT_THROW(run("E<Esc>M<PgDn><Esc>"), ScriptExhausted);
+    EXPECT_EQ(console.screen().text(22, 24, 38), "   Hit appropriate action key         ");
+}
+
 }  // namespace
 }  // namespace nutrilog

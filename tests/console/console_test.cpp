@@ -167,6 +167,16 @@ TEST_F(ConsoleTest, SingleFieldEndsOnEnterAndShowsCursorInField) {
     EXPECT_EQ(con.accept_screen(form, buffer).number, 0x30);
 }
 
+TEST_F(ConsoleTest, PresentNowShowsTheModelWithTheCursorHiddenAndReadsNoKey) {
+    term.push("<Enter>");
+    con.display_at(25, 21, "working", kBlinkingBrightWhiteOnBlack);
+    con.present_now();
+    EXPECT_EQ(term.presents(), 1);
+    EXPECT_EQ(term.presented(), con.screen());
+    EXPECT_FALSE(term.cursor().has_value());
+    EXPECT_EQ(term.keys_left(), 1u);
+}
+
 TEST_F(ConsoleTest, StopProgramThrowsTheOrderlyStop) {
     try {
         con.stop_program(1, "Run time error number: 153");

@@ -15,6 +15,19 @@ start_app
 check "damaged database ends with status 1" [ "$(wait_exit)" = 1 ]
 check "damaged database shows the box" shows 'RUN "FIXFILE" TO CORRECT PROBABLE'
 
+# The advice works: fixfile repairs what can be read, and the program starts.
+check "fixfile repairs the database" sh -c "cd '$WORK' && '$BUILD_DIR/fixfile' >/dev/null 2>&1"
+start_app
+check "repaired database opens the menu" wait_for "Hit appropriate action key"
+send q
+wait_exit >/dev/null
+
+# Garbage gives the box too.
+head -c 6080 /dev/urandom > "$WORK/CALORIE.DAT"
+start_app
+check "garbage database ends with status 1" [ "$(wait_exit)" = 1 ]
+check "garbage database shows the box" shows 'INDEX ERROR.'
+
 install_database
 start_app
 wait_for "Hit appropriate action key"

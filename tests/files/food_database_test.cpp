@@ -48,6 +48,15 @@ TEST_F(FoodDatabaseTest, ReadsTheRecordsInKeyOrderFromTheOpen) {
     EXPECT_EQ(db_.read_next(), kStatusNoNext);
 }
 
+TEST_F(FoodDatabaseTest, AFileCutShortAfterTheOpenFailsTheReadAndKeepsTheRecordArea) {
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    std::filesystem::resize_file(dir_ / "CALORIE.DAT", kFoodRecordSize);
+    FileStatus status = db_.read_next();
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.category(), '1');
+    EXPECT_EQ(key_of(db_), kFirstKey);
+}
+
 struct StartCase {
     StartRelation relation;
     std::string key;

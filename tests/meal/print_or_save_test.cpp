@@ -3,28 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/console.hpp"
 #include "console/script_terminal.hpp"
 #include "files/clock.hpp"
 #include "files/print_destinations.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace nutrilog {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const fs::path& p) { return test::read_bytes(p); }
 
 struct PrintOrSaveTest : ::testing::Test {
-    fs::path dir;
+    test::ScratchDir scratch;
+    fs::path dir = scratch.path();
     ScriptTerminal term;
     Console console{term};
     MealState meal;
@@ -33,10 +28,6 @@ struct PrintOrSaveTest : ::testing::Test {
     std::unique_ptr<MealContext> ctx;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("nutrilog-pos-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         printer = std::make_unique<FileDestination>(dir);
         ctx = std::make_unique<MealContext>(MealContext{console, meal, nullptr, &clock, printer.get(), dir, {}});
         auto put = [&](int n, const char* name, long oz, long cal) {
@@ -49,7 +40,6 @@ struct PrintOrSaveTest : ::testing::Test {
         put(3, "CHEESE PIZZA", 1250, 1125);
         meal.meal_total = meal.table.total_calories();
     }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 constexpr const char* kSavedBlock =
@@ -106,7 +96,6 @@ TEST_F(PrintOrSaveTest, AFailedSaveIsSaidAndTheMealKept) {
     term.push("S");
     EXPECT_THROW(print_or_save_meal(*ctx), ScriptExhausted);
     EXPECT_NE(term.presented().text(25, 1, 80).find("MEAL NOT SAVED"), std::string::npos);
-    term.push("<Enter>");
     EXPECT_EQ(meal.table.row(3).calories, 1125);
 }
 

@@ -1,24 +1,11 @@
 #include "support/food_fixture.hpp"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 namespace nutrilog::food_fixture {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nutrilog-food-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::vector<Food> foods() {
     return {
@@ -60,17 +47,6 @@ std::vector<FoodRecord> records_with_keys(std::initializer_list<std::string_view
         }
     }
     return block_foods(list).records;
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace nutrilog::food_fixture

@@ -8,24 +8,14 @@
 
 #include "files/food_db_builder.hpp"
 #include "files/food_record.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace nutrilog::food_fixture {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+// Temporary directories and whole-file helpers are the shared test ones.
+using TempDir = test::ScratchDir;
+inline void write_file(const std::filesystem::path& path, std::string_view bytes) { test::write_bytes(path, bytes); }
+inline std::string read_file(const std::filesystem::path& path) { return test::read_bytes(path); }
 
 // Forty foods in key order: records of "100% BRAN CEREAL" (16 foods),
 // "CHEESE, CHEDDAR" (16) and "YOGURT" (8, then 8 empty entries).
@@ -44,8 +34,5 @@ std::filesystem::path write_database(const std::filesystem::path& dir);
 // Records whose keys are `keys` (in ascending order), each record holding
 // its key and fifteen foods named key + " 01" to key + " 15".
 std::vector<FoodRecord> records_with_keys(std::initializer_list<std::string_view> keys);
-
-void write_file(const std::filesystem::path& path, std::string_view bytes);
-std::string read_file(const std::filesystem::path& path);
 
 }  // namespace nutrilog::food_fixture

@@ -1,0 +1,162 @@
+// Start-up: from exec to the first paint of the title-and-menu screen, for
+// the real program with the bundled database and with one of 100,000 foods,
+// against a minimal ncursesw program that paints the same screen. Both run
+// under a pseudo-terminal; the figure is the median of many runs.
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/title_screen.hpp"
+#include "console/console.hpp"
+#include "console/script_terminal.hpp"
+#include "files/food_db_builder.hpp"
+#include "minimal_curses.hpp"
+
+namespace nutrilog {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRuns = 41;
+constexpr int kTimeoutMs = 10000;
+constexpr double kTarget = 1.5;
+// The last text of the menu; the screen is complete once it has arrived.
+constexpr std::string_view kMarker = "C E M or Q";
+
+// The minimal program: paints the menu screen cell by cell and waits for a key.
+int curses_menu_child() {
+    ScriptTerminal script;
+    Console model(script);
+    show_title_and_menu(model);
+    model.park_cursor();
+    MinimalCurses curses;
+    for (int line = 1; line <= kLines; ++line)
+        for (int column = 1; column <= kColumns; ++column) {
+            const Cell& cell = model.screen().at(line, column);
+            curses.draw(line, column, std::string_view(reinterpret_cast<const char*>(&cell.ch), 1), cell.attr);
+        }
+    curses.show();
+    getch();
+    return 0;
+}
+
+// Runs argv in `dir` under a pty; milliseconds from fork to the marker.
+double time_to_menu(const std::vector<std::string>& argv, const fs::path& dir) {
+    struct winsize ws {};
+    ws.ws_row = kLines;
+    ws.ws_col = kColumns;
+    int master = -1;
+    auto started = std::chrono::steady_clock::now();
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("LC_ALL");
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    std::string output;
+    double ms = -1;
+    char buffer[65536];
+    while (true) {
+        struct pollfd pfd {master, POLLIN, 0};
+        int ready = poll(&pfd, 1, kTimeoutMs);
+        if (ready == 0) break;
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        output.append(buffer, static_cast<size_t>(n));
+        if (ms < 0 && output.find(kMarker) != std::string::npos) {
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            if (write(master, "q", 1) != 1) break;
+        }
+    }
+    close(master);
+    int status = 0;
+    if (ms < 0) kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    if (ms < 0) throw std::runtime_error("the menu never appeared for " + argv[0]);
+    return ms;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+fs::path make_dir() {
+    std::string pattern = (fs::temp_directory_path() / "nutrilog-startup-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void write_large_database(const fs::path& file) {
+    std::vector<Food> foods;
+    for (int i = 0; i < 100000; ++i) foods.push_back({"FOOD " + std::to_string(1000000 + i), i % 1000, 0});
+    std::string image = database_bytes(block_foods(foods).records);
+    std::ofstream(file, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+}
+
+int parent(const fs::path& self) {
+    fs::path build = self.parent_path();
+    fs::path program = build / "nutrilog";
+    fs::path bundled = build / "CALORIE.DAT";
+    if (!fs::exists(program) || !fs::exists(bundled)) {
+        std::fprintf(stderr, "bench_startup: needs %s and %s\n", program.c_str(), bundled.c_str());
+        return 1;
+    }
+    fs::path small_dir = make_dir();
+    fs::path large_dir = make_dir();
+    fs::copy_file(bundled, small_dir / "CALORIE.DAT");
+    write_large_database(large_dir / "CALORIE.DAT");
+
+    std::vector<double> yardstick, with_bundled, with_large;
+    for (int i = 0; i < kRuns; ++i) {
+        yardstick.push_back(time_to_menu({self.string(), "--child"}, small_dir));
+        with_bundled.push_back(time_to_menu({program.string()}, small_dir));
+        with_large.push_back(time_to_menu({program.string()}, large_dir));
+    }
+    fs::remove_all(small_dir);
+    fs::remove_all(large_dir);
+
+    double base = median(yardstick);
+    auto report = [&](const char* name, double ms) {
+        double ratio = ms / base;
+        std::printf("%-40s %7.2f ms (minimal ncursesw %.2f ms)\n", name, ms, base);
+        std::printf("RESULT startup: %s|%.2fx (%.2f vs %.2f ms)|<= %.1fx|%s\n", name, ratio, ms, base, kTarget,
+                    ratio <= kTarget ? "yes" : "no");
+    };
+    report("exec to menu, bundled database", median(with_bundled));
+    report("exec to menu, 100,000 foods", median(with_large));
+    return 0;
+}
+
+}  // namespace
+}  // namespace nutrilog
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--child") return nutrilog::curses_menu_child();
+    return nutrilog::parent(std::filesystem::canonical("/proc/self/exe"));
+}

@@ -1,0 +1,179 @@
+#include "review/meal_review.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "files/line_layouts.hpp"
+#include "files/listings.hpp"
+#include "files/meal_file.hpp"
+#include "files/printer.hpp"
+#include "files/printer_prompt.hpp"
+
+namespace nutrilog {
+
+namespace {
+
+constexpr int kPageRows = 18;
+constexpr int kFirstRowLine = 3;
+constexpr int kRowColumn = 18;
+constexpr int kBoxColumn = 14;
+constexpr int kBoxWidth = 54;
+constexpr std::string_view kEndLine = "*******E N D   O F   F I L E********";
+
+enum class ReviewState { before_first_meal, in_meals, at_end };
+
+struct ReviewScreen {
+    ScreenForm form;
+    std::string buffer;
+};
+
+ReviewScreen review_screen() {
+    ReviewScreen s;
+    s.form.clear().output(1, 1, 1920, kBrightWhiteOnBlue);
+    s.buffer = std::string(1920, ' ');
+    auto add = [&](int line, std::string_view text, TextAttr attr) {
+        s.form.output(line, kBoxColumn, kBoxWidth, attr);
+        s.buffer += fit(text, kBoxWidth);
+    };
+    const std::string inside(kBoxWidth - 2, ' ');
+    const std::string rule(kBoxWidth - 2, '\xCD');
+    add(2, '\xC9' + rule + '\xBB', kBrightWhiteOnRed);
+    for (int line = 3; line <= 21; ++line) add(line, '\xBA' + inside + '\xBA', kBrightWhiteOnRed);
+    add(22, '\xC8' + rule + '\xBC', kBrightWhiteOnRed);
+    add(23, "   Use PgDn or ENTER to see the next Meal on disk.", kYellowOnBlue);
+    add(24, "   Hit F9 to print the Meal File. Hit ESC to quit.", kYellowOnBlue);
+    auto key = [&](int line, int column, std::string_view name) {
+        s.form.output(line, column, static_cast<int>(name.size()), kBrightWhiteOnBlue);
+        s.buffer += name;
+    };
+    key(23, 21, "PgDn");
+    key(23, 29, "ENTER");
+    key(24, 21, "F9");
+    key(24, 52, "ESC");
+    return s;
+}
+
+bool is_meal_header(std::string_view line) { return line.starts_with(kMealMarker); }
+
+class MealReview {
+public:
+    MealReview(Console& console, MealFile& meal_file, PrintDestination& printer)
+        : console_(console), printer_(printer), file_(meal_file), screen_(review_screen()) {}
+
+    void run() {
+        if (!file_.open_input().ok()) {
+            console_.beep();
+            console_.display_at(25, 10, "THERE IS NO EXISTING MEALS.TXT FILE.", kWhiteOnBlack);
+            console_.display_at(25, 50, "HIT ENTER NOW!", kBlinkingWhiteOnBlack);
+            console_.accept_key();
+            return;
+        }
+        clear_rows();
+        row_ = 1;
+        build_page(false);
+        show_page();
+        while (true) {
+            switch (console_.accept_key().number) {
+                case keynum::kF9:
+                    if (print_meal_file()) return;
+                    break;
+                case keynum::kEsc:
+                    file_.close();
+                    return;
+                default:
+                    next_page();
+                    break;
+            }
+        }
+    }
+
+private:
+    void clear_rows() { rows_.fill(std::string(MealFile::kLineLength, ' ')); }
+
+    void put(const std::string& line) { rows_[static_cast<size_t>(row_++ - 1)] = line; }
+
+    // Fills rows from the row counter on. A page stops before the next meal's
+    // header line or the end line, which is carried over to head the next
+    // page, or when all rows are filled. A page that follows a full page
+    // starts with the file's next line, so a header or the end line that
+    // opens it goes on it. A failed read ends the file like its end.
+    void build_page(bool follows_full_page) {
+        page_full_ = false;
+        while (state_ != ReviewState::at_end) {
+            if (!file_.read_next().ok()) {
+                current_ = fit(kEndLine, MealFile::kLineLength);
+                state_ = ReviewState::at_end;
+                if (follows_full_page && row_ == 1) put(current_);
+                return;
+            }
+            current_ = file_.line();
+            if (is_meal_header(current_)) {
+                if (state_ == ReviewState::in_meals && row_ > 1) return;
+                state_ = ReviewState::in_meals;
+            }
+            put(current_);
+            if (row_ > kPageRows) {
+                page_full_ = true;
+                return;
+            }
+        }
+    }
+
+    void next_page() {
+        bool follows_full_page = page_full_;
+        clear_rows();
+        row_ = 1;
+        if (!follows_full_page) put(current_);
+        build_page(follows_full_page);
+        show_page();
+    }
+
+    void show_page() {
+        console_.show_screen(screen_.form, screen_.buffer);
+        for (int k = 1; k <= kPageRows; ++k)
+            console_.display_at(kFirstRowLine + k - 1, kRowColumn, rows_[static_cast<size_t>(k - 1)], kYellowOnRed);
+    }
+
+    // F9: after the printer-ready prompt, the whole file from its first line.
+    // True when the review is over (the print was confirmed).
+    bool print_meal_file() {
+        bool confirmed = ask_printer_ready(console_);
+        clear_message_line(console_);
+        if (!confirmed) return false;
+        file_.close();
+        Printer printer(printer_);
+        printer.open_output();
+        FileStatus opened = print_meal_file_listing(printer, file_);
+        PrintResult result = printer.close();
+        if (!opened.ok())
+            report_failure(console_, "MEAL FILE NOT PRINTED: " + file_.failure_reason());
+        else if (!result.ok)
+            report_failure(console_, "MEAL FILE NOT PRINTED: " + result.reason);
+        return true;
+    }
+
+    Console& console_;
+    PrintDestination& printer_;
+    MealFile& file_;
+    const ReviewScreen screen_;
+    std::array<std::string, kPageRows> rows_;
+    std::string current_;
+    int row_ = 1;
+    ReviewState state_ = ReviewState::before_first_meal;
+    bool page_full_ = false;
+};
+
+}  // namespace
+
+void review_meals(Console& console, MealFile& meal_file, PrintDestination& printer) {
+    MealReview(console, meal_file, printer).run();
+}
+
+void review_meals(Console& console, const std::filesystem::path& workdir, PrintDestination& printer) {
+    MealFile meal_file(workdir / "MEALS.TXT");
+    review_meals(console, meal_file, printer);
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,201 @@
+// Checks the food list that CALORIE.DAT is built from: its format, its order,
+// the two end foods the lookup relies on, and where common words land.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kNameWidth = 32;
+constexpr std::size_t kRecordFoods = 16;
+constexpr std::size_t kMinimumFoods = 5000;
+
+struct Food {
+    std::string name;
+    int calories = 0;
+    std::size_t line = 0;
+};
+
+struct FoodList {
+    std::string header;
+    std::vector<Food> foods;
+    std::vector<std::string> errors;
+};
+
+std::string blank_filled(const std::string& name) {
+    std::string key = name;
+    key.resize(kNameWidth, ' ');
+    return key;
+}
+
+// Names compare as blank-filled 32-byte strings, byte by byte, unsigned.
+bool sorts_below(const std::string& a, const std::string& b) {
+    const std::string ka = blank_filled(a);
+    const std::string kb = blank_filled(b);
+    return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(),
+                                        [](char x, char y) {
+                                            return static_cast<unsigned char>(x) <
+                                                   static_cast<unsigned char>(y);
+                                        });
+}
+
+// One data line: a name, quoted when it holds a comma or a quote, a comma and
+// the calories. Returns the reason when the line does not follow that form.
+std::optional<std::string> parse_line(const std::string& line, Food& food) {
+    std::size_t pos = 0;
+    if (!line.empty() && line[0] == '"') {
+        pos = 1;
+        for (;;) {
+            if (pos >= line.size()) return "unterminated quoted name";
+            if (line[pos] == '"') {
+                if (pos + 1 < line.size() && line[pos + 1] == '"') {
+                    food.name += '"';
+                    pos += 2;
+                    continue;
+                }
+                ++pos;
+                break;
+            }
+            food.name += line[pos++];
+        }
+        if (food.name.find_first_of(",\"") == std::string::npos) return "needless quotes";
+        if (pos >= line.size() || line[pos] != ',') return "no comma after the quoted name";
+    } else {
+        pos = line.find(',');
+        if (pos == std::string::npos) return "no comma";
+        food.name = line.substr(0, pos);
+        if (food.name.find('"') != std::string::npos) return "unquoted name with a quote";
+    }
+    const std::string digits = line.substr(pos + 1);
+    if (digits.empty() || digits.size() > 4 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return "calories are not 1 to 4 digits: '" + digits + "'";
+    }
+    food.calories = std::stoi(digits);
+    return std::nullopt;
+}
+
+std::optional<std::string> name_fault(const std::string& name) {
+    if (name.empty() || name.size() > kNameWidth) return "name of " + std::to_string(name.size()) + " characters";
+    if (name.front() == ' ' || name.back() == ' ') return "leading or trailing blank";
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E) return "character outside 0x20-0x7E";
+        if (c >= 'a' && c <= 'z') return "lower-case letter";
+    }
+    return std::nullopt;
+}
+
+FoodList load(const std::string& path) {
+    FoodList list;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        list.errors.push_back("cannot open " + path);
+        return list;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find('\r') != std::string::npos) list.errors.push_back("carriage return in the file");
+    if (text.empty() || text.back() != '\n') list.errors.push_back("last line does not end with LF");
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, list.header);
+    for (std::size_t number = 2; std::getline(lines, line); ++number) {
+        Food food;
+        food.line = number;
+        if (auto fault = parse_line(line, food)) {
+            list.errors.push_back("line " + std::to_string(number) + ": " + *fault);
+        } else if (auto fault = name_fault(food.name)) {
+            list.errors.push_back("line " + std::to_string(number) + ": " + *fault + " in '" + food.name + "'");
+        } else {
+            list.foods.push_back(food);
+        }
+    }
+    return list;
+}
+
+const FoodList& bundled() {
+    static const FoodList list = load(NUTRILOG_SOURCE_DIR "/data/foods.csv");
+    return list;
+}
+
+// The food the lookup highlights for a typed name: the first not less than it.
+const Food* landing(const std::vector<Food>& foods, const std::string& typed) {
+    auto it = std::find_if(foods.begin(), foods.end(),
+                           [&](const Food& f) { return !sorts_below(f.name, typed); });
+    return it == foods.end() ? nullptr : &*it;
+}
+
+TEST(BundledFoods, EveryLineFollowsTheFormat) {
+    const FoodList& list = bundled();
+    EXPECT_EQ(list.header, "name,calories");
+    for (const std::string& error : list.errors) ADD_FAILURE() << error;
+    EXPECT_TRUE(list.errors.empty());
+}
+
+TEST(BundledFoods, HoldEnoughFoodsUniqueAndInKeyOrder) {
+    const std::vector<Food>& foods = bundled().foods;
+    EXPECT_GE(foods.size(), kMinimumFoods);
+    std::set<std::string> seen;
+    for (const Food& f : foods) EXPECT_TRUE(seen.insert(f.name).second) << "duplicate '" << f.name << "'";
+    for (std::size_t i = 1; i < foods.size(); ++i) {
+        EXPECT_TRUE(sorts_below(foods[i - 1].name, foods[i].name))
+            << "line " << foods[i].line << ": '" << foods[i].name << "' after '" << foods[i - 1].name << "'";
+    }
+}
+
+TEST(BundledFoods, FirstFoodIsTheBranCerealAndNothingSortsBelowIt) {
+    const std::vector<Food>& foods = bundled().foods;
+    ASSERT_FALSE(foods.empty());
+    EXPECT_EQ(foods.front().name, "100% BRAN CEREAL");
+    EXPECT_EQ(foods.front().calories, 81);
+    for (const Food& f : foods) EXPECT_FALSE(sorts_below(f.name, "100% BRAN CEREAL")) << f.name;
+}
+
+TEST(BundledFoods, YogSortsBelowTheLastRecordKeyAndNotBelowTheOneBefore) {
+    const std::vector<Food>& foods = bundled().foods;
+    ASSERT_GT(foods.size(), kRecordFoods);
+    const std::size_t last = (foods.size() - 1) / kRecordFoods * kRecordFoods;
+    const std::string& last_key = foods[last].name;
+    const std::string& previous_key = foods[last - kRecordFoods].name;
+    EXPECT_TRUE(sorts_below("YOG", last_key)) << "last record key '" << last_key << "'";
+    EXPECT_FALSE(sorts_below("YOG", previous_key)) << "key before it '" << previous_key << "'";
+}
+
+TEST(BundledFoods, TypedWordsLandOnTheirFoodWithAPlausibleCount) {
+    struct Case {
+        const char* typed;
+        const char* begins;
+        int low, high;  // calories per ounce
+    };
+    const Case cases[] = {
+        {"BA", "BACON", 100, 180},   {"APPLE", "APPLE", 10, 25},       {"BANANA", "BANANA", 20, 35},
+        {"BACON", "BACON", 100, 180}, {"BEEF", "BEEF", 20, 120},       {"BREAD", "BREAD", 60, 125},
+        {"BROCCOLI", "BROCCOLI", 5, 15}, {"BUTTER", "BUTTER", 180, 230}, {"CHEESE", "CHEESE", 20, 130},
+        {"CHICKEN", "CHICKEN", 15, 120}, {"COFFEE", "COFFEE", 0, 5},     {"EGG", "EGG", 35, 50},
+        {"MILK", "MILK", 10, 25},     {"OATMEAL", "OATMEAL", 15, 35},   {"ORANGE", "ORANGE", 10, 20},
+        {"PASTA", "PASTA", 30, 50},   {"PEANUT BUTTER", "PEANUT BUTTER", 150, 185},
+        {"PIZZA", "PIZZA", 60, 100},  {"POTATO", "POTATO", 15, 35},     {"RICE", "RICE", 30, 45},
+        {"SALMON", "SALMON", 30, 70}, {"TOMATO", "TOMATO", 3, 10},      {"TUNA", "TUNA", 25, 70},
+        {"YOGURT", "YOGURT", 10, 40},
+    };
+    const std::vector<Food>& foods = bundled().foods;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Food* f = landing(foods, c.typed);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->name.rfind(c.begins, 0), 0u) << "lands on '" << f->name << "'";
+        EXPECT_GE(f->calories, c.low) << f->name;
+        EXPECT_LE(f->calories, c.high) << f->name;
+    }
+}
+
+}  // namespace
