@@ -65,11 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<Food> stored = foods_of(set.records);
     check(stored.size() == list.foods.size(), "the database does not hold every food");
     for (std::size_t i = 1; i < stored.size(); ++i) {
-        check(compare_food_keys(key_view(make_food_key(stored[i - 1].name)), key_view(make_food_key(stored[i].name))) < 0,
-              "the stored foods are not in ascending key order");
+        check(
+            compare_food_keys(key_view(make_food_key(stored[i - 1].name)), key_view(make_food_key(stored[i].name))) < 0,
+            "the stored foods are not in ascending key order");
     }
     check_round_trip(stored, "foods stored");
     const RecordSet rebuilt = block_foods(parse_food_csv(format_food_csv(stored)).foods);
-    check(rebuilt.problems.empty() && rebuilt.records == set.records, "the dumped CSV does not rebuild the same database");
+    check(rebuilt.problems.empty() && rebuilt.records == set.records,
+          "the dumped CSV does not rebuild the same database");
     return 0;
 }

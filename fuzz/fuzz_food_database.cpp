@@ -35,7 +35,8 @@ std::string key_for(FuzzedDataProvider& in, const std::vector<FoodRecord>& recor
             std::string key(records[in.ConsumeIntegralInRange<std::size_t>(0, records.size() - 1)].key());
             const int change = in.ConsumeIntegralInRange(-1, 1);
             const std::size_t last = key.find_last_not_of(' ');
-            if (last != std::string::npos) key[last] = static_cast<char>(static_cast<unsigned char>(key[last]) + change);
+            if (last != std::string::npos)
+                key[last] = static_cast<char>(static_cast<unsigned char>(key[last]) + change);
             return key;
         }
         case 1: {  // the start of a record's key, as a typed name is
@@ -74,7 +75,8 @@ void walk(FuzzedDataProvider& in, FoodDatabase& db, const std::vector<FoodRecord
                 const FoodKey search = make_food_key(key);
                 std::ptrdiff_t found = 0;
                 while (found < count) {
-                    const int order = compare_food_keys(records[static_cast<std::size_t>(found)].key(), key_view(search));
+                    const int order =
+                        compare_food_keys(records[static_cast<std::size_t>(found)].key(), key_view(search));
                     if (relation == StartRelation::not_less ? order >= 0 : order > 0) break;
                     ++found;
                 }
@@ -123,7 +125,8 @@ void walk(FuzzedDataProvider& in, FoodDatabase& db, const std::vector<FoodRecord
 std::vector<FoodRecord> records_of(std::string_view bytes) {
     std::vector<FoodRecord> records;
     for (std::size_t at = 0; at < bytes.size(); at += kFoodRecordSize) {
-        records.push_back(FoodRecord::from_bytes(std::span<const char, kFoodRecordSize>(bytes.data() + at, kFoodRecordSize)));
+        records.push_back(
+            FoodRecord::from_bytes(std::span<const char, kFoodRecordSize>(bytes.data() + at, kFoodRecordSize)));
     }
     return records;
 }

@@ -29,10 +29,11 @@ using namespace nutrilog;
 using fuzz::check;
 
 bool known_scan_code(uint8_t code) {
-    static constexpr uint8_t kOthers[] = {scancode::kF11, scancode::kF12, scancode::kUp,  scancode::kDown,
+    static constexpr uint8_t kOthers[] = {scancode::kF11,  scancode::kF12,   scancode::kUp,   scancode::kDown,
                                           scancode::kLeft, scancode::kRight, scancode::kPgUp, scancode::kPgDn,
-                                          scancode::kHome, scancode::kEnd,  scancode::kIns,  scancode::kDel};
-    return (code >= scancode::kF1 && code <= scancode::kF10) || std::find(std::begin(kOthers), std::end(kOthers), code) != std::end(kOthers);
+                                          scancode::kHome, scancode::kEnd,   scancode::kIns,  scancode::kDel};
+    return (code >= scancode::kF1 && code <= scancode::kF10) ||
+           std::find(std::begin(kOthers), std::end(kOthers), code) != std::end(kOthers);
 }
 
 void check_key(KeyEvent key) {
@@ -89,7 +90,9 @@ void script(FuzzedDataProvider& in, std::vector<KeyEvent>& keys) {
     }
 }
 
-bool number_character(char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-'; }
+bool number_character(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-';
+}
 
 void edit(FuzzedDataProvider& in, const std::vector<KeyEvent>& keys) {
     const auto width = in.ConsumeIntegralInRange<std::size_t>(1, 40);

@@ -91,7 +91,8 @@ constexpr std::string_view kMealsText =
 std::string many_meals() {
     std::string text;
     for (int meal = 0; meal < 40; ++meal) {
-        text += "**MEAL** 01/" + std::string(meal % 28 < 9 ? "0" : "") + std::to_string(meal % 28 + 1) + "/92 12:00\r\n";
+        const int day = meal % 28 + 1;
+        text += "**MEAL** 01/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/92 12:00\r\n";
         int sum = 0;
         for (int item = 0; item < meal % 14; ++item) {
             std::string line = "FOOD " + std::to_string(item);
@@ -117,7 +118,8 @@ public:
         for (std::size_t i = 0; i < std::size(lists); ++i) {
             const RecordSet set = block_foods(lists[i]);
             check(set.problems.empty(), "a fuzz database cannot be built");
-            if (i + 1 < std::size(lists)) check(end_rule_problems(set.records).empty(), "a fuzz database breaks the end rules");
+            const bool keeps_end_rules = i + 1 < std::size(lists);  // all but the odd one
+            if (keeps_end_rules) check(end_rule_problems(set.records).empty(), "a fuzz database breaks the end rules");
             std::filesystem::path dir = dir_ / std::to_string(i);
             std::filesystem::create_directory(dir);
             fuzz::write_file(dir / "CALORIE.DAT", database_bytes(set.records));
@@ -206,8 +208,10 @@ public:
 const std::vector<KeyEvent>& screen_keys() {
     static const std::vector<KeyEvent> keys = [] {
         std::vector<KeyEvent> k;
-        for (char c : std::string_view("CEMQPSXcempsx0123456789.ab ")) k.push_back(ordinary_key(static_cast<uint8_t>(c)));
-        for (uint8_t c : {keycode::kEnter, keycode::kEnter, keycode::kEsc, keycode::kBackspace}) k.push_back(ordinary_key(c));
+        for (char c : std::string_view("CEMQPSXcempsx0123456789.ab "))
+            k.push_back(ordinary_key(static_cast<uint8_t>(c)));
+        for (uint8_t c : {keycode::kEnter, keycode::kEnter, keycode::kEsc, keycode::kBackspace})
+            k.push_back(ordinary_key(c));
         for (int n = 1; n <= 10; ++n) k.push_back(extended_key(scancode::function_key(n)));
         for (uint8_t s : {scancode::kUp, scancode::kDown, scancode::kLeft, scancode::kRight, scancode::kPgUp,
                           scancode::kPgDn, scancode::kHome, scancode::kEnd, scancode::kDel, scancode::kIns})
@@ -289,12 +293,14 @@ void check_meal_file(const std::filesystem::path& path, std::string_view origina
         const std::size_t end = rest.find("\r\n");
         check(end != std::string_view::npos, "a saved meal ends inside a line");
         check(end <= 46, "a saved meal has a line longer than 46 characters");
-        for (char c : rest.substr(0, end)) check(static_cast<unsigned char>(c) >= 0x20, "a saved line holds a control character");
+        for (char c : rest.substr(0, end))
+            check(static_cast<unsigned char>(c) >= 0x20, "a saved line holds a control character");
         lines.push_back(rest.substr(0, end));
         rest.remove_prefix(end + 2);
     }
     for (std::size_t i = 0; i < lines.size();) {
-        check(lines[i].starts_with("**MEAL** ") && lines[i].size() == 23, "a saved meal does not begin with its header");
+        check(lines[i].starts_with("**MEAL** ") && lines[i].size() == 23,
+              "a saved meal does not begin with its header");
         long sum = 0;
         std::size_t items = 0;
         for (++i; i < lines.size() && !lines[i].empty(); ++i, ++items) {

@@ -69,7 +69,9 @@ std::vector<std::string> read_all(MealFile& file) {
 FileSystemOps short_reads(std::size_t limit) {
     FileSystemOps ops;
     if (limit > 0) {
-        ops.read = [limit](int fd, void* buf, std::size_t count) { return ::read(fd, buf, count < limit ? count : limit); };
+        ops.read = [limit](int fd, void* buf, std::size_t count) {
+            return ::read(fd, buf, count < limit ? count : limit);
+        };
     }
     ops.fsync = [](int) { return 0; };  // the scratch files need not reach the disk
     return ops;

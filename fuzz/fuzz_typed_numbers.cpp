@@ -30,9 +30,8 @@ struct FormUse {
     int decimals;
 };
 constexpr FormUse kForms[] = {
-    {"ZZ.ZZ-", 4, 2}, {"ZZZZ,ZZZ,ZZZ", 4, 0}, {"ZZZ,ZZZ", 5, 0}, {"Z,ZZZ", 4, 0}, {"ZZ.99", 4, 2},
-    {"Z9.99", 4, 2},  {"ZZZZ9", 5, 0},        {"ZZZZ-", 4, 0},   {"ZZ99", 4, 0},  {"ZZ.ZZ", 4, 2},
-    {"Z9", 2, 0},     {"ZZ", 2, 0},
+    {"ZZ.ZZ-", 4, 2}, {"ZZZZ,ZZZ,ZZZ", 4, 0}, {"ZZZ,ZZZ", 5, 0}, {"Z,ZZZ", 4, 0}, {"ZZ.99", 4, 2}, {"Z9.99", 4, 2},
+    {"ZZZZ9", 5, 0},  {"ZZZZ-", 4, 0},        {"ZZ99", 4, 0},    {"ZZ.ZZ", 4, 2}, {"Z9", 2, 0},    {"ZZ", 2, 0},
 };
 
 bool all_digits(std::string_view s) {
@@ -116,8 +115,7 @@ void forms_in_use(FuzzedDataProvider& in) {
     const std::string field = field_of(in, use.digits);
     const std::string shown = format_edit(field, use.decimals, use.form);
     check_shape(shown, use.form);
-    check(format_number(to_integer(field), use.decimals, use.form) == shown,
-          "format_number and format_edit disagree");
+    check(format_number(to_integer(field), use.decimals, use.form) == shown, "format_number and format_edit disagree");
     // What a form shows reads back as the field it came from (a blank field as zeros).
     const FieldValue back = parse_typed(shown, use.digits, use.decimals);
     check(back.fits && back.digits == from_integer(to_integer(field), use.digits),
