@@ -3,12 +3,16 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_MERGE ?= 0
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
-PACKAGES   := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
+PACKAGES   := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux \
+              clang libclang-rt-14-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-fast bench foods install clean
+.PHONY: all deps build run test test-fast fuzz fuzz-build fuzz-short bench foods install clean
 
 all: build
 
@@ -30,15 +34,30 @@ run: build
 	@cd run && ../$(BUILD)/nutrilog
 
 # The whole suite: unit, scenario and end-to-end tests on the normal build,
-# then the unit and scenario tests again under AddressSanitizer and UBSan.
+# then the unit and scenario tests again under AddressSanitizer and UBSan,
+# then a short run of every fuzz target.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNUTRILOG_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -L unit
+	@$(MAKE) --no-print-directory fuzz-short
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets under AddressSanitizer and UBSan, built with clang. Each
+# runs FUZZ_SECONDS on a working copy of its corpus; FUZZ_MERGE=1 merges what
+# they found back into fuzz/corpus.
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUTRILOG_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_MERGE)
+
+fuzz-short:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_MERGE=0
 
 bench: build
 	@bash bench/run.sh $(BUILD)
@@ -50,4 +69,4 @@ foods:
 	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -184,7 +184,7 @@ void NcursesTerminal::beep() {
     if (active_) ::beep();
 }
 
-std::optional<KeyEvent> NcursesTerminal::translate(int status, unsigned int ch) {
+std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch) {
     if (status == KEY_CODE_YES) {
         if (ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(10)))
             return extended_key(scancode::function_key(static_cast<int>(ch) - KEY_F(0)));
@@ -236,7 +236,7 @@ std::optional<KeyEvent> NcursesTerminal::wait_key(int timeout_ms) {
             continue;
         }
         if (too_small_) continue;
-        if (auto key = translate(status, static_cast<unsigned>(ch))) return key;
+        if (auto key = decode_curses_key(status, static_cast<unsigned>(ch))) return key;
     }
 }
 

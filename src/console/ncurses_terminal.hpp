@@ -29,7 +29,6 @@ private:
     void draw_cell(int line, int column, const Cell& cell);
     void check_size();
     void redraw();
-    std::optional<KeyEvent> translate(int status, unsigned int ch);
 
     Screen model_;
     Screen shown_;
@@ -40,6 +39,13 @@ private:
     bool too_small_ = false;
     bool active_ = false;
 };
+
+// The PC key for what wget_wch gave: `status` is its return value (OK or
+// KEY_CODE_YES) and `ch` the character or key code. Function keys, arrows and
+// the editing keys become extended keys, ENTER and Backspace their codes, and
+// a typed character the code page 437 byte that shows it. Nothing for keys
+// the program has no use for and characters code page 437 lacks.
+std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch);
 
 // True when standard input and output are both terminals.
 bool stdio_is_terminal();

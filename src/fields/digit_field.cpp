@@ -148,6 +148,12 @@ FieldValue compute_rounded(std::string_view x, int xd, Operation op, std::string
 }
 
 std::string format_edit(std::string_view field, int d, std::string_view form) {
+    // Checked first: a zero value that shows as blanks must not let a bad form pass.
+    const std::size_t bad = form.find_first_not_of("Z9.,-");
+    if (bad != std::string_view::npos) {
+        throw std::invalid_argument("edit form symbol '" + std::string(1, form[bad]) + "' in \"" + std::string(form) +
+                                    "\"");
+    }
     const std::size_t point = form.find('.');
     const std::string_view whole_form = form.substr(0, point);
     const std::string_view decimal_form = point == std::string_view::npos ? std::string_view{} : form.substr(point);
@@ -202,12 +208,9 @@ std::string format_edit(std::string_view field, int d, std::string_view form) {
             case ',':
                 out += suppressing ? ' ' : ',';
                 break;
-            case '-':
+            default:  // '-': the values are never negative
                 out += ' ';
                 break;
-            default:
-                throw std::invalid_argument("edit form symbol '" + std::string(1, s) + "' in \"" +
-                                            std::string(form) + "\"");
         }
     }
     return out;

@@ -17,6 +17,7 @@ struct FileSystemOps {
         return ::open(path, flags, mode);
     };
     std::function<ssize_t(int, void*, size_t)> read = ::read;
+    std::function<ssize_t(int, void*, size_t, off_t)> pread = ::pread;
     std::function<ssize_t(int, const void*, size_t)> write = ::write;
     std::function<int(int, struct stat*)> fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); };
     std::function<int(int)> fsync = ::fsync;

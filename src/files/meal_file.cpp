@@ -1,5 +1,7 @@
 #include "files/meal_file.hpp"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -139,11 +141,40 @@ FileStatus MealFile::write(std::string_view record) {
     return kStatusOk;
 }
 
+int MealFile::commit_pending() {
+    int reader;
+    do {
+        reader = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    } while (reader < 0 && errno == EINTR);
+    if (reader < 0) return commit_append(ops_, output_, pending_);  // unreadable: the lines go on as they are
+
+    // Savers in other processes wait on this lock until the lines are written
+    // and the descriptor closed, so the end looked at is the one they follow.
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(output_.fd, F_SETLKW, &lock) != 0 && errno == EINTR) {
+    }
+    struct stat st{};
+    if (ops_.fstat(output_.fd, &st) == 0 && st.st_size > 0) {
+        char last = '\n';
+        ssize_t n;
+        do {
+            n = ops_.pread(reader, &last, 1, st.st_size - 1);
+        } while (n < 0 && errno == EINTR);
+        if (n == 1 && last != '\n') pending_.insert(0, last == '\r' ? "\n" : "\r\n");
+    }
+    int error = commit_append(ops_, output_, pending_);
+    // Closed only now: closing any descriptor of the file drops the lock.
+    ops_.close(reader);
+    return error;
+}
+
 FileStatus MealFile::close() {
     FileStatus status = kStatusOk;
     if (mode_ == Mode::extend) {
         reason_.clear();
-        int error = commit_append(ops_, output_, pending_);
+        int error = pending_.empty() ? commit_append(ops_, output_, pending_) : commit_pending();
         if (error != 0) status = fail(kStatusIoError, error);
     }
     release();

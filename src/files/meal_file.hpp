@@ -49,6 +49,9 @@ public:
     // After `open_extend`, appends the lines written, forces them to the disk
     // and reports "0" only when all of them are there; on a failure the file
     // keeps its old length. Without `close` the lines are never written.
+    // When the file's last line lacks its line end (a file cut short or
+    // edited by hand), the line end comes first, so the first line written
+    // starts a line of its own.
     FileStatus close();
 
     const std::string& line() const { return line_; }
@@ -60,6 +63,7 @@ private:
     enum class Mode { closed, input, extend };
 
     bool fill_buffer();
+    int commit_pending();
     void put_char(std::size_t& length, char c);
     FileStatus fail(FileStatus status, int error);
     void release();

@@ -309,6 +309,7 @@ TEST(DigitFieldFormat, NumbersHeldAsIntegers) {
 
 TEST(DigitFieldFormat, RejectsWhatNoFormShows) {
     EXPECT_THROW(format_edit("12", 0, "ZX"), std::invalid_argument);
+    EXPECT_THROW(format_edit("00", 0, "ZX"), std::invalid_argument);  // even where zero shows as blanks
     EXPECT_THROW(format_number(-1, 0, "ZZZ9"), std::invalid_argument);
 }
 

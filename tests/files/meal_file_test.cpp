@@ -126,6 +126,34 @@ TEST(MealFileSave, TotalLineKeepsEveryDigitOfLargeTotals) {
     }
 }
 
+TEST(MealFileSave, ASaveAfterALastLineWithoutItsEndStartsOnALineOfItsOwn) {
+    struct Case {
+        const char* held;
+        const char* kept_as;
+    };
+    const Case cases[] = {
+        {"EDITED BY HAND", "EDITED BY HAND\r\n"},
+        {"CUT SHORT\r", "CUT SHORT\r\n"},
+        {"WHOLE LINE\r\n", "WHOLE LINE\r\n"},
+        {"UNIX LINE\n", "UNIX LINE\n"},
+    };
+    ScratchDir empty;
+    ASSERT_TRUE(append_meal(empty / "MEALS.TXT", three_items(), 1291, kPiDay).ok);
+    const std::string meal = read_bytes(empty / "MEALS.TXT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        ScratchDir dir;
+        write_bytes(dir / "MEALS.TXT", c.held);
+        ASSERT_TRUE(append_meal(dir / "MEALS.TXT", three_items(), 1291, kPiDay).ok);
+        EXPECT_EQ(read_bytes(dir / "MEALS.TXT"), c.kept_as + meal);
+        MealFile file(dir / "MEALS.TXT");
+        ASSERT_TRUE(file.open_input().ok());
+        std::vector<std::string> lines = read_lines(file);
+        ASSERT_EQ(lines.size(), 9u);
+        EXPECT_EQ(lines[1], "**MEAL** 03/14/91 12:05");
+    }
+}
+
 TEST(MealFileSave, ThirteenItemsMakeEighteenLinesOfWhichItemsFillAllColumns) {
     ScratchDir dir;
     auto file = dir / "MEALS.TXT";

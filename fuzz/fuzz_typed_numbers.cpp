@@ -1,0 +1,198 @@
+// Typed-number reading, the rounded multiply and divide, width-keeping
+// addition and subtraction, and the edit forms:
+// every result keeps its width and holds only what its form allows, and a
+// number shown in a form reads back as the same digits.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "fields/digit_field.hpp"
+#include "fuzz/fuzz_support.hpp"
+
+namespace {
+
+using namespace nutrilog;
+using fuzz::check;
+
+constexpr int kMaxDigits = 8;
+
+// Every edit form the program shows, with the width and decimals of the
+// field it shows.
+struct FormUse {
+    std::string_view form;
+    int digits;
+    int decimals;
+};
+constexpr FormUse kForms[] = {
+    {"ZZ.ZZ-", 4, 2}, {"ZZZZ,ZZZ,ZZZ", 4, 0}, {"ZZZ,ZZZ", 5, 0}, {"Z,ZZZ", 4, 0}, {"ZZ.99", 4, 2},
+    {"Z9.99", 4, 2},  {"ZZZZ9", 5, 0},        {"ZZZZ-", 4, 0},   {"ZZ99", 4, 0},  {"ZZ.ZZ", 4, 2},
+    {"Z9", 2, 0},     {"ZZ", 2, 0},
+};
+
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A field of `n` characters, each a digit or (a blank row) a space.
+std::string field_of(FuzzedDataProvider& in, int n) {
+    std::string field;
+    const bool may_blank = in.ConsumeBool();
+    for (int i = 0; i < n; ++i) {
+        const auto pick = in.ConsumeIntegralInRange<int>(0, may_blank ? 10 : 9);
+        field += pick == 10 ? ' ' : static_cast<char>('0' + pick);
+    }
+    return field;
+}
+
+void check_field(const FieldValue& v, int n, std::string_view what) {
+    check(v.digits.size() == static_cast<std::size_t>(n), std::string(what) + ": width differs from n");
+    check(all_digits(v.digits), std::string(what) + ": a character that is not a digit");
+}
+
+// The form's shape is kept: same width, '.' and ',' where the form has them
+// (a ',' may be blanked), digits or blanks in the digit positions, '-' blank.
+void check_shape(std::string_view shown, std::string_view form) {
+    check(shown.size() == form.size(), "edit form output width differs from the form's");
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char s = form[i];
+        const char c = shown[i];
+        const bool ok = s == '.'   ? c == '.' || c == ' '
+                        : s == ',' ? c == ',' || c == ' '
+                        : s == '-' ? c == ' '
+                                   : c == ' ' || (c >= '0' && c <= '9');
+        check(ok, "edit form output character does not fit its form position");
+    }
+}
+
+void typed_text(FuzzedDataProvider& in) {
+    const int n = in.ConsumeIntegralInRange(1, kMaxDigits);
+    const int d = in.ConsumeIntegralInRange(0, n - 1);
+    const std::string text = in.ConsumeRandomLengthString(64);
+    const FieldValue v = parse_typed(text, n, d);
+    check_field(v, n, "parse_typed");
+    // One more whole-number digit holds everything that fitted, behind a zero.
+    if (n < kMaxDigits) {
+        const FieldValue wider = parse_typed(text, n + 1, d);
+        if (v.fits) check(wider.fits && wider.digits == "0" + v.digits, "parse_typed: widening changed the value");
+        check(wider.digits.substr(1) == v.digits, "parse_typed: low digits depend on the width");
+    }
+}
+
+void rounded(FuzzedDataProvider& in) {
+    const int xn = in.ConsumeIntegralInRange(1, kMaxDigits);
+    const int xd = in.ConsumeIntegralInRange(0, xn - 1);
+    const std::string x = field_of(in, xn);
+    const int yn = in.ConsumeIntegralInRange(1, kMaxDigits);
+    const int yd = in.ConsumeIntegralInRange(0, yn - 1);
+    const std::string y = field_of(in, yn);
+    const int n = in.ConsumeIntegralInRange(1, kMaxDigits);
+    const int d = in.ConsumeIntegralInRange(0, n - 1);
+
+    const FieldValue product = compute_rounded(x, xd, Operation::multiply, y, yd, n, d);
+    check_field(product, n, "compute_rounded multiply");
+    const FieldValue quotient = compute_rounded(x, xd, Operation::divide, y, yd, n, d);
+    check_field(quotient, n, "compute_rounded divide");
+    if (to_integer(y) == 0) check(to_integer(quotient.digits) == 0, "division by zero is not 0");
+    if (to_integer(x) == 0) {
+        check(to_integer(product.digits) == 0 && to_integer(quotient.digits) == 0, "0 times or by y is not 0");
+    }
+    // Times or by exactly 1 keeps x when the target has room for it.
+    if (d == xd && n - d >= xn - xd) {
+        const std::string one = "1" + std::string(static_cast<std::size_t>(yd), '0');
+        const std::string expected = from_integer(to_integer(x), n);
+        check(compute_rounded(x, xd, Operation::multiply, one, yd, n, d).digits == expected, "x times 1 is not x");
+        check(compute_rounded(x, xd, Operation::divide, one, yd, n, d).digits == expected, "x by 1 is not x");
+    }
+}
+
+void forms_in_use(FuzzedDataProvider& in) {
+    const FormUse& use = kForms[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kForms) - 1)];
+    const std::string field = field_of(in, use.digits);
+    const std::string shown = format_edit(field, use.decimals, use.form);
+    check_shape(shown, use.form);
+    check(format_number(to_integer(field), use.decimals, use.form) == shown,
+          "format_number and format_edit disagree");
+    // What a form shows reads back as the field it came from (a blank field as zeros).
+    const FieldValue back = parse_typed(shown, use.digits, use.decimals);
+    check(back.fits && back.digits == from_integer(to_integer(field), use.digits),
+          "a shown number does not read back as its field");
+    // Any value at all keeps the form's width (the low-order digits show).
+    const auto value = in.ConsumeIntegralInRange<long>(0, 99'999'999);
+    check_shape(format_number(value, use.decimals, use.form), use.form);
+}
+
+long power_of_ten(int n) {
+    long p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+// Width-keeping addition and subtraction are arithmetic modulo 10^n, and
+// signed counters keep their sign through a store and a read.
+void add_and_subtract(FuzzedDataProvider& in) {
+    const int n = in.ConsumeIntegralInRange(1, kMaxDigits);
+    const std::string a = field_of(in, n);
+    const std::string b = field_of(in, in.ConsumeIntegralInRange(1, kMaxDigits));
+    const long modulus = power_of_ten(n);
+    const std::string sum = add_fields(a, b);
+    const std::string difference = subtract_fields(a, b);
+    check(sum.size() == a.size() && all_digits(sum), "add_fields: not n digits");
+    check(difference.size() == a.size() && all_digits(difference), "subtract_fields: not n digits");
+    check(to_integer(sum) == (to_integer(a) + to_integer(b)) % modulus, "add_fields is not addition modulo 10^n");
+    check(to_integer(difference) == ((to_integer(a) - to_integer(b)) % modulus + modulus) % modulus,
+          "subtract_fields is not subtraction modulo 10^n");
+
+    const long va = in.ConsumeIntegralInRange(-(modulus - 1), modulus - 1);
+    const long vb = in.ConsumeIntegralInRange(-(modulus - 1), modulus - 1);
+    const std::string sa = from_integer(va, n, true);
+    const std::string sb = from_integer(vb, n, true);
+    check(to_integer(sa, true) == va, "a signed counter does not read back as stored");
+    for (const bool subtract : {false, true}) {
+        const long exact = subtract ? va - vb : va + vb;
+        const long kept = exact < 0 ? -(-exact % modulus) : exact % modulus;
+        const std::string r = subtract ? subtract_fields(sa, sb, true) : add_fields(sa, sb, true);
+        check(r.size() == sa.size() && to_integer(r, true) == kept, "signed counter arithmetic lost its sign or value");
+        check(kept != 0 || all_digits(r), "a zero counter is not positive");
+    }
+}
+
+// Forms made of the five symbols, on fields of any width the program uses.
+void any_form(FuzzedDataProvider& in) {
+    static constexpr char kSymbols[] = {'Z', '9', '.', ',', '-'};
+    std::string form;
+    const int width = in.ConsumeIntegralInRange(1, 16);
+    for (int i = 0; i < width; ++i) form += kSymbols[in.ConsumeIntegralInRange<std::size_t>(0, 4)];
+    const int n = in.ConsumeIntegralInRange(1, kMaxDigits);
+    const int d = in.ConsumeIntegralInRange(0, n - 1);
+    const std::string field = field_of(in, n);
+    const std::string shown = format_edit(field, d, form);
+    check(shown.size() == form.size(), "edit form output width differs from the form's");
+    check(format_number(to_integer(field), d, form) == shown, "format_number and format_edit disagree");
+    bool refused = false;
+    try {
+        (void)format_edit(field, d, form + "X");
+    } catch (const std::invalid_argument&) {
+        refused = true;
+    }
+    check(refused, "an unknown edit form symbol was taken");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    switch (in.ConsumeIntegralInRange(0, 4)) {
+        case 0: typed_text(in); break;
+        case 1: rounded(in); break;
+        case 2: forms_in_use(in); break;
+        case 3: add_and_subtract(in); break;
+        default: any_form(in); break;
+    }
+    return 0;
+}
