@@ -32,6 +32,11 @@ start_app() {
 }
 
 screen() { tmux -L "$SOCK" capture-pane -p -t e2e; }
+# The screen with its colours as SGR sequences.
+coloured_line() { tmux -L "$SOCK" capture-pane -e -p -t e2e | sed -n "${1}p"; }
+# has_colour LINE SGR [TEXT]: line LINE carries the SGR sequence (e.g. "41",
+# a red ground), followed by TEXT when given.
+has_colour() { coloured_line "$1" | grep -qF -- $'\e['"$2"'m'"${3:-}"; }
 
 send() { tmux -L "$SOCK" send-keys -t e2e "$@"; }
 

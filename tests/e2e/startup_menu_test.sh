@@ -41,6 +41,9 @@ check "menu Q line" at 19 22 "║  Q   Quit NUTRILOG                 ║"
 check "menu box bottom" at 20 22 "╚════════════════════════════════════╝"
 check "action line" at 22 27 "Hit appropriate action key"
 check "key letters line" at 23 34 "C E M or Q"
+check "blue ground" has_colour 13 44
+check "menu box on red" has_colour 13 41
+check "key letter in bright yellow" has_colour 13 93 C
 before=$(screen)
 send x 1 Enter Escape F1 F10 Up Down PPage NPage Home
 settle
