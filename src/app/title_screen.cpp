@@ -35,13 +35,11 @@ std::string box_line(char left, const std::string& inner, char right) {
 }  // namespace
 
 void show_title_and_menu(Console& console) {
-    ScreenForm form;
-    std::string buffer;
+    FilledForm screen;
     auto field = [&](int line, int column, int width, TextAttr attr, const std::string& text) {
-        form.output(line, column, width, attr);
-        buffer += fit(text, static_cast<size_t>(width));
+        screen.text(line, column, width, attr, text);
     };
-    form.clear();
+    screen.clear();
     field(1, 1, 1920, kBrightWhiteOnBlue, "");
     for (int i = 0; i < 3; ++i) field(2 + i, 24, 33, kYellowOnBlue, kBanner[static_cast<size_t>(i)]);
     field(5, 24, 33, kBrightWhiteOnBlue, "    N U T R I L O G");
@@ -63,22 +61,20 @@ void show_title_and_menu(Console& console) {
     field(19, 25, 1, kYellowOnRed, "Q");
     field(22, 24, 38, kBrightWhiteOnBlue, "   Hit appropriate action key         ");
     field(23, 24, 38, kYellowOnBlue, "          C E M or Q                  ");
-    console.show_screen(form, buffer);
+    console.show_screen(screen.form, screen.buffer);
 }
 
 void show_closing_screen(Console& console) {
-    ScreenForm form;
-    std::string buffer;
+    FilledForm screen;
     auto field = [&](int line, int column, int width, const std::string& text) {
-        form.output(line, column, width, kBrightWhiteOnBlack);
-        buffer += fit(text, static_cast<size_t>(width));
+        screen.text(line, column, width, kBrightWhiteOnBlack, text);
     };
-    form.clear();
+    screen.clear();
     field(4, 25, 31, "   N U T R I L O G");
     field(5, 25, 31, "   " + std::string(24, '~'));
     for (int i = 0; i < 5; ++i) field(6 + i, 25, 31, kClosingCredit[static_cast<size_t>(i)]);
     field(12, 1, 1, " ");
-    console.show_screen(form, buffer);
+    console.show_screen(screen.form, screen.buffer);
 }
 
 void show_start_error_box(Console& console) {

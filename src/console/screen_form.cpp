@@ -58,6 +58,12 @@ int ScreenForm::buffer_size() const {
     return n;
 }
 
+FilledForm& FilledForm::text(int line, int column, int width, TextAttr attr, std::string_view text) {
+    form.output(line, column, width, attr);
+    buffer += fit(text, static_cast<size_t>(width));
+    return *this;
+}
+
 std::string fit(std::string_view text, size_t width) {
     std::string s(text.substr(0, width));
     s.resize(width, ' ');

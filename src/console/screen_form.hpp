@@ -57,6 +57,24 @@ private:
     std::vector<FormEntry> entries_;
 };
 
+// A form of output fields together with the buffer that fills them, built
+// field by field: what most screens show.
+struct FilledForm {
+    ScreenForm form;
+    std::string buffer;
+
+    FilledForm& clear() {
+        form.clear();
+        return *this;
+    }
+    // An output field of `width` cells holding `text` (cut or blank-filled).
+    FilledForm& text(int line, int column, int width, TextAttr attr, std::string_view text);
+    // An output field exactly as wide as `text`.
+    FilledForm& text(int line, int column, TextAttr attr, std::string_view text) {
+        return this->text(line, column, static_cast<int>(text.size()), attr, text);
+    }
+};
+
 // `text` cut or padded with blanks to `width` characters.
 std::string fit(std::string_view text, size_t width);
 

@@ -35,19 +35,10 @@ std::string box_line_with(std::initializer_list<std::pair<int, std::string_view>
     return line;
 }
 
-struct ChartScreen {
-    ScreenForm form;
-    std::string buffer;
-};
-
-ChartScreen chart_screen() {
-    ChartScreen s;
-    s.form.clear().output(1, 1, 1920, kBrightWhiteOnBlue);
-    s.buffer = std::string(1920, ' ');
-    auto add = [&](int line, std::string text, TextAttr attr) {
-        s.form.output(line, kBoxColumn, kBoxWidth, attr);
-        s.buffer += fit(text, kBoxWidth);
-    };
+FilledForm chart_screen() {
+    FilledForm s;
+    s.clear().text(1, 1, 1920, kBrightWhiteOnBlue, "");
+    auto add = [&](int line, std::string_view text, TextAttr attr) { s.text(line, kBoxColumn, kBoxWidth, attr, text); };
     add(2, box_line('\xD5', '\xCD', '\xB8'), kBrightWhiteOnRed);
     add(3, box_line_with({{23, "Exercise"}, {43, "Calories Lost"}}), kBrightWhiteOnRed);
     add(4, box_line_with({{44, "Per Minute"}}), kBrightWhiteOnRed);
@@ -59,14 +50,10 @@ ChartScreen chart_screen() {
     add(22, "     from page 1 thru page 4.", kYellowOnBlue);
     add(23, "     F9 to print exercise chart.", kYellowOnBlue);
     add(24, "     ESC to return to menu.", kYellowOnBlue);
-    auto key = [&](int line, int column, std::string_view name) {
-        s.form.output(line, column, static_cast<int>(name.size()), kBrightWhiteOnBlue);
-        s.buffer += name;
-    };
-    key(21, 30, "PgUp");
-    key(21, 38, "PgDn");
-    key(23, 26, "F9");
-    key(24, 26, "ESC");
+    s.text(21, 30, kBrightWhiteOnBlue, "PgUp");
+    s.text(21, 38, kBrightWhiteOnBlue, "PgDn");
+    s.text(23, 26, kBrightWhiteOnBlue, "F9");
+    s.text(24, 26, kBrightWhiteOnBlue, "ESC");
     return s;
 }
 
@@ -100,7 +87,7 @@ void print_chart(Console& console, PrintDestination& destination) {
 }  // namespace
 
 void show_exercise_chart(Console& console, PrintDestination& printer) {
-    const ChartScreen screen = chart_screen();
+    const FilledForm screen = chart_screen();
     console.show_screen(screen.form, screen.buffer);
     int row = 1;
     show_page(console, row);

@@ -21,40 +21,27 @@ constexpr int kTotalLine = 18;    // the line of row 14, which never holds an it
 // field to the left so that the last digit stays in column 66.
 constexpr long kWideTotal = 10000;
 
-// Fields painted from one buffer: each output adds its text to the buffer in
-// entry order, cut or padded to the field's width.
-struct PaintedForm {
-    ScreenForm form;
-    std::string buffer;
-
-    void output(int line, int column, int width, std::string_view text, TextAttr attr) {
-        form.output(line, column, width, attr);
-        buffer += fit(text, static_cast<size_t>(width));
-    }
-};
-
 std::string box_line(char left, char fill, char right) {
     return left + std::string(kBoxInnerWidth, fill) + right;
 }
 
 void paint_table(Console& console, const MealTable& table) {
-    PaintedForm p;
-    p.form.clear();
-    p.output(1, 1, kLines * kColumns - kColumns, "", kBrightWhiteOnGreen);
+    FilledForm p;
+    p.clear();
+    p.text(1, 1, kLines * kColumns - kColumns, kBrightWhiteOnGreen, "");
     constexpr int kBoxWidth = kBoxInnerWidth + 2;
-    p.output(2, kBoxColumn, kBoxWidth, box_line('\xC9', '\xCD', '\xBB'), kBrightWhiteOnBlue);
-    p.output(3, kBoxColumn, kBoxWidth, "\xBA Item                             Oz/Size     Calories \xBA",
-             kBrightWhiteOnBlue);
-    p.output(4, kBoxColumn, kBoxWidth, box_line('\xC7', '\xC4', '\xB6'), kBrightWhiteOnBlue);
+    p.text(2, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xC9', '\xCD', '\xBB'));
+    p.text(3, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, "\xBA Item                             Oz/Size     Calories \xBA");
+    p.text(4, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xC7', '\xC4', '\xB6'));
     for (int k = 1; k <= kMealRows; ++k)
-        p.output(4 + k, kBoxColumn, kBoxWidth, box_line('\xBA', ' ', '\xBA'), kBrightWhiteOnBlue);
-    p.output(kFirstRowLine + kMealRows, kBoxColumn, kBoxWidth, box_line('\xC8', '\xCD', '\xBC'), kBrightWhiteOnBlue);
+        p.text(4 + k, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xBA', ' ', '\xBA'));
+    p.text(kFirstRowLine + kMealRows, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xC8', '\xCD', '\xBC'));
     for (int k = 1; k <= kMealRows; ++k) {
         const MealRow& row = table.row(k);
         const int line = 4 + k;
-        p.output(line, 14, 35, row.food_name, kBrightWhiteOnRed);
-        p.output(line, 49, 6, format_number(row.ounces, 2, "ZZ.ZZ-"), kBrightWhiteOnRed);
-        p.output(line, 55, 12, format_number(row.calories, 0, "ZZZZ,ZZZ,ZZZ"), kBrightWhiteOnRed);
+        p.text(line, 14, 35, kBrightWhiteOnRed, row.food_name);
+        p.text(line, 49, 6, kBrightWhiteOnRed, format_number(row.ounces, 2, "ZZ.ZZ-"));
+        p.text(line, 55, 12, kBrightWhiteOnRed, format_number(row.calories, 0, "ZZZZ,ZZZ,ZZZ"));
     }
     console.show_screen(p.form, p.buffer);
 }
@@ -73,26 +60,25 @@ void paint_no_items_box(Console& console) {
         "************************", "No food items have been",  "chosen yet. See commands",
         "below to build your meal", "and get a calorie count.", "************************",
     };
-    PaintedForm p;
+    FilledForm p;
     int line = 7;
-    for (std::string_view text : kLinesOfBox) p.output(line++, 27, 28, text, kYellowOnRed);
+    for (std::string_view text : kLinesOfBox) p.text(line++, 27, 28, kYellowOnRed, text);
     console.show_screen(p.form, p.buffer);
 }
 
 void paint_title_and_keys(Console& console) {
-    PaintedForm p;
-    p.output(1, 22, 42, "         Y O U R    M E A L", kYellowOnGreen);
-    p.output(20, 22, 42, "        Meal Items listed above.", kYellowOnGreen);
-    p.output(22, 1, 80, "ACTION:  F1= Find FOOD item using food database  F2= Manually enter FOOD item.",
-             kYellowOnGreen);
-    p.output(23, 1, 80, " KEYS    F5= Edit existing MEAL item.            F6= Print or Save Meal.", kYellowOnGreen);
-    p.output(24, 1, 80, "         F9= Clear MEAL items.                  ESC= QUIT", kYellowOnGreen);
-    p.output(22, 10, 2, "F1", kBrightWhiteOnGreen);
-    p.output(22, 50, 2, "F2", kBrightWhiteOnGreen);
-    p.output(23, 10, 2, "F5", kBrightWhiteOnGreen);
-    p.output(23, 50, 2, "F6", kBrightWhiteOnGreen);
-    p.output(24, 10, 2, "F9", kBrightWhiteOnGreen);
-    p.output(24, 49, 3, "ESC", kBrightWhiteOnGreen);
+    FilledForm p;
+    p.text(1, 22, 42, kYellowOnGreen, "         Y O U R    M E A L");
+    p.text(20, 22, 42, kYellowOnGreen, "        Meal Items listed above.");
+    p.text(22, 1, 80, kYellowOnGreen, "ACTION:  F1= Find FOOD item using food database  F2= Manually enter FOOD item.");
+    p.text(23, 1, 80, kYellowOnGreen, " KEYS    F5= Edit existing MEAL item.            F6= Print or Save Meal.");
+    p.text(24, 1, 80, kYellowOnGreen, "         F9= Clear MEAL items.                  ESC= QUIT");
+    p.text(22, 10, 2, kBrightWhiteOnGreen, "F1");
+    p.text(22, 50, 2, kBrightWhiteOnGreen, "F2");
+    p.text(23, 10, 2, kBrightWhiteOnGreen, "F5");
+    p.text(23, 50, 2, kBrightWhiteOnGreen, "F6");
+    p.text(24, 10, 2, kBrightWhiteOnGreen, "F9");
+    p.text(24, 49, 3, kBrightWhiteOnGreen, "ESC");
     console.show_screen(p.form, p.buffer);
 }
 

@@ -24,19 +24,10 @@ constexpr std::string_view kEndLine = "*******E N D   O F   F I L E********";
 
 enum class ReviewState { before_first_meal, in_meals, at_end };
 
-struct ReviewScreen {
-    ScreenForm form;
-    std::string buffer;
-};
-
-ReviewScreen review_screen() {
-    ReviewScreen s;
-    s.form.clear().output(1, 1, 1920, kBrightWhiteOnBlue);
-    s.buffer = std::string(1920, ' ');
-    auto add = [&](int line, std::string_view text, TextAttr attr) {
-        s.form.output(line, kBoxColumn, kBoxWidth, attr);
-        s.buffer += fit(text, kBoxWidth);
-    };
+FilledForm review_screen() {
+    FilledForm s;
+    s.clear().text(1, 1, 1920, kBrightWhiteOnBlue, "");
+    auto add = [&](int line, std::string_view text, TextAttr attr) { s.text(line, kBoxColumn, kBoxWidth, attr, text); };
     const std::string inside(kBoxWidth - 2, ' ');
     const std::string rule(kBoxWidth - 2, '\xCD');
     add(2, '\xC9' + rule + '\xBB', kBrightWhiteOnRed);
@@ -44,14 +35,10 @@ ReviewScreen review_screen() {
     add(22, '\xC8' + rule + '\xBC', kBrightWhiteOnRed);
     add(23, "   Use PgDn or ENTER to see the next Meal on disk.", kYellowOnBlue);
     add(24, "   Hit F9 to print the Meal File. Hit ESC to quit.", kYellowOnBlue);
-    auto key = [&](int line, int column, std::string_view name) {
-        s.form.output(line, column, static_cast<int>(name.size()), kBrightWhiteOnBlue);
-        s.buffer += name;
-    };
-    key(23, 21, "PgDn");
-    key(23, 29, "ENTER");
-    key(24, 21, "F9");
-    key(24, 52, "ESC");
+    s.text(23, 21, kBrightWhiteOnBlue, "PgDn");
+    s.text(23, 29, kBrightWhiteOnBlue, "ENTER");
+    s.text(24, 21, kBrightWhiteOnBlue, "F9");
+    s.text(24, 52, kBrightWhiteOnBlue, "ESC");
     return s;
 }
 
@@ -157,7 +144,7 @@ private:
     Console& console_;
     PrintDestination& printer_;
     MealFile& file_;
-    const ReviewScreen screen_;
+    const FilledForm screen_;
     std::array<std::string, kPageRows> rows_;
     std::string current_;
     int row_ = 1;
