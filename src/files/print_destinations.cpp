@@ -43,16 +43,21 @@ PrintResult SpoolerDestination::deliver(std::string_view listing) {
 
 PrintResult FileDestination::deliver(std::string_view listing) { return append_whole(ops_, file_, listing); }
 
+bool spooler_has_default_destination() {
+    if (!found_on_path("lp") || !found_on_path("lpstat")) return false;
+    ChildRun run = run_child({"lpstat", "-d"}, {});
+    const std::string& said = run.output;
+    return run.start_error == 0 && said.find("system default destination:") != std::string::npos &&
+           said.find("no system default destination") == std::string::npos;
+}
+
+PrintResult SystemPrintDestination::deliver(std::string_view listing) {
+    if (spooler_has_default_destination()) return spooler_.deliver(listing);
+    return file_.deliver(listing);
+}
+
 std::unique_ptr<PrintDestination> choose_print_destination(const std::filesystem::path& workdir) {
-    if (found_on_path("lp") && found_on_path("lpstat")) {
-        ChildRun run = run_child({"lpstat", "-d"}, {});
-        const std::string& said = run.output;
-        if (run.start_error == 0 && said.find("system default destination:") != std::string::npos &&
-            said.find("no system default destination") == std::string::npos) {
-            return std::make_unique<SpoolerDestination>();
-        }
-    }
-    return std::make_unique<FileDestination>(workdir);
+    return std::make_unique<SystemPrintDestination>(workdir);
 }
 
 }  // namespace nutrilog

@@ -34,8 +34,23 @@ private:
     FileSystemOps ops_;
 };
 
-// The spooler when `lp` is on PATH and `lpstat -d` names a system default
-// destination; otherwise the file in `workdir`.
+// True when `lp` is on PATH and `lpstat -d` names a system default destination.
+bool spooler_has_default_destination();
+
+// Where NUTRILOG prints: each listing goes to the spooler when it has a
+// default destination at that moment, otherwise to LPT1.PRN in `workdir`.
+// Asking at print time keeps start-up free of spooler queries and follows a
+// printer that is set up while the program runs.
+class SystemPrintDestination : public PrintDestination {
+public:
+    explicit SystemPrintDestination(const std::filesystem::path& workdir) : file_(workdir) {}
+    PrintResult deliver(std::string_view listing) override;
+
+private:
+    SpoolerDestination spooler_;
+    FileDestination file_;
+};
+
 std::unique_ptr<PrintDestination> choose_print_destination(const std::filesystem::path& workdir);
 
 }  // namespace nutrilog

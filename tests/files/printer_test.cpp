@@ -136,7 +136,7 @@ TEST(SpoolerDestination, AFailingOrMissingLpIsReported) {
     EXPECT_EQ(result.reason, "print spooler lp not found");
 }
 
-TEST(ChoosePrintDestination, TheSpoolerOnlyWithLpAndADefaultDestination) {
+TEST(ChoosePrintDestination, EachListingGoesToTheSpoolerOnlyWithLpAndADefaultDestination) {
     struct Case {
         const char* name;
         bool with_lp;
@@ -149,17 +149,16 @@ TEST(ChoosePrintDestination, TheSpoolerOnlyWithLpAndADefaultDestination) {
                    Case{"no lp", false, "system default destination: office", false}}) {
         ScratchDir bin;
         ScratchDir work;
-        if (c.with_lp) write_script(bin / "lp", "exit 0");
+        if (c.with_lp) write_script(bin / "lp", "/bin/cat > '" + (work / "spooled").string() + "'");
         write_script(bin / "lpstat", std::string(*c.lpstat_says ? "echo '" + std::string(c.lpstat_says) + "'" : "exit 1"));
         StandInPath path(bin.path(), true);
         std::unique_ptr<PrintDestination> destination = choose_print_destination(work.path());
         ASSERT_NE(destination, nullptr);
+        EXPECT_TRUE(destination->deliver("\nONE\r").ok) << c.name;
+        EXPECT_EQ(std::filesystem::exists(work / "spooled"), c.spooler) << c.name;
+        EXPECT_EQ(std::filesystem::exists(work / "LPT1.PRN"), !c.spooler) << c.name;
         if (c.spooler) {
-            EXPECT_NE(dynamic_cast<SpoolerDestination*>(destination.get()), nullptr) << c.name;
-        } else {
-            auto* file = dynamic_cast<FileDestination*>(destination.get());
-            ASSERT_NE(file, nullptr) << c.name;
-            EXPECT_EQ(file->file(), work / "LPT1.PRN") << c.name;
+            EXPECT_EQ(read_bytes(work / "spooled"), "\nONE\r") << c.name;
         }
     }
 }
