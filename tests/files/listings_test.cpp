@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/recording_destination.hpp"
+#include "console/screen_form.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace nutrilog {
@@ -20,11 +21,7 @@ using test::write_bytes;
 
 constexpr DateTime kPiDay{1991, 3, 14, 12, 5};
 
-std::string name32(std::string_view name) {
-    std::string s(name);
-    s.resize(32, ' ');
-    return s;
-}
+std::string name32(std::string_view name) { return fit(name, 32); }
 
 // Runs one listing through a printer and gives its bytes.
 template <typename Build>

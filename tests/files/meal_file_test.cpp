@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_form.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace nutrilog {
@@ -20,11 +21,7 @@ using test::write_bytes;
 
 constexpr DateTime kPiDay{1991, 3, 14, 12, 5};
 
-std::string name32(std::string_view name) {
-    std::string s(name);
-    s.resize(32, ' ');
-    return s;
-}
+std::string name32(std::string_view name) { return fit(name, 32); }
 
 std::vector<MealLine> three_items() {
     return {{name32("APPLE"), 400, 80}, {name32("MILK"), 800, 86}, {name32("CHEESE PIZZA"), 1250, 1125}};
