@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/food_database.hpp"
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 #include "files/food_record.hpp"
 #include "support/food_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -9,16 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "files/food_database.hpp"
 #include "files/food_measures.hpp"
 #include "files/food_record.hpp"
 
 namespace nutrilog {
-
-// The lookup's two constants tied to the ends of the database: the name of
-// the first food, and a key that must sort below the last record's key and
-// not below the key of the record before it.
-inline constexpr std::string_view kFirstFoodName = "100% BRAN CEREAL";
-inline constexpr std::string_view kLastPageKey = "YOG";
 
 struct Food {
     std::string name;  // capitals, without the blank fill
