@@ -9,7 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 
 namespace nutrilog {
@@ -139,6 +141,22 @@ FileStatus FoodDatabase::read_previous() {
     if (!open_) return kStatusNotOpen;
     if (position_ == Position::lost) return kStatusNoPosition;
     return read_at(index_ - 1);
+}
+
+FileStatus FoodDatabase::for_each_record(const std::function<void(const FoodRecord&)>& visit) const {
+    if (!open_) return kStatusNotOpen;
+    constexpr std::size_t kBlockRecords = 256;
+    std::vector<char> block(kBlockRecords * kFoodRecordSize);
+    for (std::size_t first = 0; first < keys_.size(); first += kBlockRecords) {
+        const std::size_t count = std::min(kBlockRecords, keys_.size() - first);
+        const std::size_t bytes = count * kFoodRecordSize;
+        const auto offset = static_cast<off_t>(first * kFoodRecordSize);
+        if (::pread(fd_, block.data(), bytes, offset) != static_cast<ssize_t>(bytes)) return kStatusIoError;
+        for (std::size_t i = 0; i < count; ++i)
+            visit(FoodRecord::from_bytes(std::span<const char, kFoodRecordSize>(block.data() + i * kFoodRecordSize,
+                                                                                kFoodRecordSize)));
+    }
+    return kStatusOk;
 }
 
 FileStatus FoodDatabase::read_at(std::ptrdiff_t index) {
