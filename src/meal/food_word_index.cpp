@@ -151,7 +151,7 @@ std::vector<std::uint32_t> FoodWordIndex::words_found_by(std::string_view typed)
     return found;
 }
 
-std::vector<FoundFood> FoodWordIndex::search(std::string_view typed) const {
+std::vector<std::uint32_t> FoodWordIndex::search(std::string_view typed) const {
     const std::vector<std::string> typed_words = food_words(typed);
     if (typed_words.empty()) return {};
 
@@ -173,43 +173,41 @@ std::vector<FoundFood> FoodWordIndex::search(std::string_view typed) const {
     // foods that each other typed word finds too.
     std::sort(finds.begin(), finds.end(), [](const Finds& a, const Finds& b) { return a.foods < b.foods; });
     std::vector<std::uint32_t> matches;
-    {
-        const std::uint32_t stamp = next_stamp();
-        for (std::uint32_t w : finds.front().words)
-            for (std::uint32_t food : words_[w].foods)
-                if (food_marks_[food] != stamp) {
-                    food_marks_[food] = stamp;
-                    matches.push_back(food);
-                }
-    }
+    std::uint32_t stamp = next_stamp();
+    for (std::uint32_t w : finds.front().words)
+        for (std::uint32_t food : words_[w].foods)
+            if (food_marks_[food] != stamp) {
+                food_marks_[food] = stamp;
+                matches.push_back(food);
+            }
     for (std::size_t i = 1; i < finds.size() && !matches.empty(); ++i) {
-        const std::uint32_t stamp = next_stamp();
+        stamp = next_stamp();
         for (std::uint32_t w : finds[i].words)
             for (std::uint32_t food : words_[w].foods) food_marks_[food] = stamp;
         std::erase_if(matches, [&](std::uint32_t food) { return food_marks_[food] != stamp; });
     }
-    std::sort(matches.begin(), matches.end());
 
-    const std::uint32_t stamp = next_stamp();
+    // Best first. A large part of the database is put in order faster by
+    // walking every food once than by sorting.
+    if (finds.front().words.size() > 1 || finds.size() > 1) {
+        if (matches.size() > foods_.size() / 8) {
+            stamp = next_stamp();
+            for (std::uint32_t food : matches) food_marks_[food] = stamp;
+            matches.clear();
+            for (std::uint32_t food = 0; food < foods_.size(); ++food)
+                if (food_marks_[food] == stamp) matches.push_back(food);
+        } else {
+            std::sort(matches.begin(), matches.end());
+        }
+    }
+
+    stamp = next_stamp();
     for (std::uint32_t w : first_word_finds) word_marks_[w] = stamp;
-    const auto first_word_found = [&](std::uint32_t food) {
+    std::stable_partition(matches.begin(), matches.end(), [&](std::uint32_t food) {
         const std::uint32_t w = foods_[food].first_word;
         return w != Builder::kNoWord && word_marks_[w] == stamp;
-    };
-    std::stable_partition(matches.begin(), matches.end(), first_word_found);
-
-    std::vector<FoundFood> result;
-    result.reserve(matches.size());
-    for (std::uint32_t food : matches) result.push_back(foods_[food].found);
-    return result;
-}
-
-std::optional<std::vector<FoundFood>> FoodWordSearch::search(std::string_view typed) {
-    if (!index_) {
-        index_ = FoodWordIndex::build(foods_);
-        if (!index_) return std::nullopt;
-    }
-    return index_->search(typed);
+    });
+    return matches;
 }
 
 }  // namespace nutrilog

@@ -38,9 +38,11 @@ public:
 
     // The foods whose names hold every word of `typed`, best first: those
     // whose first word the first typed word finds, then fewer words in the
-    // name, then the names' sort order. Empty when `typed` has no word.
-    std::vector<FoundFood> search(std::string_view typed) const;
+    // name, then the names' sort order. Empty when `typed` has no word. The
+    // numbers are for food().
+    std::vector<std::uint32_t> search(std::string_view typed) const;
 
+    const FoundFood& food(std::uint32_t number) const { return foods_.at(number).found; }
     std::size_t food_count() const { return foods_.size(); }
 
 private:
@@ -69,20 +71,6 @@ private:
     mutable std::vector<std::uint32_t> word_marks_;
     mutable std::vector<std::uint32_t> food_marks_;
     mutable std::uint32_t stamp_ = 0;
-};
-
-// The index for one open database, built when it is first needed, so that
-// start-up reads nothing more.
-class FoodWordSearch {
-public:
-    explicit FoodWordSearch(const FoodDatabase& foods) : foods_(foods) {}
-
-    // nullopt when the database could not be read.
-    std::optional<std::vector<FoundFood>> search(std::string_view typed);
-
-private:
-    const FoodDatabase& foods_;
-    std::optional<FoodWordIndex> index_;
 };
 
 }  // namespace nutrilog

@@ -31,7 +31,7 @@ std::vector<FoodRecord> records_of(const std::vector<std::string>& names) {
 
 std::vector<std::string> names_found(const FoodWordIndex& index, std::string_view typed) {
     std::vector<std::string> names;
-    for (const FoundFood& f : index.search(typed)) names.push_back(trimmed(f.name_view()));
+    for (std::uint32_t n : index.search(typed)) names.push_back(trimmed(index.food(n).name_view()));
     return names;
 }
 
@@ -144,8 +144,7 @@ TEST(FoodWordIndex, BuildingLeavesTheDatabasePositionAlone) {
     db.start(StartRelation::not_less, food_fixture::kSecondKey);
     ASSERT_TRUE(db.read_next().ok());
     const FoodRecord before = db.record();
-    FoodWordSearch search(db);
-    ASSERT_TRUE(search.search("cheese").has_value());
+    ASSERT_TRUE(FoodWordIndex::build(db).has_value());
     EXPECT_EQ(db.record(), before);
     ASSERT_TRUE(db.read_next().ok());
     EXPECT_EQ(db.record().key().substr(0, 6), "YOGURT");
