@@ -12,6 +12,8 @@ if(TARGET nutrilog-mkdb)
 endif()
 if(TARGET calorie_dat)
   install(FILES ${CMAKE_BINARY_DIR}/CALORIE.DAT DESTINATION ${CMAKE_INSTALL_DATADIR}/nutrilog)
+  # The household measures beside it, when the food list has them.
+  install(FILES ${CMAKE_BINARY_DIR}/CALORIE.MSR DESTINATION ${CMAKE_INSTALL_DATADIR}/nutrilog OPTIONAL)
 endif()
 
 file(GLOB MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.1)

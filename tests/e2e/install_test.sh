@@ -25,6 +25,7 @@ DB="$PREFIX/share/nutrilog/CALORIE.DAT"
 for f in bin/nutrilog bin/nutrilog-mkdb bin/fixfile share/nutrilog/CALORIE.DAT share/doc/nutrilog/copyright; do
     check "installs $f" [ -s "$PREFIX/$f" ]
 done
+[ -e "$STAGE/CALORIE.MSR" ] && check "installs share/nutrilog/CALORIE.MSR" [ -s "$PREFIX/share/nutrilog/CALORIE.MSR" ]
 [ -e "$STAGE/nutrilog-meals" ] && check "installs bin/nutrilog-meals" [ -x "$PREFIX/bin/nutrilog-meals" ]
 check "installed programs are executable" [ -x "$PREFIX/bin/nutrilog" -a -x "$PREFIX/bin/nutrilog-mkdb" -a -x "$PREFIX/bin/fixfile" ]
 
@@ -69,7 +70,7 @@ send C F1 b a Enter
 check "its foods are found" wait_for "BACON"
 send Escape Escape Escape q
 check "quits with 0" [ "$(wait_exit)" = 0 ]
-check "nothing is written beside the installed database" [ -z "$(ls "$PREFIX/share/nutrilog" | grep -v '^CALORIE.DAT$')" ]
+check "nothing is written beside the installed database" [ -z "$(ls "$PREFIX/share/nutrilog" | grep -v '^CALORIE\.\(DAT\|MSR\)$')" ]
 
 # A database of the user's own in $XDG_DATA_HOME comes before the installed one.
 mkdir -p "$WORK/xdg/nutrilog"

@@ -35,6 +35,9 @@ check "everything is under /usr" sh -c "! awk '{ print \$3 }' '$WORK/contents' |
 UNPACKED="$WORK/unpacked"
 dpkg-deb -x "$deb" "$UNPACKED"
 check "the database is the bundled one" cmp -s "$UNPACKED/usr/share/nutrilog/CALORIE.DAT" "$BUILD_DIR/CALORIE.DAT"
+if [ -e "$BUILD_DIR/CALORIE.MSR" ]; then
+    check "its household measures beside it" cmp -s "$UNPACKED/usr/share/nutrilog/CALORIE.MSR" "$BUILD_DIR/CALORIE.MSR"
+fi
 "$UNPACKED/usr/bin/nutrilog" --help > "$WORK/out"
 check "the program looks in /usr/share/nutrilog" grep -qF "/usr/share/nutrilog." "$WORK/out"
 check "the copyright names the licence" grep -q "^License: Expat" "$UNPACKED/usr/share/doc/nutrilog/copyright"
