@@ -99,9 +99,9 @@ install: BUILD_OPTIONS += -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 install: build
 	cmake --install $(BUILD)
 
-# nutrilog_<version>_<arch>.deb in $(DEB_BUILD), a release build for /usr.
+# nutrilog_<version>_<arch>.deb in $(DEB_BUILD): built for /usr with -O2, stripped when packed.
 deb: deps-deb
-	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DBUILD_TESTING=OFF -DNUTRILOG_BENCH=OFF >/dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS)
 	@cd $(DEB_BUILD) && rm -f nutrilog_*.deb && cpack -G DEB >/dev/null
