@@ -110,8 +110,10 @@ deb: deps-deb
 deb-check: deb
 	@bash tests/package/deb_check.sh $(DEB_BUILD)/nutrilog_*.deb
 
+# The food list and its map of USDA numbers to names, derived from the USDA table.
 foods: deps-foods
-	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv
+	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv \
+	  --golden data/derive/golden_names.tsv
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
