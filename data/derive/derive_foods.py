@@ -13,6 +13,8 @@ import sys
 from decimal import Decimal, ROUND_HALF_UP
 from pathlib import Path
 
+from measures import HouseholdMeasures
+
 # ---------------------------------------------------------------------------
 # Rules
 # ---------------------------------------------------------------------------
@@ -2813,11 +2815,12 @@ def csv_field(name):
     return name
 
 
-def write_csv(path, foods):
+def write_csv(path, foods, measures):
+    """Every food with its calories and the household measures of its USDA food."""
     with open(path, "w", encoding="ascii", newline="\n") as f:
-        f.write("name,calories\n")
+        f.write("name,calories,measures\n")
         for c in foods:
-            f.write("%s,%d\n" % (csv_field(c.name), c.kcal))
+            f.write("%s,%d,%s\n" % (csv_field(c.name), c.kcal, csv_field(measures.column(c.ndb))))
 
 
 def load_overrides(path):
@@ -2866,7 +2869,7 @@ def main(argv):
     finally:
         if review:
             write_review(review, cands, log)
-    write_csv(out, foods)
+    write_csv(out, foods, HouseholdMeasures.from_tsv(src))
     print("%s: %d foods" % (out, len(foods)), file=sys.stderr)
     return 0
 
