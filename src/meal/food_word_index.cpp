@@ -25,15 +25,18 @@ public:
             Pending food;
             food.found.name = make_food_key(record.name(n));
             std::copy_n(record.calories(n).data(), kFoodCaloriesWidth, food.found.calories.begin());
-            const std::vector<std::string> words = food_words(record.name(n));
-            food.word_count = words.size();
-            for (const std::string& word : words) {
-                const auto [it, added] = word_numbers_.try_emplace(word, static_cast<std::uint32_t>(texts_.size()));
-                if (added) texts_.push_back(word);
-                if (std::find(food.words.begin(), food.words.end(), it->second) == food.words.end())
-                    food.words.push_back(it->second);
-            }
-            pending_.push_back(std::move(food));
+            food.words_begin = word_runs_.size();
+            for_each_food_word(record.name(n), [&](std::string_view word) {
+                ++food.word_count;
+                lookup_.assign(word);
+                const auto [it, added] = word_numbers_.try_emplace(lookup_, static_cast<std::uint32_t>(texts_.size()));
+                if (added) texts_.push_back(lookup_);
+                if (std::find(word_runs_.begin() + static_cast<std::ptrdiff_t>(food.words_begin), word_runs_.end(),
+                              it->second) == word_runs_.end())
+                    word_runs_.push_back(it->second);
+            });
+            food.words_end = word_runs_.size();
+            pending_.push_back(food);
         }
     }
 
@@ -55,18 +58,15 @@ public:
 
         // Foods best first, so that each word's foods, filed in this order,
         // come out ascending and a search never sorts more than it found.
-        std::vector<std::size_t> order(pending_.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            if (pending_[a].word_count != pending_[b].word_count) return pending_[a].word_count < pending_[b].word_count;
-            return compare_food_keys(key_view(pending_[a].found.name), key_view(pending_[b].found.name)) < 0;
-        });
+        const std::vector<std::size_t> order = best_first();
         index.foods_.reserve(order.size());
         for (std::size_t i : order) {
             const Pending& food = pending_[i];
             const auto number = static_cast<std::uint32_t>(index.foods_.size());
-            index.foods_.push_back({food.found, food.words.empty() ? kNoWord : renumber[food.words.front()]});
-            for (std::uint32_t w : food.words) index.words_[renumber[w]].foods.push_back(number);
+            const bool has_words = food.words_end != food.words_begin;
+            index.foods_.push_back({food.found, has_words ? renumber[word_runs_[food.words_begin]] : kNoWord});
+            for (std::size_t k = food.words_begin; k < food.words_end; ++k)
+                index.words_[renumber[word_runs_[k]]].foods.push_back(number);
         }
 
         const auto word_total = static_cast<std::uint32_t>(index.words_.size());
@@ -90,11 +90,28 @@ private:
     struct Pending {
         FoundFood found;
         std::size_t word_count = 0;
-        std::vector<std::uint32_t> words;  // first-seen numbers, each once, the name's first word first
+        std::size_t words_begin = 0;  // its words in word_runs_: first-seen numbers, each once,
+        std::size_t words_end = 0;    // the name's first word first
     };
 
+    // Fewer words first, then the names' sort order. A database comes in
+    // name order already, so only the word counts need sorting then.
+    std::vector<std::size_t> best_first() const {
+        const auto name_below = [&](std::size_t a, std::size_t b) {
+            return compare_food_keys(key_view(pending_[a].found.name), key_view(pending_[b].found.name)) < 0;
+        };
+        std::vector<std::size_t> order(pending_.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        if (!std::is_sorted(order.begin(), order.end(), name_below)) std::stable_sort(order.begin(), order.end(), name_below);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return pending_[a].word_count < pending_[b].word_count; });
+        return order;
+    }
+
     std::unordered_map<std::string, std::uint32_t> word_numbers_;
+    std::string lookup_;
     std::vector<std::string> texts_;
+    std::vector<std::uint32_t> word_runs_;
     std::vector<Pending> pending_;
 };
 

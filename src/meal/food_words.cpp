@@ -20,18 +20,22 @@ constexpr Irregular kIrregulars[] = {
 
 }  // namespace
 
-std::vector<std::string> food_words(std::string_view text) {
-    std::vector<std::string> words;
+void for_each_food_word(std::string_view text, const std::function<void(std::string_view)>& visit) {
     std::string word;
     for (char c : text) {
         if (is_word_char(c)) {
             word += capital(c);
         } else if (!word.empty()) {
-            words.push_back(std::move(word));
+            visit(word);
             word.clear();
         }
     }
-    if (!word.empty()) words.push_back(std::move(word));
+    if (!word.empty()) visit(word);
+}
+
+std::vector<std::string> food_words(std::string_view text) {
+    std::vector<std::string> words;
+    for_each_food_word(text, [&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 

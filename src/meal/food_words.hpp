@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@ namespace nutrilog {
 // letters in capitals. Everything else (blanks, commas, hyphens, apostrophes,
 // '%') only separates them, so MCDONALD'S holds MCDONALD and S.
 std::vector<std::string> food_words(std::string_view text);
+// The same words one at a time, each valid only during its call.
+void for_each_food_word(std::string_view text, const std::function<void(std::string_view)>& visit);
 
 // A word with its plural ending and its last vowel sound made plain, so that
 // the singular and the plural of a word share it: BERRY and BERRIES give
