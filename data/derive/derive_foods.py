@@ -30,6 +30,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import rules as R  # noqa: E402
+from measures import HouseholdMeasures  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 NAME_WIDTH = 32
@@ -514,11 +515,12 @@ def csv_field(name):
     return name
 
 
-def write_csv(path, foods):
+def write_csv(path, foods, measures):
+    """Every food with its calories and the household measures of its USDA food."""
     with open(path, "w", encoding="ascii", newline="\n") as f:
-        f.write("name,calories\n")
+        f.write("name,calories,measures\n")
         for c in foods:
-            f.write("%s,%d\n" % (csv_field(c.name), c.kcal))
+            f.write("%s,%d,%s\n" % (csv_field(c.name), c.kcal, csv_field(measures.column(c.ndb))))
 
 
 def write_golden(path, foods):
@@ -570,7 +572,7 @@ def main(argv):
     finally:
         if review:
             write_review(review, considered, log)
-    write_csv(out, foods)
+    write_csv(out, foods, HouseholdMeasures.from_tsv(src))
     if golden:
         write_golden(golden, foods)
     print("%s: %d foods, %d of them second names" % (out, len(foods), sum(c.alias for c in foods)),

@@ -18,9 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_app [WIDTH HEIGHT [TERM]]: runs nutrilog in $WORK; its exit status
-# lands in $WORK/status and the pane stays after it ends. LAUNCH, when set, is
-# put before the program (e.g. launch.py with its options).
+# start_app [WIDTH HEIGHT [TERM]]: runs $BIN in $APP_DIR (default $WORK) with
+# the assignments of $APP_ENV; its exit status lands in $WORK/status and its
+# stderr in $APP_STDERR when set; the pane stays after it ends. LAUNCH, when
+# set, is put before the program (e.g. launch.py with its options).
 start_app() {
     local width=${1:-80} height=${2:-25} term=${3:-xterm-256color}
     rm -f "$WORK/status"
@@ -28,7 +29,7 @@ start_app() {
     RUNS=$((RUNS + 1))
     SOCK="$SOCK_BASE-$RUNS"
     tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
-        "cd '$WORK' && TERM=$term ${LAUNCH:-} '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+        "cd '${APP_DIR:-$WORK}' && env ${APP_ENV:-} TERM=$term ${LAUNCH:-} '$BIN' ${APP_STDERR:+2>'$APP_STDERR'}; echo \$? > '$WORK/status'; sleep 600"
     tmux -L "$SOCK" set-option -t e2e status off >/dev/null
 }
 
