@@ -87,31 +87,19 @@ int main(int argc, char** argv) {
 
     nutrilog::NcursesTerminal terminal;
     nutrilog::Console console(terminal);
-<<<<<<< HEAD
-    nutrilog::RunEnd end = nutrilog::run_to_end([&] {
-        nutrilog::AppServices services{console, workdir, clock, *printer};
-        return nutrilog::run_nutrilog(services);
-    });
-    terminal.shut_down();
-    print_final_screen(console.screen());
-    if (!end.message.empty()) std::cout << '\n' << end.message << '\n';
-    std::cout.flush();
-    if (!end.error.empty()) std::cerr << "nutrilog: " << end.error << '\n';
-    if (end.signal != 0) nutrilog::raise_with_default_action(end.signal);
-    return end.status;
-=======
     nutrilog::AppServices services{console, workdir, clock, *printer,
                                    nutrilog::food_database_dirs(workdir, data_environment(), NUTRILOG_DATA_DIR)};
-    try {
-        status = nutrilog::run_nutrilog(services);
-    } catch (const nutrilog::ProgramStop& stop) {
-        status = stop.code;
-        message = stop.message;
-    }
+    nutrilog::RunEnd end = nutrilog::run_to_end([&] { return nutrilog::run_nutrilog(services); });
     terminal.shut_down();
     print_final_screen(console.screen());
-    if (!message.empty()) std::cout << '\n' << message << '\n';
-    if (!services.start_error.empty()) std::cerr << "nutrilog: " << services.start_error << '\n';
-    return status;
->>>>>>> main
+    if (!end.message.empty()) std::cout << '
+' << end.message << '
+';
+    std::cout.flush();
+    if (!services.start_error.empty()) std::cerr << "nutrilog: " << services.start_error << '
+';
+    if (!end.error.empty()) std::cerr << "nutrilog: " << end.error << '
+';
+    if (end.signal != 0) nutrilog::raise_with_default_action(end.signal);
+    return end.status;
 }
