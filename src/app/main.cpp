@@ -92,14 +92,10 @@ int main(int argc, char** argv) {
     nutrilog::RunEnd end = nutrilog::run_to_end([&] { return nutrilog::run_nutrilog(services); });
     terminal.shut_down();
     print_final_screen(console.screen());
-    if (!end.message.empty()) std::cout << '
-' << end.message << '
-';
+    if (!end.message.empty()) std::cout << '\n' << end.message << '\n';
     std::cout.flush();
-    if (!services.start_error.empty()) std::cerr << "nutrilog: " << services.start_error << '
-';
-    if (!end.error.empty()) std::cerr << "nutrilog: " << end.error << '
-';
+    if (!services.start_error.empty()) std::cerr << "nutrilog: " << services.start_error << '\n';
+    if (!end.error.empty()) std::cerr << "nutrilog: " << end.error << '\n';
     if (end.signal != 0) nutrilog::raise_with_default_action(end.signal);
     return end.status;
 }
