@@ -43,6 +43,9 @@ coloured_line() { tmux -L "$SOCK" capture-pane -e -p -t e2e | sed -n "${1}p"; }
 # a red ground), followed by TEXT when given.
 has_colour() { coloured_line "$1" | grep -qF -- $'\e['"$2"'m'"${3:-}"; }
 
+# send KEY...: the keys arrive together, as a terminal sends one key: an
+# Escape followed by another key in one send is Alt with that key (Escape
+# Escape is two ESCs), so wait for the screen after an Escape that stands alone.
 send() { tmux -L "$SOCK" send-keys -t e2e "$@"; }
 
 resize() { tmux -L "$SOCK" resize-window -t e2e -x "$1" -y "$2"; }
