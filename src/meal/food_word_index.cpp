@@ -1,6 +1,7 @@
 #include "meal/food_word_index.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -80,6 +81,7 @@ public:
 
         index.word_marks_.assign(word_total, 0);
         index.food_marks_.assign(index.foods_.size(), 0);
+        index.order_bits_.assign((index.foods_.size() + 63) / 64, 0);
         return index;
     }
 
@@ -204,17 +206,18 @@ std::vector<std::uint32_t> FoodWordIndex::search(std::string_view typed) const {
         std::erase_if(matches, [&](std::uint32_t food) { return food_marks_[food] != stamp; });
     }
 
-    // Best first. A large part of the database is put in order faster by
-    // walking every food once than by sorting.
-    if (finds.front().words.size() > 1 || finds.size() > 1) {
-        if (matches.size() > foods_.size() / 8) {
-            stamp = next_stamp();
-            for (std::uint32_t food : matches) food_marks_[food] = stamp;
-            matches.clear();
-            for (std::uint32_t food = 0; food < foods_.size(); ++food)
-                if (food_marks_[food] == stamp) matches.push_back(food);
-        } else {
-            std::sort(matches.begin(), matches.end());
+    // Best first: a food's number is its place. Beyond a few foods, setting
+    // one bit per food and reading the bits back in order is faster than
+    // sorting them.
+    if (matches.size() < 64) {
+        std::sort(matches.begin(), matches.end());
+    } else {
+        for (std::uint32_t food : matches) order_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
+        matches.clear();
+        for (std::size_t word = 0; word < order_bits_.size(); ++word) {
+            for (std::uint64_t bits = order_bits_[word]; bits != 0; bits &= bits - 1)
+                matches.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+            order_bits_[word] = 0;
         }
     }
 

@@ -71,6 +71,7 @@ private:
     mutable std::vector<std::uint32_t> word_marks_;
     mutable std::vector<std::uint32_t> food_marks_;
     mutable std::uint32_t stamp_ = 0;
+    mutable std::vector<std::uint64_t> order_bits_;  // all clear between searches
 };
 
 }  // namespace nutrilog
