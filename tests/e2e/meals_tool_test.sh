@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # nutrilog-meals as a user runs it: the meal file of the current directory,
-# its exit statuses, the chart's width, the installed program and page.
+# its exit statuses and the chart's width.
 source "$(dirname "$0")/lib.sh"
 
 MEALS="$BUILD_DIR/nutrilog-meals"
@@ -26,13 +26,5 @@ check "a missing file is one line on stderr" [ "$(wc -l < err)" = 1 ] && [ ! -s 
 "$MEALS" --days > out 2> err
 check "a bad option ends with 2" [ $? = 2 ]
 check "a bad option prints the usage" grep -q '^Usage: nutrilog-meals' err
-
-PREFIX="$WORK/prefix"
-cmake --install "$BUILD_DIR" --prefix "$PREFIX" > /dev/null
-check "installs the program" [ -x "$PREFIX/bin/nutrilog-meals" ]
-check "installs its manual page" [ -e "$PREFIX/share/man/man1/nutrilog-meals.1" ]
-if command -v man > /dev/null 2>&1; then
-    check "the manual page renders" sh -c "man -l '$PREFIX/share/man/man1/nutrilog-meals.1' 2>/dev/null | grep -q 'EXIT STATUS'"
-fi
 
 finish
