@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/title_screen.hpp"
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
 #include "console/script_terminal.hpp"
 #include "mkdb/food_db_builder.hpp"
 #include "minimal_curses.hpp"
@@ -38,14 +38,13 @@ constexpr std::string_view kMarker = "C E M or Q";
 
 // The minimal program: paints the menu screen cell by cell and waits for a key.
 int curses_menu_child() {
-    ScriptTerminal script;
-    Console model(script);
-    show_title_and_menu(model);
-    model.park_cursor();
+    Screen model;
+    draw_title_and_menu(model);
+    park_cursor(model);
     MinimalCurses curses;
     for (int line = 1; line <= kLines; ++line)
         for (int column = 1; column <= kColumns; ++column) {
-            const Cell& cell = model.screen().at(line, column);
+            const Cell& cell = model.at(line, column);
             curses.draw(line, column, std::string_view(reinterpret_cast<const char*>(&cell.ch), 1), cell.attr);
         }
     curses.show();

@@ -3,9 +3,12 @@
 #include <string>
 
 #include "console/keys.hpp"
-#include "console/screen_form.hpp"
 
 namespace nutrilog {
+
+// The characters a field entry accepts: any printable ASCII, or only what
+// makes up a typed number (digits, point, comma, sign and blank).
+enum class FieldChars { text, numeric };
 
 // Editing inside one entry field: overwrite mode; Left, Right, Home and End
 // move; Backspace and Delete remove; the first printable key typed before the
@@ -13,19 +16,18 @@ namespace nutrilog {
 // field (numeric fields take digits, point, comma, signs and blank only).
 class FieldEditor {
 public:
-    FieldEditor(std::string& text, FieldChars chars) : text_(text), chars_(chars) {}
+    explicit FieldEditor(FieldChars chars) : chars_(chars) {}
 
-    // Applies an editing key; false when the key is refused (the caller sounds
-    // the bell). Keys that end an entry are not passed here.
-    bool apply(KeyEvent key);
+    // Applies an editing key to `text`; false when the key is refused (the
+    // caller sounds the bell). Keys that end an entry are not passed here.
+    bool apply(std::string& text, Key key);
 
-    // Cursor position within the field, 0 to width - 1.
-    int cursor() const;
+    // Cursor position within a field of `width`, 0 to width - 1.
+    int cursor(int width) const { return pos_ < width ? pos_ : width - 1; }
 
 private:
     bool accepts(uint8_t c) const;
 
-    std::string& text_;
     FieldChars chars_;
     int pos_ = 0;
     bool touched_ = false;

@@ -184,40 +184,33 @@ void NcursesTerminal::beep() {
     if (active_) ::beep();
 }
 
-std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch) {
+std::optional<Key> decode_curses_key(int status, unsigned int ch) {
     if (status == KEY_CODE_YES) {
-        if (ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(10)))
-            return extended_key(scancode::function_key(static_cast<int>(ch) - KEY_F(0)));
+        if (ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(12)))
+            return Key::function(static_cast<int>(ch) - KEY_F(0));
         switch (static_cast<int>(ch)) {
-            case KEY_F(11): return extended_key(scancode::kF11);
-            case KEY_F(12): return extended_key(scancode::kF12);
-            case KEY_UP: return extended_key(scancode::kUp);
-            case KEY_DOWN: return extended_key(scancode::kDown);
-            case KEY_LEFT: return extended_key(scancode::kLeft);
-            case KEY_RIGHT: return extended_key(scancode::kRight);
-            case KEY_PPAGE: case KEY_A3: return extended_key(scancode::kPgUp);
-            case KEY_NPAGE: case KEY_C3: return extended_key(scancode::kPgDn);
-            case KEY_HOME: case KEY_FIND: case KEY_A1: return extended_key(scancode::kHome);
-            case KEY_END: case KEY_SELECT: case KEY_C1: return extended_key(scancode::kEnd);
-            case KEY_IC: return extended_key(scancode::kIns);
-            case KEY_DC: return extended_key(scancode::kDel);
-            case KEY_BACKSPACE: return ordinary_key(keycode::kBackspace);
-            case KEY_ENTER: return ordinary_key(keycode::kEnter);
+            case KEY_UP: return KeyName::up;
+            case KEY_DOWN: return KeyName::down;
+            case KEY_LEFT: return KeyName::left;
+            case KEY_RIGHT: return KeyName::right;
+            case KEY_PPAGE: case KEY_A3: return KeyName::page_up;
+            case KEY_NPAGE: case KEY_C3: return KeyName::page_down;
+            case KEY_HOME: case KEY_FIND: case KEY_A1: return KeyName::home;
+            case KEY_END: case KEY_SELECT: case KEY_C1: return KeyName::end;
+            case KEY_IC: return KeyName::insert;
+            case KEY_DC: return KeyName::del;
+            case KEY_BACKSPACE: return KeyName::backspace;
+            case KEY_ENTER: return KeyName::enter;
             default: return std::nullopt;
         }
     }
-    switch (ch) {
-        case 0: return std::nullopt;
-        case '\r': case '\n': return ordinary_key(keycode::kEnter);
-        case 0x7F: case 0x08: return ordinary_key(keycode::kBackspace);
-        default: break;
-    }
-    if (ch < 0x80) return ordinary_key(static_cast<uint8_t>(ch));
-    if (auto byte = unicode_to_cp437(static_cast<char32_t>(ch))) return ordinary_key(*byte);
+    if (ch == 0) return std::nullopt;
+    if (ch < 0x80) return Key::typed(static_cast<uint8_t>(ch));
+    if (auto byte = unicode_to_cp437(static_cast<char32_t>(ch))) return Key::character(*byte);
     return std::nullopt;
 }
 
-std::optional<KeyEvent> NcursesTerminal::wait_key(int timeout_ms) {
+std::optional<Key> NcursesTerminal::wait_key(int timeout_ms) {
     int waited = 0;
     while (true) {
         if (g_stop_signal != 0) throw ProgramStop{128 + g_stop_signal, {}};
@@ -232,8 +225,8 @@ std::optional<KeyEvent> NcursesTerminal::wait_key(int timeout_ms) {
         }
         if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
             check_size();
-            redraw();
-            continue;
+            if (too_small_) continue;
+            return KeyName::resize;
         }
         if (too_small_) continue;
         if (auto key = decode_curses_key(status, static_cast<unsigned>(ch))) return key;

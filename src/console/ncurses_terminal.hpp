@@ -8,7 +8,7 @@ namespace nutrilog {
 
 // The real console: the one place that talks to curses. Shows the model with
 // code page 437 glyphs and PC colours, writing only the cells that changed
-// since the last present; decodes keys into PC raw codes; asks for 80x25 when
+// since the last present; decodes keys; asks for 80x25 when
 // the terminal is smaller; turns SIGINT, SIGTERM and SIGHUP into an orderly
 // stop (status 128 + signal) and restores the terminal on a crash.
 class NcursesTerminal : public Terminal {
@@ -19,7 +19,7 @@ public:
     NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
     void present(const Screen& screen, std::optional<CursorPos> cursor) override;
-    std::optional<KeyEvent> wait_key(int timeout_ms) override;
+    std::optional<Key> wait_key(int timeout_ms) override;
     void beep() override;
 
     // Ends curses (the destructor does it too); idempotent.
@@ -40,12 +40,12 @@ private:
     bool active_ = false;
 };
 
-// The PC key for what wget_wch gave: `status` is its return value (OK or
+// The key for what wget_wch gave: `status` is its return value (OK or
 // KEY_CODE_YES) and `ch` the character or key code. Function keys, arrows and
-// the editing keys become extended keys, ENTER and Backspace their codes, and
-// a typed character the code page 437 byte that shows it. Nothing for keys
-// the program has no use for and characters code page 437 lacks.
-std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch);
+// the editing keys become named keys, and a typed character the code page 437
+// byte that shows it. Nothing for keys the program has no use for and
+// characters code page 437 lacks.
+std::optional<Key> decode_curses_key(int status, unsigned int ch);
 
 // True when standard input and output are both terminals.
 bool stdio_is_terminal();

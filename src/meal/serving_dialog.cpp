@@ -3,8 +3,13 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_form.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 
 namespace nutrilog {
@@ -38,70 +43,57 @@ constexpr std::string_view kBoxLines[] = {
     " Hit ESC to ignore the item.",
 };
 
-struct KeyName {
-    int line;
-    std::string_view name;
-};
-constexpr KeyName kKeyNames[] = {{11, "F1"}, {17, "F5"}, {18, "F10"}, {19, "ESC"}};
-
-std::string box_rule(char left, char right) {
-    return std::string(1, left) + std::string(kBoxTextWidth, '\xCD') + std::string(1, right);
-}
-
-// The dialog's whole screen: the box, the food's name and calories per
-// serving, the size and calories being worked with, the key names.
-ScreenForm dialog_form() {
-    ScreenForm form;
-    form.clear();
-    for (int line = 4; line <= 20; ++line) form.output(line, kBoxColumn, kBoxTextWidth + 2, kBrightWhiteOnRed);
-    form.output(5, 29, kFoodNameWidth, kYellowOnRed);
-    form.output(7, 34, 4, kYellowOnRed);
-    form.output(14, 41, 5, kYellowOnRed);
-    form.output(15, 41, 5, kYellowOnRed);
-    for (const KeyName& k : kKeyNames)
-        form.output(k.line, 23, static_cast<int>(k.name.size()), kBrightWhiteOnBlue);
-    return form;
-}
-
-std::string dialog_buffer(const ChosenFood& food, const CurrentFood& current) {
-    std::string buffer = box_rule('\xD5', '\xB8');
-    for (std::string_view text : kBoxLines) buffer += "\xB3" + fit(text, kBoxTextWidth) + "\xB3";
-    buffer += box_rule('\xD4', '\xBE');
-    buffer += fit(food.name, kFoodNameWidth);
-    buffer += format_number(food.calories, 0, "ZZZZ");
-    buffer += format_number(current.ounces, 2, "Z9.99");
-    buffer += format_number(current.calories, 0, "ZZZZ9");
-    for (const KeyName& k : kKeyNames) buffer += k.name;
-    return buffer;
-}
-
 // The one-line entry below the box: `texts` at line 21 (and 22), column 17,
-// with the update field between the angle brackets of the first.
-ScreenForm prompt_form(std::initializer_list<std::string_view> texts) {
-    ScreenForm form;
-    int line = kPromptLine;
-    for (std::string_view text : texts) form.output(line++, kBoxColumn, static_cast<int>(text.size()), kYellowOnBlack);
-    form.update(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, FieldChars::numeric);
-    return form;
-}
-
-// Shows the entry with `shown` in its field until what is typed reads as a
-// number of `n` digits with `d` decimals of at most `most`; whatever key ends
-// the entry, the value in the field is taken. A number too large is refused
-// with the bell and the field is offered again as it was.
-long ask_number(Console& console, std::initializer_list<std::string_view> texts, const std::string& shown, int n,
-                int d, long most) {
-    const ScreenForm form = prompt_form(texts);
-    std::string prefix;
-    for (std::string_view text : texts) prefix += text;
-    while (true) {
-        std::string buffer = prefix + shown;
-        console.show_screen(form, buffer);
-        console.accept_screen(form, buffer);
-        FieldValue typed = parse_typed(std::string_view(buffer).substr(prefix.size()), n, d);
-        if (typed.fits && typed.value() <= most) return typed.value();
-        console.beep();
+// with the number field between the angle brackets of the first, offered
+// with `shown` until what is typed reads as a number of `n` digits with `d`
+// decimals of at most `most`. Whatever key ends the entry, the value in the
+// field is taken. A number too large is refused with the bell and the field
+// is offered again as it was.
+class NumberPrompt : public Panel {
+public:
+    NumberPrompt(std::initializer_list<std::string_view> texts, std::string shown, int n, int d, long most)
+        : texts_(texts), shown_(std::move(shown)), n_(n), d_(d), most_(most) {
+        field_ = form_.add(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, FieldChars::numeric,
+                           shown_);
     }
+
+    void draw(Screen& s) override {
+        int line = kPromptLine;
+        for (std::string_view text : texts_) s.display_at(line++, kBoxColumn, text, kYellowOnBlack);
+        form_.paint(s);
+    }
+
+    Outcome on_key(Key key) override {
+        const Outcome edited = form_.on_key(key);
+        if (!edited.is_done()) return edited;
+        const FieldValue typed = parse_typed(form_.text(field_), n_, d_);
+        if (typed.fits && typed.value() <= most_) {
+            value_ = typed.value();
+            return Outcome::done();
+        }
+        form_.set_text(field_, shown_);
+        return Outcome::refuse();
+    }
+
+    std::optional<CursorPos> cursor() const override { return form_.cursor(); }
+    long value() const { return value_; }
+
+private:
+    std::vector<std::string_view> texts_;
+    std::string shown_;
+    int n_;
+    int d_;
+    long most_;
+    ScreenForm form_;
+    Field field_;
+    long value_ = 0;
+};
+
+long ask_number(Console& console, std::initializer_list<std::string_view> texts, std::string shown, int n, int d,
+                long most) {
+    NumberPrompt prompt(texts, std::move(shown), n, d, most);
+    run_screen(console, prompt);
+    return prompt.value();
 }
 
 constexpr std::string_view kSizePrompt = "<     >  Give new serving size, and hit ENTER.";
@@ -109,31 +101,35 @@ constexpr std::string_view kSizeHint = "              (up to 2 decimal places)  
 constexpr std::string_view kCaloriePrompt = "<     >  Give new calorie count and hit ENTER.";
 static_assert(kSizeHint.size() == 46);
 
-class ServingDialog {
+// The dialog's whole screen: the box, the food's name and calories per
+// serving, the size and calories being worked with, the key names. F1 asks
+// for a new size, F5 for a calorie count, F10 accepts, ESC gives the food up.
+class ServingDialog : public Panel {
 public:
     ServingDialog(MealContext& ctx, const ChosenFood& food)
-        : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food) {}
-
-    void run() {
+        : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food) {
         take_food_in();
-        const ScreenForm form = dialog_form();
-        while (true) {
-            console_.show_screen(form, dialog_buffer(food_, current_));
-            switch (wait_for_dialog_key()) {
-                case keynum::kF1:
-                    new_serving_size();
-                    break;
-                case keynum::kF5:
-                    new_calorie_count();
-                    break;
-                case keynum::kF10:
-                    return;
-                case keynum::kEsc:
-                    give_up();
-                    return;
-                default:
-                    break;
-            }
+    }
+
+    void draw(Screen& s) override {
+        s.clear();
+        box(s, 4, kBoxColumn, 17, kBoxTextWidth + 2, kDoubleRuledBox, kBrightWhiteOnRed);
+        int line = 5;
+        for (std::string_view text : kBoxLines)
+            key_help(s, line++, kBoxColumn + 1, text, kBrightWhiteOnRed, kBrightWhiteOnBlue);
+        s.display_at(5, 29, fit(food_.name, kFoodNameWidth), kYellowOnRed);
+        s.display_at(7, 34, format_number(food_.calories, 0, "ZZZZ"), kYellowOnRed);
+        s.display_at(14, 41, format_number(current_.ounces, 2, "Z9.99"), kYellowOnRed);
+        s.display_at(15, 41, format_number(current_.calories, 0, "ZZZZ9"), kYellowOnRed);
+    }
+
+    Outcome on_key(Key key) override {
+        switch (key.name) {
+            case KeyName::f1: return new_serving_size();
+            case KeyName::f5: new_calorie_count(); return Outcome::stay();
+            case KeyName::f10: return Outcome::done();
+            case KeyName::esc: give_up(); return Outcome::done();
+            default: return Outcome::stay();
         }
     }
 
@@ -153,28 +149,19 @@ private:
         row.ounces = kOneOunce;
     }
 
-    // F1, F5, F10 or ESC; any other key that ends the wait is ignored.
-    uint8_t wait_for_dialog_key() {
-        while (true) {
-            uint8_t key = console_.accept_key().number;
-            if (key == keynum::kF1 || key == keynum::kF5 || key == keynum::kF10 || key == keynum::kEsc) return key;
-        }
-    }
-
-    void new_serving_size() {
+    // A size whose calories the row cannot hold is refused.
+    Outcome new_serving_size() {
         long size = ask_number(console_, {kSizePrompt, kSizeHint}, format_number(current_.ounces, 2, "Z9.99"), 4, 2,
                                kMostOunces);
         std::optional<long> calories = recalculate_calories(current_.calories, size, previous_size_);
-        if (!calories) {
-            console_.beep();
-            return;
-        }
+        if (!calories) return Outcome::refuse();
         current_.ounces = size;
         current_.calories = *calories;
         previous_size_ = size;
         MealRow& row = table_.row(target_row_);
         row.ounces = current_.ounces;
         row.calories = current_.calories;
+        return Outcome::stay();
     }
 
     void new_calorie_count() {
@@ -214,6 +201,9 @@ std::optional<long> recalculate_calories(long calories, long new_size, long prev
     return scaled.value();
 }
 
-void add_chosen_food(MealContext& ctx, const ChosenFood& food) { ServingDialog(ctx, food).run(); }
+void add_chosen_food(MealContext& ctx, const ChosenFood& food) {
+    ServingDialog dialog(ctx, food);
+    run_screen(ctx.console, dialog);
+}
 
 }  // namespace nutrilog
