@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "fields/digit_field.hpp"
+#include "fields/typed_amount.hpp"
+#include "fields/weight_units.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {
@@ -79,6 +81,30 @@ void typed_text(FuzzedDataProvider& in) {
         const FieldValue wider = parse_typed(text, n + 1, d);
         if (v.fits) check(wider.fits && wider.digits == "0" + v.digits, "parse_typed: widening changed the value");
         check(wider.digits.substr(1) == v.digits, "parse_typed: low digits depend on the width");
+    }
+    // An amount reads as a typed number unless it holds a slash; a fraction
+    // that reads keeps the width and widens like any number.
+    const std::optional<FieldValue> amount = parse_amount(text, n, d);
+    if (text.find('/') == std::string::npos) {
+        check(amount && amount->digits == v.digits && amount->fits == v.fits, "parse_amount differs without a slash");
+    } else if (amount) {
+        check_field(*amount, n, "parse_amount");
+        if (n < kMaxDigits && amount->fits) {
+            const std::optional<FieldValue> wider = parse_amount(text, n + 1, d);
+            check(wider && wider->fits && wider->digits == "0" + amount->digits, "parse_amount: widening changed the value");
+        }
+    }
+    // A serving size with or without a unit: hundredths of an ounce within
+    // the field when it fits, and a meaning only for a unit that converts.
+    if (const std::optional<TypedOunces> ounces = parse_ounces(text)) {
+        check(ounces->hundredths >= 0, "parse_ounces: a negative weight");
+        check(!ounces->fits || ounces->hundredths <= 9999, "parse_ounces: fits but more than 99.99");
+        check(ounces->meaning.empty() || ounces->meaning.ends_with(" OZ"), "parse_ounces: a meaning without ounces");
+        if (text.find_first_of("gGkKlLbBoOzZ") == std::string::npos) {
+            const std::optional<FieldValue> plain = parse_amount(text, 4, 2);
+            check(plain && ounces->hundredths == plain->value() && ounces->fits == plain->fits && ounces->meaning.empty(),
+                  "parse_ounces differs from parse_amount without a unit");
+        }
     }
 }
 

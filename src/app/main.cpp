@@ -1,6 +1,8 @@
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -12,14 +14,30 @@
 #include "console/ncurses_terminal.hpp"
 #include "console/program_stop.hpp"
 #include "files/clock.hpp"
+#include "files/database_places.hpp"
 #include "files/print_destinations.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: nutrilog [--help | --version]\n"
-    "A full-screen calorie counter. Run it in a terminal of 80 x 25 in the directory\n"
-    "that holds CALORIE.DAT; saved meals go to MEALS.TXT there.\n";
+    "A full-screen calorie counter for a terminal of 80 x 25.\n"
+    "The food database is CALORIE.DAT in the current directory, else in\n"
+    "$XDG_DATA_HOME/nutrilog (by default ~/.local/share/nutrilog), else in\n"
+    NUTRILOG_DATA_DIR ". Saved meals go to MEALS.TXT in the current directory.\n";
+
+// The environment the database search reads, with the password entry's home
+// directory when HOME is unset.
+nutrilog::DataEnvironment data_environment() {
+    nutrilog::DataEnvironment env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME")) env.xdg_data_home = xdg;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        env.home = home;
+    } else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        env.home = entry->pw_dir;
+    }
+    return env;
+}
 
 // The final screen stays readable in the terminal after curses has gone.
 void print_final_screen(const nutrilog::Screen& screen) {
@@ -64,8 +82,9 @@ int main(int argc, char** argv) {
     std::string message;
     nutrilog::NcursesTerminal terminal;
     nutrilog::Console console(terminal);
+    nutrilog::AppServices services{console, workdir, clock, *printer,
+                                   nutrilog::food_database_dirs(workdir, data_environment(), NUTRILOG_DATA_DIR)};
     try {
-        nutrilog::AppServices services{console, workdir, clock, *printer};
         status = nutrilog::run_nutrilog(services);
     } catch (const nutrilog::ProgramStop& stop) {
         status = stop.code;
@@ -74,5 +93,6 @@ int main(int argc, char** argv) {
     terminal.shut_down();
     print_final_screen(console.screen());
     if (!message.empty()) std::cout << '\n' << message << '\n';
+    if (!services.start_error.empty()) std::cerr << "nutrilog: " << services.start_error << '\n';
     return status;
 }

@@ -1,5 +1,7 @@
 #include "console/field_editor.hpp"
 
+#include <string_view>
+
 #include "console/text.hpp"
 
 namespace nutrilog {
@@ -7,6 +9,9 @@ namespace nutrilog {
 bool FieldEditor::accepts(uint8_t c) const {
     if (is_control(c) || c >= 0x80) return false;
     if (chars_ == FieldChars::text) return true;
+    // An amount also takes fractions and the letters of its units (G, KG, LB, OZ).
+    if (chars_ == FieldChars::amount && std::string_view("/gGkKlLbBoOzZ").find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
     return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-';
 }
 

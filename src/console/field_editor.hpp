@@ -6,14 +6,17 @@
 
 namespace nutrilog {
 
-// The characters a field entry accepts: any printable ASCII, or only what
-// makes up a typed number (digits, point, comma, sign and blank).
-enum class FieldChars { text, numeric };
+// The characters a field entry accepts: any printable ASCII; only what makes
+// up a typed number (digits, point, comma, sign and blank); or an amount,
+// which is a typed number that may also be a fraction ('/') and carry the
+// letters of a unit.
+enum class FieldChars { text, numeric, amount };
 
 // Editing inside one entry field: overwrite mode; Left, Right, Home and End
 // move; Backspace and Delete remove; the first printable key typed before the
 // cursor has moved replaces the whole content. Only printable ASCII enters a
-// field (numeric fields take digits, point, comma, signs and blank only).
+// field (numeric fields take digits, point, comma, signs and blank only;
+// amount fields take a '/' as well).
 class FieldEditor {
 public:
     explicit FieldEditor(FieldChars chars) : chars_(chars) {}

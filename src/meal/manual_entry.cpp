@@ -8,6 +8,7 @@
 #include "console/screen_parts.hpp"
 #include "console/text.hpp"
 #include "fields/digit_field.hpp"
+#include "fields/weight_units.hpp"
 #include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
 
@@ -23,15 +24,17 @@ enum class EntryEnd { accept, remove };
 
 // The manual-entry screen over lines 21 to 24 of the meal screen, for the
 // current food. Accepts until F10, or F5 while edit_mode is on; every other
-// ending key shows the fields again. Typed ounces above 99.99 or calories
-// above 9,999 are refused with the bell and the field gets its previous
-// value back. Puts the typed values into the current food and turns the
-// name's letters a-z into capitals.
+// ending key shows the fields again. Typed ounces above 99.99, ounces typed
+// as a fraction or weight that does not read, or calories above 9,999 are
+// refused with the bell and the field gets its previous value back. What a
+// unit typed with the ounces meant shows on line 25 until the entry ends.
+// Puts the typed values into the current food and turns the name's letters
+// a-z into capitals.
 class ManualEntry : public Panel {
 public:
     explicit ManualEntry(MealState& meal) : food_(meal.current), edit_mode_(meal.edit_mode) {
         name_ = form_.add(kFieldLine, 12, kFoodNameWidth, kBrightWhiteOnBlack);
-        ounces_ = form_.add(kFieldLine, 54, kNumberWidth, kBrightWhiteOnBlack, FieldChars::numeric);
+        ounces_ = form_.add(kFieldLine, 54, kNumberWidth, kBrightWhiteOnBlack, FieldChars::amount);
         calories_ = form_.add(kFieldLine, 75, kNumberWidth, kBrightWhiteOnBlack, FieldChars::numeric);
         show_food();
     }
@@ -48,11 +51,17 @@ public:
                  kYellowOnBlack, kBrightWhiteOnBlack);
         form_.paint(s);
         if (edit_mode_) key_help(s, 24, 20, "Use F5 to DELETE item.", kYellowOnBlack, kBrightWhiteOnBlack);
+        if (message_line_cleared_) paint(s, 25, 1, kColumns, kWhiteOnBlack);
+        if (!meaning_.empty()) s.display_at(25, 1, fit(meaning_, kColumns - 1), kWhiteOnBlack);
     }
 
     Outcome on_key(Key key) override {
         const Outcome edited = form_.on_key(key);
         if (!edited.is_done()) return edited;
+        if (!meaning_.empty()) {
+            meaning_.clear();
+            message_line_cleared_ = true;
+        }
         const bool all_taken = take_fields();
         show_food();
         if (!all_taken) return Outcome::refuse();
@@ -72,15 +81,18 @@ private:
     }
 
     // Takes the typed fields into the food. A number that does not fit its
-    // field keeps the food's previous value; false when one was refused.
+    // field, or ounces that do not read, keep the food's previous value;
+    // false when one was refused.
     bool take_fields() {
         food_.food_name = form_.text(name_);
         bool all_taken = true;
-        const FieldValue ounces = parse_typed(form_.text(ounces_), 4, 2);
-        if (ounces.fits && ounces.value() <= kMaxOunces)
-            food_.ounces = ounces.value();
-        else
+        const std::optional<TypedOunces> ounces = parse_ounces(form_.text(ounces_));
+        if (ounces && ounces->fits && ounces->hundredths <= kMaxOunces) {
+            food_.ounces = ounces->hundredths;
+            meaning_ = ounces->meaning;
+        } else {
             all_taken = false;
+        }
         const FieldValue calories = parse_typed(form_.text(calories_), 5, 0);
         if (calories.fits && calories.value() <= kMaxCalories)
             food_.calories = calories.value();
@@ -95,6 +107,8 @@ private:
     Field name_;
     Field ounces_;
     Field calories_;
+    std::string meaning_;  // what a unit typed with the ounces meant
+    bool message_line_cleared_ = false;
 };
 
 EntryEnd run_manual_entry(MealContext& ctx) {

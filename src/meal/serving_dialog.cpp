@@ -11,6 +11,7 @@
 #include "console/screen_parts.hpp"
 #include "console/text.hpp"
 #include "fields/digit_field.hpp"
+#include "fields/weight_units.hpp"
 
 namespace nutrilog {
 namespace {
@@ -43,18 +44,26 @@ constexpr std::string_view kBoxLines[] = {
     " Hit ESC to ignore the item.",
 };
 
+// What was typed into a prompt: the number, and what a typed unit meant
+// (for line 25).
+struct TypedNumber {
+    long value = 0;
+    std::string meaning;
+};
+
 // The one-line entry below the box: `texts` at line 21 (and 22), column 17,
 // with the number field between the angle brackets of the first, offered
 // with `shown` until what is typed reads as a number of `n` digits with `d`
-// decimals of at most `most`. Whatever key ends the entry, the value in the
-// field is taken. A number too large is refused with the bell and the field
-// is offered again as it was.
+// decimals of at most `most` (an amount field also reads fractions and
+// weights). Whatever key ends the entry, the value in the field is taken. A
+// number too large, or an amount that does not read, is refused with the
+// bell and the field is offered again as it was.
 class NumberPrompt : public Panel {
 public:
-    NumberPrompt(std::initializer_list<std::string_view> texts, std::string shown, int n, int d, long most)
-        : texts_(texts), shown_(std::move(shown)), n_(n), d_(d), most_(most) {
-        field_ = form_.add(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, FieldChars::numeric,
-                           shown_);
+    NumberPrompt(std::initializer_list<std::string_view> texts, FieldChars chars, std::string shown, int n, int d,
+                 long most)
+        : texts_(texts), chars_(chars), shown_(std::move(shown)), n_(n), d_(d), most_(most) {
+        field_ = form_.add(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, chars_, shown_);
     }
 
     void draw(Screen& s) override {
@@ -66,9 +75,15 @@ public:
     Outcome on_key(Key key) override {
         const Outcome edited = form_.on_key(key);
         if (!edited.is_done()) return edited;
-        const FieldValue typed = parse_typed(form_.text(field_), n_, d_);
-        if (typed.fits && typed.value() <= most_) {
-            value_ = typed.value();
+        std::optional<TypedOunces> typed;
+        if (chars_ == FieldChars::amount) {
+            typed = parse_ounces(form_.text(field_));
+        } else {
+            const FieldValue value = parse_typed(form_.text(field_), n_, d_);
+            typed = TypedOunces{value.value(), value.fits, {}};
+        }
+        if (typed && typed->fits && typed->hundredths <= most_) {
+            typed_ = {typed->hundredths, typed->meaning};
             return Outcome::done();
         }
         form_.set_text(field_, shown_);
@@ -76,24 +91,25 @@ public:
     }
 
     std::optional<CursorPos> cursor() const override { return form_.cursor(); }
-    long value() const { return value_; }
+    const TypedNumber& typed() const { return typed_; }
 
 private:
     std::vector<std::string_view> texts_;
+    FieldChars chars_;
     std::string shown_;
     int n_;
     int d_;
     long most_;
     ScreenForm form_;
     Field field_;
-    long value_ = 0;
+    TypedNumber typed_;
 };
 
-long ask_number(Console& console, std::initializer_list<std::string_view> texts, std::string shown, int n, int d,
-                long most) {
-    NumberPrompt prompt(texts, std::move(shown), n, d, most);
+TypedNumber ask_number(Console& console, std::initializer_list<std::string_view> texts, FieldChars chars,
+                       std::string shown, int n, int d, long most) {
+    NumberPrompt prompt(texts, chars, std::move(shown), n, d, most);
     run_screen(console, prompt);
-    return prompt.value();
+    return prompt.typed();
 }
 
 constexpr std::string_view kSizePrompt = "<     >  Give new serving size, and hit ENTER.";
@@ -104,6 +120,8 @@ static_assert(kSizeHint.size() == 46);
 // The dialog's whole screen: the box, the food's name and calories per
 // serving, the size and calories being worked with, the key names. F1 asks
 // for a new size, F5 for a calorie count, F10 accepts, ESC gives the food up.
+// What a unit typed with the size meant shows on line 25 until the next key
+// that ends an entry.
 class ServingDialog : public Panel {
 public:
     ServingDialog(MealContext& ctx, const ChosenFood& food)
@@ -121,9 +139,11 @@ public:
         s.display_at(7, 34, format_number(food_.calories, 0, "ZZZZ"), kYellowOnRed);
         s.display_at(14, 41, format_number(current_.ounces, 2, "Z9.99"), kYellowOnRed);
         s.display_at(15, 41, format_number(current_.calories, 0, "ZZZZ9"), kYellowOnRed);
+        if (!note_.empty()) s.display_at(25, 1, fit(note_, kColumns - 1), kWhiteOnBlack);
     }
 
     Outcome on_key(Key key) override {
+        if (ends_entry(key)) note_.clear();
         switch (key.name) {
             case KeyName::f1: return new_serving_size();
             case KeyName::f5: new_calorie_count(); return Outcome::stay();
@@ -151,10 +171,12 @@ private:
 
     // A size whose calories the row cannot hold is refused.
     Outcome new_serving_size() {
-        long size = ask_number(console_, {kSizePrompt, kSizeHint}, format_number(current_.ounces, 2, "Z9.99"), 4, 2,
-                               kMostOunces);
+        const TypedNumber typed = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount,
+                                             format_number(current_.ounces, 2, "Z9.99"), 4, 2, kMostOunces);
+        const long size = typed.value;
         std::optional<long> calories = recalculate_calories(current_.calories, size, previous_size_);
         if (!calories) return Outcome::refuse();
+        note_ = typed.meaning;
         current_.ounces = size;
         current_.calories = *calories;
         previous_size_ = size;
@@ -165,8 +187,9 @@ private:
     }
 
     void new_calorie_count() {
-        current_.calories =
-            ask_number(console_, {kCaloriePrompt}, format_number(current_.calories, 0, "ZZZZ9"), 5, 0, kMostCalories);
+        current_.calories = ask_number(console_, {kCaloriePrompt}, FieldChars::numeric,
+                                       format_number(current_.calories, 0, "ZZZZ9"), 5, 0, kMostCalories)
+                                .value;
         table_.row(target_row_).calories = current_.calories;
     }
 
@@ -188,6 +211,7 @@ private:
     int target_row_ = 1;
     long previous_size_ = kOneOunce;
     MealRow replaced_;
+    std::string note_;  // for line 25: what a unit meant
 };
 
 }  // namespace

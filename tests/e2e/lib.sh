@@ -18,8 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_app [WIDTH HEIGHT [TERM]]: runs nutrilog in $WORK; its exit status
-# lands in $WORK/status and the pane stays after it ends.
+# start_app [WIDTH HEIGHT [TERM]]: runs $BIN in $APP_DIR (default $WORK) with
+# the assignments of $APP_ENV; its exit status lands in $WORK/status and its
+# stderr in $APP_STDERR when set; the pane stays after it ends.
 start_app() {
     local width=${1:-80} height=${2:-25} term=${3:-xterm-256color}
     rm -f "$WORK/status"
@@ -27,7 +28,7 @@ start_app() {
     RUNS=$((RUNS + 1))
     SOCK="$SOCK_BASE-$RUNS"
     tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
-        "cd '$WORK' && TERM=$term '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+        "cd '${APP_DIR:-$WORK}' && env ${APP_ENV:-} TERM=$term '$BIN' ${APP_STDERR:+2>'$APP_STDERR'}; echo \$? > '$WORK/status'; sleep 600"
     tmux -L "$SOCK" set-option -t e2e status off >/dev/null
 }
 
