@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/keys.hpp"
 #include "console/screen.hpp"
@@ -22,16 +23,24 @@ public:
     void beep() { terminal_.beep(); }
     // Puts the model on the terminal now, cursor hidden: for a message that
     // must be seen while the program works without waiting for a key.
-    void present_now() { terminal_.present(screen_, std::nullopt); }
+    void present_now() { present(std::nullopt); }
     // Presents the model, the cursor at `cursor` or hidden, and waits for the
     // next key. run_screen is the one caller.
     Key wait_key(std::optional<CursorPos> cursor);
+    // Shows `text` on line 25 (white on black, before the park cell) over
+    // whatever the screens put there, until the next key is read: a note such
+    // as where a listing went. The screens' own cells do not change. Empty
+    // text shows nothing.
+    void note_until_key(std::string_view text);
     // Ends the program with `code`; the screen stays as it is.
     [[noreturn]] void stop_program(int code, std::string message = {});
 
 private:
+    void present(std::optional<CursorPos> cursor);
+
     Terminal& terminal_;
     Screen screen_;
+    std::string note_;
 };
 
 }  // namespace nutrilog
