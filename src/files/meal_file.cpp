@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/signals.hpp"
 #include "console/text.hpp"
 
 namespace nutrilog {

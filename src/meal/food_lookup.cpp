@@ -226,14 +226,15 @@ private:
         if (!first_entry_not_less(foods().record(), name_)) read_next(foods());
     }
 
+    // The last record, in any database: read on to the end from the first
+    // record whose key sorts above the last-page key (from the first record
+    // when none does), then step back onto the last. In the bundled database
+    // only the last record sorts above it.
     void show_last_page() {
-        if (foods().start(StartRelation::greater, kLastPage).category() != '2') {
-            read_next(foods());
-            return;
+        if (foods().start(StartRelation::greater, kLastPage).category() == '2') {
+            foods().record().blank_key();
+            foods().start(StartRelation::greater, kBlankName);
         }
-        // No key sorts above the last-page key: walk to the last record.
-        foods().record().blank_key();
-        foods().start(StartRelation::greater, kBlankName);
         while (read_next(foods()).ok()) {
         }
         read_previous(foods());
