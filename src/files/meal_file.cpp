@@ -44,7 +44,7 @@ FileStatus MealFile::open_input() {
     int fd;
     do {
         fd = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && retry_after_interruption());
     if (fd < 0) return fail(kStatusOpenFailed, errno);
     struct stat st{};
     if (ops_.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -70,7 +70,7 @@ bool MealFile::fill_buffer() {
             if (n == 0) text_ended_ = true;
             return true;
         }
-        if (errno != EINTR) {
+        if (!retry_after_interruption()) {
             read_failed_ = true;
             read_error_ = errno;
             return false;
@@ -146,7 +146,7 @@ int MealFile::commit_pending() {
     int reader;
     do {
         reader = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    } while (reader < 0 && errno == EINTR);
+    } while (reader < 0 && retry_after_interruption());
     if (reader < 0) return commit_append(ops_, output_, pending_);  // unreadable: the lines go on as they are
 
     // Savers in other processes wait on this lock until the lines are written
@@ -155,6 +155,11 @@ int MealFile::commit_pending() {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     while (::fcntl(output_.fd, F_SETLKW, &lock) != 0 && errno == EINTR) {
+        if (stop_signal() != 0) {
+            // Asked to stop while another process holds the file: nothing is written.
+            ops_.close(reader);
+            return EINTR;
+        }
     }
     struct stat st{};
     if (ops_.fstat(output_.fd, &st) == 0 && st.st_size > 0) {
@@ -162,7 +167,7 @@ int MealFile::commit_pending() {
         ssize_t n;
         do {
             n = ops_.pread(reader, &last, 1, st.st_size - 1);
-        } while (n < 0 && errno == EINTR);
+        } while (n < 0 && retry_after_interruption());
         if (n == 1 && last != '\n') pending_.insert(0, last == '\r' ? "\n" : "\r\n");
     }
     int error = commit_append(ops_, output_, pending_);
