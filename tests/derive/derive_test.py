@@ -110,7 +110,7 @@ class DeadRulesStopTheRun(unittest.TestCase):
             result = run_derivation(work, Path(tmp))
         self.assertEqual(result.returncode, 1)
         self.assertIn("rules.py:%d: the rule '\\\\bnever in any food\\\\b' changes no food" % (at + 1), result.stderr)
-        self.assertIn("rules.py:%d: the rule '^cheese, gjetost$' names only USDA 01021" % (at + 2),
+        self.assertIn("rules.py:%d: the rule '^cheese, gjetost$' names only USDA 01021;" % (at + 2),
                       result.stderr)
         self.assertIn("name_overrides.tsv:%d: USDA 99999 is not a food of the source" % (len(overrides) - 1),
                       result.stderr)
