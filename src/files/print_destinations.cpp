@@ -54,7 +54,8 @@ bool says_no_default_destination(std::string_view said) {
 SpoolerDestination::Answer SpoolerDestination::send(std::string_view listing) {
     ChildRun run = run_child({"lp"}, listing, time_limit_);
     if (run.start_error == ENOENT) return {PrintResult::failure("print spooler lp not found")};
-    if (run.start_error != 0) return {PrintResult::failure(std::string("cannot run lp: ") + std::strerror(run.start_error))};
+    if (run.start_error != 0)
+        return {PrintResult::failure(std::string("cannot run lp: ") + std::strerror(run.start_error))};
     if (run.timed_out) return {PrintResult::failure("print spooler did not answer")};
     if (run.stopped) return {PrintResult::failure("printing stopped")};
     if (run.exit_status == 0) {
