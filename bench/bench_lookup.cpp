@@ -123,12 +123,10 @@ public:
     explicit LookupRun(FoodDatabase& db) : db_(db) {}
 
     // Microseconds from the key that ends `typed` to the painted list, the
-    // best of several rounds, averaged over the typed words: each run less
-    // one that types the words and stops at the prompt.
-    double key_to_list_us(const std::string& key) {
-        double total = 0;
-        for (const std::string& typed : kTypedWords) total += best_us(typed + key) - best_us(typed);
-        return total / static_cast<double>(kTypedWords.size());
+    // best of several rounds: a run less one that types the words and stops
+    // at the prompt.
+    double key_to_list_us(const std::string& typed, const std::string& key) {
+        return best_us(typed + key) - best_us(typed);
     }
 
     // Milliseconds of one run of `script` on a fresh meal-builder state.
@@ -173,13 +171,28 @@ void word_search_figures() {
     LookupRun lookup(db);
     double first_ms = 1e18;
     for (int round = 0; round < 5; ++round) first_ms = std::min(first_ms, lookup.fresh_ms("cheese<F3>"));
-    const double enter_us = lookup.key_to_list_us("<Enter>");
-    const double f3_us = lookup.key_to_list_us("<F3>");
+    // Averaged over the typed words; the slowest word is shown too.
+    double enter_us = 0;
+    double f3_us = 0;
+    double slowest_ratio = 0;
+    std::string slowest;
+    for (const std::string& typed : kTypedWords) {
+        const double enter = lookup.key_to_list_us(typed, "<Enter>");
+        const double f3 = lookup.key_to_list_us(typed, "<F3>");
+        std::printf("  %-16s ENTER %6.1f us   F3 %6.1f us\n", typed.c_str(), enter, f3);
+        enter_us += enter / static_cast<double>(kTypedWords.size());
+        f3_us += f3 / static_cast<double>(kTypedWords.size());
+        if (f3 / enter > slowest_ratio) {
+            slowest_ratio = f3 / enter;
+            slowest = typed;
+        }
+    }
     const double ratio = f3_us / enter_us;
     std::printf("%d foods named as real foods\n", file.foods());
     std::printf("ENTER to the painted list:  %8.1f us\n", enter_us);
     std::printf("F3 to the painted list:     %8.1f us\n", f3_us);
     std::printf("first F3 (files the foods): %8.1f ms\n", first_ms);
+    std::printf("slowest word: %s, %.2fx\n", slowest.c_str(), slowest_ratio);
     std::printf("RESULT word search: F3 vs ENTER to the painted list, %d foods|%.2fx (%.1f us vs %.1f us)|<= 10.0x|%s\n",
                 file.foods(), ratio, f3_us, enter_us, ratio <= 10.0 ? "yes" : "no");
     std::printf("RESULT word search: first F3 of a run, %d foods|%.1f ms|<= 100 ms|%s\n", file.foods(), first_ms,
