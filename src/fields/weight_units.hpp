@@ -35,4 +35,12 @@ struct TypedOunces {
 // or a unit after anything but an amount.
 std::optional<TypedOunces> parse_ounces(std::string_view text);
 
+// The serving for a count typed at "How many?" of a household measure that
+// weighs `centigrams` hundredths of a gram: count x weight in ounces,
+// rounded half up to two decimals once, from the grams. The count reads as a
+// unit's amount does (2, 0.5, 1/2, 1 1/2); the meaning names the count and
+// the measure's `label` ("1 1/2 SLICE = 1.48 OZ"). nullopt when the count
+// does not read.
+std::optional<TypedOunces> parse_measure_count(std::string_view text, long centigrams, std::string_view label);
+
 }  // namespace nutrilog
