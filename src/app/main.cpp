@@ -9,10 +9,11 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/run_end.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/ncurses_terminal.hpp"
-#include "console/program_stop.hpp"
+#include "console/signals.hpp"
 #include "files/clock.hpp"
 #include "files/database_places.hpp"
 #include "files/print_destinations.hpp"
@@ -51,24 +52,30 @@ void print_final_screen(const nutrilog::Screen& screen) {
     std::cout.flush();
 }
 
+// Writes the help or version text; a failed write (a full disk, a closed
+// pipe) is a failure.
+int print_text(const std::string& text) {
+    std::cout << text;
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) {
         std::string arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::cout << "nutrilog " << NUTRILOG_VERSION << '\n';
-            return 0;
-        }
+        if (argc == 2 && (arg == "--help" || arg == "-h")) return print_text(kUsage);
+        if (argc == 2 && arg == "--version") return print_text(std::string("nutrilog ") + NUTRILOG_VERSION + "\n");
         std::cerr << "nutrilog: unknown argument '" << arg << "'\n" << kUsage;
         return 2;
     }
     if (!nutrilog::stdio_is_terminal()) {
         std::cerr << "nutrilog: standard input and output must be a terminal\n";
+        return 2;
+    }
+    if (auto problem = nutrilog::unusable_terminal()) {
+        std::cerr << "nutrilog: " << *problem << '\n';
         return 2;
     }
 
@@ -78,21 +85,17 @@ int main(int argc, char** argv) {
     nutrilog::SystemClock clock;
     auto printer = nutrilog::choose_print_destination(workdir);
 
-    int status = 0;
-    std::string message;
     nutrilog::NcursesTerminal terminal;
     nutrilog::Console console(terminal);
     nutrilog::AppServices services{console, workdir, clock, *printer,
                                    nutrilog::food_database_dirs(workdir, data_environment(), NUTRILOG_DATA_DIR)};
-    try {
-        status = nutrilog::run_nutrilog(services);
-    } catch (const nutrilog::ProgramStop& stop) {
-        status = stop.code;
-        message = stop.message;
-    }
+    nutrilog::RunEnd end = nutrilog::run_to_end([&] { return nutrilog::run_nutrilog(services); });
     terminal.shut_down();
     print_final_screen(console.screen());
-    if (!message.empty()) std::cout << '\n' << message << '\n';
+    if (!end.message.empty()) std::cout << '\n' << end.message << '\n';
+    std::cout.flush();
     if (!services.start_error.empty()) std::cerr << "nutrilog: " << services.start_error << '\n';
-    return status;
+    if (!end.error.empty()) std::cerr << "nutrilog: " << end.error << '\n';
+    if (end.signal != 0) nutrilog::raise_with_default_action(end.signal);
+    return end.status;
 }

@@ -68,7 +68,9 @@ start_app
 check "the installed database reaches the main menu" wait_for "Hit appropriate action key"
 send C F1 b a Enter
 check "its foods are found" wait_for "BACON"
-send Escape Escape Escape q
+send Escape Escape Escape
+wait_for "Hit appropriate action key"
+send q
 check "quits with 0" [ "$(wait_exit)" = 0 ]
 check "nothing is written beside the installed database" [ -z "$(ls "$PREFIX/share/nutrilog" | grep -v '^CALORIE\.\(DAT\|MSR\)$')" ]
 
@@ -86,7 +88,9 @@ start_app
 check "the user's database reaches the main menu" wait_for "Hit appropriate action key"
 send C F1 o w n Enter
 check "its own foods are found" wait_for "OWN FOOD 01"
-send Escape Escape Escape q
+send Escape Escape Escape
+wait_for "Hit appropriate action key"
+send q
 check "quits with 0" [ "$(wait_exit)" = 0 ]
 
 # None anywhere: the box, then one line naming the places looked in.
