@@ -3,18 +3,22 @@
 # real program on the bundled database.
 source "$(dirname "$0")/lib.sh"
 
+# From the meal screen, the serving-size dialog for BREAD.
+choose_bread() {
+    send F1
+    settle
+    send -l "bread"; send Enter
+    wait_for "BREAD"
+    send Enter
+    wait_for "You chose BREAD"
+}
+
 install_database
 start_app
 wait_for "Hit appropriate action key"
 send c
 wait_for "Y O U R    M E A L"
-send F1
-settle
-send -l "bread"; send Enter
-wait_for "BREAD"
-send Enter
-wait_for "You chose BREAD"
-
+choose_bread
 send F3
 check "F3 lists the measures, a slice first" wait_for "1 SLICE = 0.99 OZ"
 check "and the crumbs" shows "1 CUP, CRUMBS = 1.59 OZ"
@@ -29,12 +33,7 @@ send F10
 check "the meal holds two slices" wait_for "BREAD                               1.98          149"
 
 # The same food by weight: 150 g is 5.29 ounces.
-send F1
-settle
-send -l "bread"; send Enter
-wait_for "BREAD"
-send Enter
-wait_for "You chose BREAD"
+choose_bread
 send F1
 wait_for "Give new serving size"
 send -l "150 g"; send Enter

@@ -122,14 +122,7 @@ TEST(FoodCsvMeasures, TheThirdColumnIsOptional) {
     EXPECT_EQ(bad.foods[0].name, "EGG");
 }
 
-int mkdb(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr) {
-    std::ostringstream o;
-    std::ostringstream e;
-    int status = run_mkdb(args, o, e);
-    if (out) *out = o.str();
-    if (err) *err = e.str();
-    return status;
-}
+using food_fixture::mkdb;
 
 // The forty fixture foods, some of them with measures, as a CSV with the
 // measures column.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +55,9 @@ struct Rig {
 
     explicit Rig(bool with_measures = true) {
         food_fixture::write_file(dir / "foods.csv", kFoods);
-        std::ostringstream out, err;
-        std::vector<std::string_view> args = {(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()};
-        if (run_mkdb(args, out, err) != 0) throw std::runtime_error(err.str());
+        std::string err;
+        if (food_fixture::mkdb({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()}, nullptr, &err) != 0)
+            throw std::runtime_error(err);
         if (!with_measures) std::filesystem::remove(dir / "CALORIE.MSR");
         if (!foods.open_input().ok()) throw std::runtime_error(foods.fault());
         measures.open(foods.path());
