@@ -158,6 +158,7 @@ private:
         ChosenFood food;
         food.name = std::string(FastFoodChainTable::code(chain_number_)) + " " + std::string(items_.name(current_row_));
         food.calories = to_integer(items_.calories(current_row_));
+        food.from_fast_food = true;
         return food;
     }
 
