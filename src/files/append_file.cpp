@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/signals.hpp"
+
 namespace nutrilog {
 
 int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path, AppendTarget& target) {
@@ -10,7 +12,7 @@ int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path,
     int fd;
     do {
         fd = ops.open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && retry_after_interruption());
     if (fd < 0) return errno;
     struct stat st{};
     if (ops.fstat(fd, &st) != 0) {
@@ -30,7 +32,7 @@ int write_all(const FileSystemOps& ops, int fd, std::string_view bytes, size_t& 
     while (written < bytes.size()) {
         ssize_t n = ops.write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (retry_after_interruption()) continue;
             return errno;
         }
         if (n == 0) return EIO;
@@ -41,7 +43,7 @@ int write_all(const FileSystemOps& ops, int fd, std::string_view bytes, size_t& 
 
 int sync_file(const FileSystemOps& ops, int fd) {
     while (ops.fsync(fd) != 0) {
-        if (errno != EINTR) return errno;
+        if (!retry_after_interruption()) return errno;
     }
     return 0;
 }

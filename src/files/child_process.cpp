@@ -47,7 +47,7 @@ bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR && stop_signal() == 0) continue;
+            if (retry_after_interruption()) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -61,7 +61,7 @@ std::string read_from_start(int fd) {
     char chunk[4096];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR && stop_signal() == 0) continue;
+        if (n < 0 && retry_after_interruption()) continue;
         if (n <= 0) break;
         text.append(chunk, static_cast<size_t>(n));
     }

@@ -5,14 +5,15 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/signals.hpp"
+#include "console/text.hpp"
+
 namespace nutrilog {
 
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 constexpr char kEndOfText = 0x1A;
-
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
 
@@ -43,7 +44,7 @@ FileStatus MealFile::open_input() {
     int fd;
     do {
         fd = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && retry_after_interruption());
     if (fd < 0) return fail(kStatusOpenFailed, errno);
     struct stat st{};
     if (ops_.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -69,7 +70,7 @@ bool MealFile::fill_buffer() {
             if (n == 0) text_ended_ = true;
             return true;
         }
-        if (errno != EINTR) {
+        if (!retry_after_interruption()) {
             read_failed_ = true;
             read_error_ = errno;
             return false;
@@ -133,7 +134,7 @@ FileStatus MealFile::write(std::string_view record) {
     if (mode_ != Mode::extend) return kStatusNotOpen;
     std::string text(record.substr(0, std::min(record.size(), kLineLength)));
     for (char& c : text) {
-        if (is_control(static_cast<unsigned char>(c))) c = ' ';
+        if (is_control(c)) c = ' ';
     }
     text.erase(text.find_last_not_of(' ') + 1);
     pending_ += text;
@@ -145,7 +146,7 @@ int MealFile::commit_pending() {
     int reader;
     do {
         reader = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    } while (reader < 0 && errno == EINTR);
+    } while (reader < 0 && retry_after_interruption());
     if (reader < 0) return commit_append(ops_, output_, pending_);  // unreadable: the lines go on as they are
 
     // Savers in other processes wait on this lock until the lines are written
@@ -154,6 +155,11 @@ int MealFile::commit_pending() {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     while (::fcntl(output_.fd, F_SETLKW, &lock) != 0 && errno == EINTR) {
+        if (stop_signal() != 0) {
+            // Asked to stop while another process holds the file: nothing is written.
+            ops_.close(reader);
+            return EINTR;
+        }
     }
     struct stat st{};
     if (ops_.fstat(output_.fd, &st) == 0 && st.st_size > 0) {
@@ -161,7 +167,7 @@ int MealFile::commit_pending() {
         ssize_t n;
         do {
             n = ops_.pread(reader, &last, 1, st.st_size - 1);
-        } while (n < 0 && errno == EINTR);
+        } while (n < 0 && retry_after_interruption());
         if (n == 1 && last != '\n') pending_.insert(0, last == '\r' ? "\n" : "\r\n");
     }
     int error = commit_append(ops_, output_, pending_);
@@ -186,7 +192,7 @@ std::vector<std::string> saved_meal_records(const std::vector<MealLine>& items, 
     records.reserve(items.size() + 5);
     records.push_back(format_meal_header(when));
     for (const MealLine& item : items) {
-        if (item.food_name.find_first_not_of(' ') == std::string::npos) continue;
+        if (is_blank(item.food_name)) continue;
         records.push_back(format_meal_item_record(item));
     }
     const std::string blank(kMealRecordLength, ' ');

@@ -4,6 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/script_terminal.hpp"
+#include "console/text.hpp"
 #include "files/clock.hpp"
 #include "support/food_fixture.hpp"
 #include "support/recording_destination.hpp"
@@ -43,6 +44,15 @@ TEST_F(AppTest, DamagedDatabaseShowsTheSameBox) {
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
     EXPECT_EQ(services.start_error.rfind((dir / "CALORIE.DAT").string() + ": ", 0), 0u) << services.start_error;
+    EXPECT_TRUE(services.start_error.ends_with("; run fixfile to repair it")) << services.start_error;
+}
+
+TEST_F(AppTest, DatabaseThatCannotBeOpenedIsNotSentToFixfile) {
+    std::filesystem::create_directory(dir / "CALORIE.DAT");
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
+    EXPECT_EQ(services.start_error.rfind((dir / "CALORIE.DAT").string() + ": ", 0), 0u) << services.start_error;
+    EXPECT_EQ(services.start_error.find("fixfile"), std::string::npos) << services.start_error;
 }
 
 TEST_F(AppTest, DatabaseIsTakenFromTheFirstDirectoryThatHasOne) {

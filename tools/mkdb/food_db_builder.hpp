@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.hpp"
 #include "files/food_database.hpp"
 #include "files/food_measures.hpp"
 #include "files/food_record.hpp"
@@ -32,9 +33,6 @@ struct FoodList {
     std::vector<Food> foods;
     std::vector<Problem> problems;
 };
-
-// Letters a to z become capitals; nothing else changes.
-std::string to_capitals(std::string_view text);
 
 // Why `name` (already in capitals, as it will be stored) cannot be a food
 // name: it must be 1 to 32 printable ASCII characters, neither beginning
@@ -65,14 +63,21 @@ struct RecordSet {
 // later line is named).
 RecordSet block_foods(std::vector<Food> foods);
 
+// A problem for each food whose name an earlier food of `foods` has already.
+std::vector<Problem> duplicate_names(const std::vector<Food>& foods);
+
+struct Merged {
+    std::vector<Food> foods;
+    std::size_t replaced = 0;  // foods that replaced one of the same name from an earlier list
+};
+
+// The foods of several lists, in the order first given: a food of a later
+// list replaces the food of the same name of an earlier one (measures and
+// all). The nutrilog-mkdb build of several CSV files, later files winning.
+Merged merge_food_lists(std::vector<std::vector<Food>> lists);
+
 // The foods of `records` in order, empty entries left out.
 std::vector<Food> foods_of(std::span<const FoodRecord> records);
-
-// Where `records` break the lookup's end rules: the first food must be
-// kFirstFoodName; with two records or more, kLastPageKey blank-filled must
-// sort below the last record's key and not below the key of the record
-// before it. A single record is held only to the first rule.
-std::vector<std::string> end_rule_problems(std::span<const FoodRecord> records);
 
 // The file image: the records back to back.
 std::string database_bytes(std::span<const FoodRecord> records);
@@ -97,7 +102,8 @@ Repair repair_database(std::string_view damaged);
 std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 // The nutrilog-mkdb command (its arguments without the program name):
-//   FOODS.csv CALORIE.DAT    build the database
+//   FOODS.csv... CALORIE.DAT build the database from one or more CSV files,
+//                            a later file's food replacing an earlier one's
 //   --dump CALORIE.DAT       print it back as CSV on `out`
 //   --repair CALORIE.DAT     rebuild it from what is still readable
 //   --help                   usage on `out`
