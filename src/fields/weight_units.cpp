@@ -61,8 +61,6 @@ std::optional<FieldValue> read_millionths(std::string_view amount) {
     return parse_amount(amount, 12, kAmountDecimals);
 }
 
-std::string ounces_text(long hundredths) { return std::string(trim(format_number(hundredths, 2, "Z9.99"))) + " OZ"; }
-
 long rounded(Wide numerator, Wide denominator) { return static_cast<long>((2 * numerator + denominator) / (2 * denominator)); }
 
 }  // namespace
@@ -71,6 +69,8 @@ std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator) {
     // hundredths of an ounce = grams x 100 / 28.3495 = grams x 1,000,000 / 283495
     return rounded(static_cast<Wide>(numerator) * 1'000'000, static_cast<Wide>(denominator) * kOunceInTenThousandthsOfAGram);
 }
+
+std::string ounces_text(long hundredths) { return std::string(trim(format_number(hundredths, 2, "Z9.99"))) + " OZ"; }
 
 std::optional<TypedOunces> parse_ounces(std::string_view text) {
     const std::string_view typed = trim(text);

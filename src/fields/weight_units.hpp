@@ -16,6 +16,9 @@ inline constexpr std::int64_t kOunceInTenThousandthsOfAGram = 283495;
 // and not 1.5 x 0.99.
 std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator);
 
+// Hundredths of an ounce as line 25 and the measures box say them: "0.99 OZ".
+std::string ounces_text(long hundredths);
+
 // What was typed into a serving-size or ounces field, in hundredths of an
 // ounce; `fits` is false when that is more than the four digits hold.
 struct TypedOunces {

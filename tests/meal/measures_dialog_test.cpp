@@ -99,8 +99,8 @@ TEST(MeasuresDialog, TheBoxListsTheMeasuresInTheDialogsColoursWithTheBarOnTheFir
     rig.choose("BREAD", 75, "<F3>");
     ASSERT_FALSE(rig.returned);
     const Screen& s = rig.screen();
-    EXPECT_EQ(text_at(s, 6, 20, 41), "\xD5" + std::string(10, '\xCD') + " HOUSEHOLD MEASURES " +
-                                         std::string(9, '\xCD') + "\xB8");
+    EXPECT_EQ(text_at(s, 6, 20, 41), "\xD5" + std::string(9, '\xCD') + " HOUSEHOLD MEASURES " +
+                                         std::string(10, '\xCD') + "\xB8");
     const std::string_view rows[] = {
         " 1 SLICE = 0.99 OZ", " 1 CUP, CRUMBS = 1.59 OZ", " 1 CUP, CUBES = 1.23 OZ", " 1 SLICE, LARGE = 1.06 OZ",
         " 1 SLICE, THIN = 0.71 OZ", " 1 SLICE, VERY THIN = 0.53 OZ", " 1 LOAF = 16.01 OZ", " 1 ROLL = 1.41 OZ",
@@ -180,9 +180,10 @@ TEST(MeasuresDialog, ThePromptAndWhatLine25SaysUntilTheNextKey) {
     Rig rig;
     rig.choose("BREAD", 75, "<F3><Down><Enter>");
     const Screen& s = rig.screen();
-    EXPECT_EQ(text_at(s, 21, 17, 44), "<    1>  How many?  1 CUP, CRUMBS = 1.59 OZ");
+    EXPECT_EQ(text_at(s, 21, 17, 43), "<    1>  How many?  1 CUP, CRUMBS = 1.59 OZ");
+    EXPECT_EQ(text_at(s, 22, 17, 46), "              (2, 1/2 or 1 1/2 of them)       ");
     EXPECT_TRUE(attrs_are(s, 21, 18, 22, 0x0F));
-    EXPECT_TRUE(attrs_are(s, 21, 23, 60, 0x0E));
+    EXPECT_TRUE(attrs_are(s, 21, 23, 59, 0x0E));
     // The box has gone; the dialog shows again above the prompt.
     EXPECT_EQ(text_at(s, 7, 17, 47), "\xB3" " It has approx.   75 calories per serving.   " "\xB3");
 
