@@ -182,6 +182,17 @@ TEST(MeasuresFileBuild, ACsvWithoutMeasuresLeavesNoMeasuresFile) {
     EXPECT_THAT(file.lookup("100% BRAN CEREAL"), IsEmpty());
 }
 
+TEST(MeasuresFileBuild, AFoodOfALaterFileComesWithItsOwnMeasures) {
+    Built built("name,calories,measures\n100% BRAN CEREAL,81,1 cup=62\nBREAD,75,1 slice=28\nEGG,41,1 large=50\n");
+    food_fixture::write_file(built.dir / "mine.csv", "name,calories,measures\nBREAD,80\nEGG,45,1 jumbo=63\n");
+    ASSERT_EQ(mkdb({built.csv.c_str(), (built.dir / "mine.csv").c_str(), built.db.c_str()}), 0);
+    MeasuresFile file(built.msr);
+    ASSERT_TRUE(file.open(built.db)) << file.fault();
+    EXPECT_THAT(file.lookup("100% BRAN CEREAL"), ElementsAre(Measure{"CUP", 6200}));
+    EXPECT_THAT(file.lookup("BREAD"), IsEmpty());
+    EXPECT_THAT(file.lookup("EGG"), ElementsAre(Measure{"JUMBO", 6300}));
+}
+
 TEST(MeasuresFileOpen, DamageOrAnotherDatabaseTurnsMeasuresOff) {
     Built built(csv_with_measures());
     const std::string good = food_fixture::read_file(built.msr);
