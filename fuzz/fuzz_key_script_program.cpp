@@ -175,9 +175,9 @@ std::vector<PrintedLine> printed_lines(std::string_view listing) {
 // Checks the bytes of every listing (control characters only as the
 // printer's line feed, form feed and carriage return) and that a printed
 // meal's total is the sum of its items.
-class CheckingDestination : public PrintDestination {
-public:
-    PrintResult deliver(std::string_view listing) override {
+class CheckingDestination : public WholeListingDestination {
+protected:
+    PrintResult receive(std::string_view listing) override {
         for (char c : listing) {
             const auto byte = static_cast<unsigned char>(c);
             check(byte >= 0x20 || byte == 0x0A || byte == 0x0C || byte == 0x0D,

@@ -1,5 +1,6 @@
 #include "files/child_process.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -81,26 +82,31 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 }  // namespace
 
 ChildRun run_child(const std::vector<std::string>& argv, std::string_view input) {
+    Fd in(child_input_file());
+    if (in.get() < 0 || !write_all(in.get(), input)) {
+        ChildRun run;
+        run.start_error = errno;
+        return run;
+    }
+    return run_child_with_input(argv, in.get());
+}
+
+ChildRun run_child_with_input(const std::vector<std::string>& argv, int input_fd) {
     ChildRun run;
     if (argv.empty()) {
         run.start_error = EINVAL;
         return run;
     }
-    Fd in(memory_file("nutrilog-child-input"));
     Fd out(memory_file("nutrilog-child-output"));
     Fd err(memory_file("nutrilog-child-errors"));
-    if (in.get() < 0 || out.get() < 0 || err.get() < 0) {
-        run.start_error = errno;
-        return run;
-    }
-    if (!write_all(in.get(), input) || ::lseek(in.get(), 0, SEEK_SET) != 0) {
+    if (out.get() < 0 || err.get() < 0 || ::lseek(input_fd, 0, SEEK_SET) != 0) {
         run.start_error = errno;
         return run;
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.get(), STDERR_FILENO);
 
@@ -128,6 +134,14 @@ ChildRun run_child(const std::vector<std::string>& argv, std::string_view input)
     run.output = read_from_start(out.get());
     run.errors = read_from_start(err.get());
     return run;
+}
+
+int child_input_file() {
+    // On disk where the system has room for temporary files, so that a long
+    // listing does not sit in memory; in memory when there is no such place.
+    const char* dir = std::getenv("TMPDIR");
+    int fd = ::open(dir != nullptr && *dir != '\0' ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : memory_file("nutrilog-child-input");
 }
 
 bool found_on_path(std::string_view name) {

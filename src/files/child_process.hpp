@@ -20,6 +20,13 @@ struct ChildRun {
 // so that what it says can be read here; the call waits for it to end.
 ChildRun run_child(const std::vector<std::string>& argv, std::string_view input);
 
+// The same with the child's standard input read from `input_fd`, a seekable
+// file read from its start (a listing written there piece by piece).
+ChildRun run_child_with_input(const std::vector<std::string>& argv, int input_fd);
+
+// An anonymous file in memory for such an input, or -1 with errno set.
+int child_input_file();
+
 // Whether an executable file named `name` stands in a directory of PATH.
 bool found_on_path(std::string_view name);
 

@@ -110,10 +110,10 @@ TEST(MealFileListing, FiftyFourLinesToAPage) {
 TEST(MealFileListing, LinesAsReadWithNoControlByteFromTheFile) {
     ScratchDir dir;
     write_bytes(dir / "MEALS.TXT", std::string("\x1B[2J\x07" "BELL\fPAGE\x7F\r\n") + std::string(60, 'L') + "\n\r\n" +
-                                       "\x1A" + "AFTER THE END\r\n");
+                                       "\x1A" + "AFTER A DOS END\r\n\x1A");
     MealFile meal_file(dir / "MEALS.TXT");
     std::string bytes = listing_of([&](Printer& p) { print_meal_file_listing(p, meal_file); });
-    EXPECT_EQ(bytes, "\n [2J BELL PAGE\r\n" + std::string(46, 'L') + "\r\n\r");
+    EXPECT_EQ(bytes, "\n [2J BELL PAGE\r\n" + std::string(46, 'L') + "\r\n\r\n AFTER A DOS END\r");
 }
 
 TEST(MealFileListing, AMissingFilePrintsNothing) {
