@@ -31,6 +31,7 @@ build: deps
 run: build
 	@mkdir -p run
 	@cp $(BUILD)/CALORIE.DAT run/CALORIE.DAT
+	@if [ -f $(BUILD)/CALORIE.MSR ]; then cp $(BUILD)/CALORIE.MSR run/CALORIE.MSR; else rm -f run/CALORIE.MSR; fi
 	@cd run && ../$(BUILD)/nutrilog
 
 # The whole suite: unit, scenario and end-to-end tests on the normal build,

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/food_database.hpp"
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 
 namespace {
 

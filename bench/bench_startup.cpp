@@ -22,7 +22,7 @@
 #include "app/title_screen.hpp"
 #include "console/console.hpp"
 #include "console/script_terminal.hpp"
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 #include "minimal_curses.hpp"
 
 namespace nutrilog {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/food_database.hpp"
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "console/script_terminal.hpp"
 #include "console/text_attr.hpp"
 #include "files/clock.hpp"
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 #include "files/meal_file.hpp"
 #include "files/printer.hpp"
 #include "fuzz/fuzz_support.hpp"

@@ -1,5 +1,4 @@
-// Typed-number reading, the rounded multiply and divide, width-keeping
-// addition and subtraction, and the edit forms:
+// Typed-number reading, the rounded multiply and divide, and the edit forms:
 // every result keeps its width and holds only what its form allows, and a
 // number shown in a form reads back as the same digits.
 
@@ -125,41 +124,6 @@ void forms_in_use(FuzzedDataProvider& in) {
     check_shape(format_number(value, use.decimals, use.form), use.form);
 }
 
-long power_of_ten(int n) {
-    long p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
-    return p;
-}
-
-// Width-keeping addition and subtraction are arithmetic modulo 10^n, and
-// signed counters keep their sign through a store and a read.
-void add_and_subtract(FuzzedDataProvider& in) {
-    const int n = in.ConsumeIntegralInRange(1, kMaxDigits);
-    const std::string a = field_of(in, n);
-    const std::string b = field_of(in, in.ConsumeIntegralInRange(1, kMaxDigits));
-    const long modulus = power_of_ten(n);
-    const std::string sum = add_fields(a, b);
-    const std::string difference = subtract_fields(a, b);
-    check(sum.size() == a.size() && all_digits(sum), "add_fields: not n digits");
-    check(difference.size() == a.size() && all_digits(difference), "subtract_fields: not n digits");
-    check(to_integer(sum) == (to_integer(a) + to_integer(b)) % modulus, "add_fields is not addition modulo 10^n");
-    check(to_integer(difference) == ((to_integer(a) - to_integer(b)) % modulus + modulus) % modulus,
-          "subtract_fields is not subtraction modulo 10^n");
-
-    const long va = in.ConsumeIntegralInRange(-(modulus - 1), modulus - 1);
-    const long vb = in.ConsumeIntegralInRange(-(modulus - 1), modulus - 1);
-    const std::string sa = from_integer(va, n, true);
-    const std::string sb = from_integer(vb, n, true);
-    check(to_integer(sa, true) == va, "a signed counter does not read back as stored");
-    for (const bool subtract : {false, true}) {
-        const long exact = subtract ? va - vb : va + vb;
-        const long kept = exact < 0 ? -(-exact % modulus) : exact % modulus;
-        const std::string r = subtract ? subtract_fields(sa, sb, true) : add_fields(sa, sb, true);
-        check(r.size() == sa.size() && to_integer(r, true) == kept, "signed counter arithmetic lost its sign or value");
-        check(kept != 0 || all_digits(r), "a zero counter is not positive");
-    }
-}
-
 // Forms made of the five symbols, on fields of any width the program uses.
 void any_form(FuzzedDataProvider& in) {
     static constexpr char kSymbols[] = {'Z', '9', '.', ',', '-'};
@@ -185,11 +149,10 @@ void any_form(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    switch (in.ConsumeIntegralInRange(0, 4)) {
+    switch (in.ConsumeIntegralInRange(0, 3)) {
         case 0: typed_text(in); break;
         case 1: rounded(in); break;
         case 2: forms_in_use(in); break;
-        case 3: add_and_subtract(in); break;
         default: any_form(in); break;
     }
     return 0;

@@ -64,10 +64,4 @@ FilledForm& FilledForm::text(int line, int column, int width, TextAttr attr, std
     return *this;
 }
 
-std::string fit(std::string_view text, size_t width) {
-    std::string s(text.substr(0, width));
-    s.resize(width, ' ');
-    return s;
-}
-
 }  // namespace nutrilog

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.hpp"
 #include "console/text_attr.hpp"
 
 namespace nutrilog {
@@ -74,8 +75,5 @@ struct FilledForm {
         return this->text(line, column, static_cast<int>(text.size()), attr, text);
     }
 };
-
-// `text` cut or padded with blanks to `width` characters.
-std::string fit(std::string_view text, size_t width);
 
 }  // namespace nutrilog

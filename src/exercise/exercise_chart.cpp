@@ -10,7 +10,7 @@
 #include "fields/digit_field.hpp"
 #include "files/listings.hpp"
 #include "files/printer.hpp"
-#include "files/printer_prompt.hpp"
+#include "console/printer_prompt.hpp"
 
 namespace nutrilog {
 

@@ -158,7 +158,6 @@ private:
         ChosenFood food;
         food.name = std::string(FastFoodChainTable::code(chain_number_)) + " " + std::string(items_.name(current_row_));
         food.calories = to_integer(items_.calories(current_row_));
-        food.from_fast_food = true;
         return food;
     }
 
@@ -186,7 +185,6 @@ void run_fast_food_guide(MealContext& ctx) {
     if (!chain_number) return;
     ItemBrowser browser(ctx.console, *chain_number);
     while (std::optional<ChosenFood> food = browser.run()) {
-        ctx.meal.from_fast_food = true;
         add_chosen_food(ctx, *food);
         if (!fast_food_continuation(ctx.console, *chain_number)) return;
     }

@@ -9,7 +9,6 @@ namespace nutrilog {
 
 namespace {
 
-constexpr char kNegativeMark = 0x40;
 constexpr int kIndexErrorNumber = 153;
 
 using Wide = unsigned __int128;
@@ -35,35 +34,6 @@ unsigned long magnitude(long value) {
     return value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
 }
 
-// Adds (or subtracts) b to a digit by digit from the right in the width of a;
-// a carry or borrow out of the leftmost digit is lost.
-std::string unsigned_add(std::string_view a, std::string_view b, bool subtract) {
-    std::string out(a.size(), '0');
-    int carry = 0;
-    std::size_t j = b.size();
-    for (std::size_t i = a.size(); i-- > 0;) {
-        const int db = j > 0 ? digit_of(b[--j]) : 0;
-        int sum = subtract ? digit_of(a[i]) - db - carry : digit_of(a[i]) + db + carry;
-        if (sum < 0) {
-            sum += 10;
-            carry = 1;
-        } else if (sum >= 10) {
-            sum -= 10;
-            carry = 1;
-        } else {
-            carry = 0;
-        }
-        out[i] = static_cast<char>('0' + sum);
-    }
-    return out;
-}
-
-std::string signed_add(std::string_view a, std::string_view b, bool subtract) {
-    const long va = to_integer(a, true);
-    const long vb = to_integer(b, true);
-    return from_integer(subtract ? va - vb : va + vb, static_cast<int>(a.size()), true);
-}
-
 FieldValue store(Wide scaled, int n) {
     const Wide limit = power_of_ten(n);
     return {digits_of(scaled % limit, n), scaled < limit};
@@ -71,31 +41,13 @@ FieldValue store(Wide scaled, int n) {
 
 }  // namespace
 
-long to_integer(std::string_view field, bool signed_counter) {
+long to_integer(std::string_view field) {
     long value = 0;
     for (char c : field) value = value * 10 + digit_of(c);
-    if (signed_counter && !field.empty() && (field.back() & kNegativeMark) != 0) value = -value;
     return value;
 }
 
-std::string from_integer(long value, int n, bool signed_counter) {
-    std::string out = digits_of(magnitude(value), n);
-    const bool zero = out.find_first_not_of('0') == std::string::npos;
-    if (signed_counter && value < 0 && !zero) out.back() = static_cast<char>(out.back() | kNegativeMark);
-    return out;
-}
-
-std::string add_fields(std::string_view a, std::string_view b, bool signed_counter) {
-    return signed_counter ? signed_add(a, b, false) : unsigned_add(a, b, false);
-}
-
-std::string subtract_fields(std::string_view a, std::string_view b, bool signed_counter) {
-    return signed_counter ? signed_add(a, b, true) : unsigned_add(a, b, true);
-}
-
-std::strong_ordering compare_field(std::string_view field, long constant, bool signed_counter) {
-    return to_integer(field, signed_counter) <=> constant;
-}
+std::string from_integer(long value, int n) { return digits_of(magnitude(value), n); }
 
 FieldValue parse_typed(std::string_view text, int n, int d) {
     std::string whole;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <string>
 #include <string_view>
 
@@ -8,22 +7,13 @@ namespace nutrilog {
 
 // Numbers are fixed-width strings of ASCII digits, most significant first,
 // with implied decimals: "0150" with two decimals is 1.50. Each character
-// counts by its low four bits, so a field of blanks is zero. Signed counters
-// keep their sign in the last digit (0x40 added when negative: '0'..'9'
-// become 'p'..'y').
+// counts by its low four bits, so a field of blanks is zero.
 
-// The value of the digits (sign applied when `signed_counter`).
-long to_integer(std::string_view field, bool signed_counter = false);
+// The value of the digits.
+long to_integer(std::string_view field);
 // The n low-order decimal digits of `value`'s magnitude, leading zeros
-// included; with `signed_counter` a negative value marks its last digit.
-std::string from_integer(long value, int n, bool signed_counter = false);
-
-// a + b and a - b, digit by digit, in the width of a; a carry or borrow out
-// of the leftmost digit is lost. Signed counters follow the signs.
-std::string add_fields(std::string_view a, std::string_view b, bool signed_counter = false);
-std::string subtract_fields(std::string_view a, std::string_view b, bool signed_counter = false);
-
-std::strong_ordering compare_field(std::string_view field, long constant, bool signed_counter = false);
+// included.
+std::string from_integer(long value, int n);
 
 // A number stored in a field of n digits with d decimals. `fits` is false
 // when its whole-number part had more digits than the field holds: `digits`

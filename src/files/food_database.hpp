@@ -12,6 +12,12 @@
 
 namespace nutrilog {
 
+// The lookup's two constants tied to the ends of the database: the name of
+// the first food, and a key that must sort below the last record's key and
+// not below the key of the record before it.
+inline constexpr std::string_view kFirstFoodName = "100% BRAN CEREAL";
+inline constexpr std::string_view kLastPageKey = "YOG";
+
 enum class StartRelation { not_less, greater };
 
 // The first fault that makes `bytes` unusable as a food database, or nothing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/screen_form.hpp"
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 
 namespace nutrilog {
@@ -15,8 +15,6 @@ std::string form_z9_99(long hundredths) { return format_number(hundredths % 1000
 std::string form_zz99(long value) { return format_number(value % 10000, 0, "ZZ99"); }
 // Z,ZZZ in a nine-character field; wider totals go on to the left.
 std::string form_grouped_9(long value) { return format_number(value, 0, "Z,ZZZ,ZZZ"); }
-
-std::string fixed_width(std::string_view text, size_t width) { return fit(text, width); }
 
 // Puts `text` into `line` so that it ends in column `last_column` (a long has
 // at most 19 digits, so a total always fits after the text before it).
@@ -30,37 +28,37 @@ std::string format_meal_header(DateTime when) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", when.month % 100, when.day % 100,
                   ((when.year % 100) + 100) % 100, when.hour % 100, when.minute % 100);
-    return fixed_width(std::string(kMealMarker) + " " + text, kMealRecordLength);
+    return fit(std::string(kMealMarker) + " " + text, kMealRecordLength);
 }
 
 std::string format_meal_item_record(const MealLine& item) {
-    return fixed_width(item.food_name, 32) + "   " + form_z9_99(item.ounces_hundredths) + "  " +
+    return fit(item.food_name, 32) + "   " + form_z9_99(item.ounces_hundredths) + "  " +
            form_zz99(item.calories);
 }
 
 std::string format_meal_total_record(long meal_total) {
-    std::string line = fixed_width("..........TOTAL CALORIES", kMealRecordLength);
+    std::string line = fit("..........TOTAL CALORIES", kMealRecordLength);
     long total = std::max(0L, meal_total);
     place_ending_at(line, kMealRecordLength, total < 10000 ? form_zz99(total) : std::to_string(total));
     return line;
 }
 
 std::string format_meal_closing_record() {
-    return fixed_width("~~~~~~~~~~", 36) + "~~~~~~~~~~";
+    return fit("~~~~~~~~~~", 36) + "~~~~~~~~~~";
 }
 
 std::string format_meal_item_print_line(const MealLine& item) {
-    return fixed_width(item.food_name, 32) + "  " + form_z9_99(item.ounces_hundredths) + " " +
+    return fit(item.food_name, 32) + "  " + form_z9_99(item.ounces_hundredths) + " " +
            form_grouped_9(item.calories % 10000);
 }
 
 std::string format_meal_total_print_line(long meal_total) {
-    return fixed_width("*****TOTAL CALORIES", 40) + form_grouped_9(meal_total);
+    return fit("*****TOTAL CALORIES", 40) + form_grouped_9(meal_total);
 }
 
 std::string format_exercise_print_line(std::string_view row) {
     std::string_view digits = row.size() > 25 ? row.substr(25, 4) : std::string_view{};
-    return fixed_width(row, 25) + "    " + format_edit(fit(digits, 4), 2, "ZZ.ZZ");
+    return fit(row, 25) + "    " + format_edit(fit(digits, 4), 2, "ZZ.ZZ");
 }
 
 }  // namespace nutrilog

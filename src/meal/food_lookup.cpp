@@ -8,7 +8,6 @@
 #include "console/console.hpp"
 #include "fields/digit_field.hpp"
 #include "files/food_database.hpp"
-#include "files/food_db_builder.hpp"
 #include "files/food_record.hpp"
 #include "meal/meal_state.hpp"
 #include "meal/serving_dialog.hpp"
@@ -257,7 +256,7 @@ private:
 
     ChosenFood chosen_food() const {
         const FoodRecord& record = foods().record();
-        return ChosenFood{std::string(record.name(current_row_)), to_integer(record.calories(current_row_)), false};
+        return ChosenFood{std::string(record.name(current_row_)), to_integer(record.calories(current_row_))};
     }
 
     FoodDatabase& foods() const { return *ctx_.foods; }

@@ -117,7 +117,6 @@ MealKey run_meal_key(MealContext& ctx) {
 void draw_meal_screen(MealContext& ctx) {
     MealState& meal = ctx.meal;
     meal.edit_mode = false;
-    meal.from_fast_food = false;
     meal.meal_total = meal.table.total_calories();
     paint_table(ctx.console, meal.table);
     paint_total(ctx.console, meal.meal_total);

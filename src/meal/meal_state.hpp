@@ -1,23 +1,11 @@
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "files/food_record.hpp"
+#include "meal/meal_table.hpp"
 
 namespace nutrilog {
-
-inline constexpr int kMealRows = 14;      // row 14 stays empty: the total's line
-inline constexpr int kMealItemRows = 13;  // items go into rows 1 to 13 only
-
-// One row of the meal: name blank-filled to 32 characters, ounces in
-// hundredths (0 to 9999, i.e. up to 99.99), whole calories (0 to 9999).
-struct MealRow {
-    std::string food_name = std::string(kFoodNameWidth, ' ');
-    long ounces = 0;
-    long calories = 0;
-    bool empty() const { return food_name.find_first_not_of(' ') == std::string::npos; }
-};
 
 // The food being typed in, edited or added: calories have five digits here.
 struct CurrentFood {
@@ -31,26 +19,6 @@ struct CurrentFood {
 struct ChosenFood {
     std::string name;   // 32 characters
     long calories = 0;  // per serving, 0 to 9999
-    bool from_fast_food = false;
-};
-
-// The current meal (rows numbered 1 to 14).
-class MealTable {
-public:
-    MealRow& row(int n);  // checked: 1 to 14
-    const MealRow& row(int n) const;
-    bool row_empty(int n) const { return row(n).empty(); }
-
-    // The true sum of the calories of the non-empty rows (at most 13 x 9,999).
-    long total_calories() const;
-    // The row (1 to 13) a new item goes into; with 13 items, row 13 is emptied.
-    int find_free_row();
-    // Removes row n (1 to 13): the rows below move up one place, row 13 empties.
-    void delete_row(int n);
-    void clear_all();
-
-private:
-    std::array<MealRow, kMealRows> rows_{};
 };
 
 // The run's meal-builder state: lives from start-up to the end of the run, so
@@ -60,7 +28,6 @@ struct MealState {
     long meal_total = 0;  // as the meal screen last computed it
     CurrentFood current;
     bool edit_mode = false;
-    bool from_fast_food = false;
     // The help lines of the food-name prompt; the start-up turns the '*' that
     // stand for apostrophes in the chain names into apostrophes.
     std::string food_name_help;

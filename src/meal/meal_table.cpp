@@ -1,4 +1,4 @@
-#include "meal/meal_state.hpp"
+#include "meal/meal_table.hpp"
 
 #include "fields/digit_field.hpp"
 

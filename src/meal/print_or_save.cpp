@@ -7,7 +7,7 @@
 #include "files/listings.hpp"
 #include "files/meal_file.hpp"
 #include "files/printer.hpp"
-#include "files/printer_prompt.hpp"
+#include "console/printer_prompt.hpp"
 
 namespace nutrilog {
 namespace {

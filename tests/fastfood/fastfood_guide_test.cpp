@@ -336,7 +336,6 @@ TEST(FastFoodGuide, EnterHandsTheItemToTheServingDialog) {
         EXPECT_EQ(row.calories, c.calories);
         EXPECT_EQ(row.ounces, 100);
         EXPECT_TRUE(s.meal.table.row_empty(2));
-        EXPECT_TRUE(s.meal.from_fast_food);
     }
 }
 
@@ -398,7 +397,6 @@ TEST(FastFoodGuide, EscReturnsToTheMealScreen) {
         EXPECT_TRUE(s.returned);
         EXPECT_EQ(s.term.keys_left(), 0u);
         EXPECT_EQ(!s.meal.table.row_empty(1), c.item_added);
-        EXPECT_EQ(s.meal.from_fast_food, c.item_added);
     }
 }
 

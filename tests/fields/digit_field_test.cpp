@@ -13,16 +13,12 @@ namespace {
 TEST(DigitFieldConversion, ToInteger) {
     struct Case {
         const char* field;
-        bool signed_counter;
         long expected;
     };
-    const Case cases[] = {
-        {"0150", false, 150}, {"1234", false, 1234}, {"    ", false, 0}, {"0000", false, 0},
-        {"12", true, 12},     {"0q", true, -1},      {"1p", true, -10}, {"9y", true, -99},
-    };
+    const Case cases[] = {{"0150", 150}, {"1234", 1234}, {"    ", 0}, {"0000", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        EXPECT_EQ(to_integer(c.field, c.signed_counter), c.expected);
+        EXPECT_EQ(to_integer(c.field), c.expected);
     }
 }
 
@@ -30,83 +26,13 @@ TEST(DigitFieldConversion, FromIntegerKeepsTheLowOrderDigits) {
     struct Case {
         long value;
         int n;
-        bool signed_counter;
         const char* expected;
     };
-    const Case cases[] = {
-        {1234, 3, false, "234"}, {5, 4, false, "0005"},  {0, 2, false, "00"},  {99999, 5, false, "99999"},
-        {-1, 2, true, "0q"},     {-10, 2, true, "1p"},   {7, 2, true, "07"},
-        {-100, 2, true, "00"},  // the cut value is zero, and zero is always positive
-    };
+    const Case cases[] = {{1234, 3, "234"}, {5, 4, "0005"}, {0, 2, "00"}, {99999, 5, "99999"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(from_integer(c.value, c.n, c.signed_counter), c.expected);
+        EXPECT_EQ(from_integer(c.value, c.n), c.expected);
     }
-}
-
-TEST(DigitFieldConversion, SignedCountersRoundTrip) {
-    for (long v = -999; v <= 999; ++v) {
-        const std::string field = from_integer(v, 3, true);
-        ASSERT_EQ(to_integer(field, true), v) << field;
-    }
-}
-
-TEST(DigitFieldArithmetic, AddAndSubtractInTheWidthOfTheFirstOperand) {
-    struct Case {
-        const char* a;
-        char op;
-        const char* b;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"9999", '+', "0001", "0000"},    // the carry out of the leftmost digit is lost
-        {"0999", '+', "0001", "1000"},
-        {"    ", '+', "0250", "0250"},    // a blank field is zero
-        {"0250", '+', "    ", "0250"},
-        {"0150", '+', "0225", "0375"},
-        {"9999", '+', "00001", "0000"},   // a wider second operand
-        {"00999", '+', "001", "01000"},   // a narrower second operand
-        {"1000", '-', "0001", "0999"},
-        {"0250", '-', "0250", "0000"},
-        {"0000", '-', "0001", "9999"},    // the borrow out of the leftmost digit is lost
-        {"    ", '-', "    ", "0000"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + c.op + c.b);
-        EXPECT_EQ(c.op == '+' ? add_fields(c.a, c.b) : subtract_fields(c.a, c.b), c.expected);
-    }
-}
-
-TEST(DigitFieldArithmetic, SignedCountersFollowTheSigns) {
-    struct Case {
-        const char* a;
-        char op;
-        const char* b;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"01", '+', "01", "02"}, {"01", '-', "01", "00"},
-        {"00", '-', "01", "0q"},  // below zero: the sign goes into the last digit
-        {"0q", '-', "01", "0r"}, {"0q", '+', "01", "00"},  // back to zero, positive
-        {"0q", '+', "0r", "0s"},  // adding a negative number subtracts
-        {"10", '+', "0u", "05"}, {"0u", '-', "1p", "05"},
-        {"99", '+', "01", "00"},  // the magnitude stays within two digits
-        {"9y", '-', "01", "00"}, {"9y", '-', "02", "0q"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + c.op + c.b);
-        EXPECT_EQ(c.op == '+' ? add_fields(c.a, c.b, true) : subtract_fields(c.a, c.b, true), c.expected);
-    }
-}
-
-TEST(DigitFieldArithmetic, CompareWithAConstant) {
-    EXPECT_EQ(compare_field("05", 19), std::strong_ordering::less);
-    EXPECT_EQ(compare_field("19", 19), std::strong_ordering::equal);
-    EXPECT_EQ(compare_field("20", 19), std::strong_ordering::greater);
-    EXPECT_EQ(compare_field("    ", 0), std::strong_ordering::equal);
-    EXPECT_EQ(compare_field("0000", 1), std::strong_ordering::less);
-    EXPECT_EQ(compare_field("0q", 0, true), std::strong_ordering::less);
-    EXPECT_EQ(compare_field("0q", -1, true), std::strong_ordering::equal);
 }
 
 TEST(DigitFieldParse, TypedTextIntoAField) {

@@ -9,7 +9,7 @@
 #include "console/console.hpp"
 #include "console/script_terminal.hpp"
 #include "files/food_database.hpp"
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 #include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
 #include "support/food_fixture.hpp"

@@ -55,13 +55,11 @@ TEST(MealScreen, EmptyMealIsDrawnExactlyAndF5AndF9ChangeNothing) {
         SCOPED_TRACE(script);
         MealRig rig;
         rig.meal.edit_mode = true;
-        rig.meal.from_fast_food = true;
         EXPECT_THROW(rig.show(script), ScriptExhausted);
         // F5 on an empty meal comes straight back: the keys run out on the
         // meal screen itself, not in the pointing prompt.
         EXPECT_EQ(screen_dump(rig.screen()), empty_meal_dump());
         EXPECT_FALSE(rig.meal.edit_mode);
-        EXPECT_FALSE(rig.meal.from_fast_food);
         EXPECT_EQ(rig.meal.meal_total, 0);
         EXPECT_EQ(rig.term.beeps(), 0);
     }

@@ -35,7 +35,7 @@ struct Session {
         meal.table = before;
         term.push(script);
         try {
-            add_chosen_food(ctx, ChosenFood{padded("PEAR"), calories, false});
+            add_chosen_food(ctx, ChosenFood{padded("PEAR"), calories});
             returned = true;
         } catch (const ScriptExhausted&) {
         }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 #include "files/food_record.hpp"
 #include "support/scratch_dir.hpp"
 

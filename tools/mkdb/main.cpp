@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);

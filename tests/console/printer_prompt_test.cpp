@@ -1,4 +1,4 @@
-#include "files/printer_prompt.hpp"
+#include "console/printer_prompt.hpp"
 
 #include <gtest/gtest.h>
 

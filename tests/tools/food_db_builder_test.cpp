@@ -1,4 +1,4 @@
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

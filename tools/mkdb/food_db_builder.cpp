@@ -1,4 +1,4 @@
-#include "files/food_db_builder.hpp"
+#include "mkdb/food_db_builder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -149,6 +149,12 @@ void print_usage(std::ostream& to) {
           "first food must be \"100% BRAN CEREAL\", and \"YOG\" must sort below the key of\n"
           "the last record and not below the key of the record before it.\n"
           "\n"
+          "With the header name,calories,measures a food may also have household\n"
+          "measures in a third field: \"1 cup=227 | 1 tbsp=14.2 | 1/2 stick=56.5\", each\n"
+          "a count (1 when left out), a name of up to 24 characters and the grams that\n"
+          "many weigh. They go into CALORIE.MSR beside CALORIE.DAT (the same name with\n"
+          "the extension .MSR), which NUTRILOG reads for F3 in the serving-size dialog.\n"
+          "\n"
           "Exit status: 0 done, 1 bad input or failure, 2 wrong arguments.\n";
 }
 
@@ -161,6 +167,10 @@ int build_command(const std::filesystem::path& csv_path, const std::filesystem::
     }
     FoodList list = parse_food_csv(csv.bytes);
     std::size_t food_count = list.foods.size();
+    std::vector<FoodWithMeasures> measures;
+    for (const Food& food : list.foods) {
+        if (!food.measures.empty()) measures.push_back({food.name, food.measures});
+    }
     RecordSet set = block_foods(std::move(list.foods));
     std::vector<Problem> problems = std::move(list.problems);
     problems.insert(problems.end(), set.problems.begin(), set.problems.end());
@@ -181,12 +191,27 @@ int build_command(const std::filesystem::path& csv_path, const std::filesystem::
         err << "nutrilog-mkdb: " << db_path.string() << " not written\n";
         return 1;
     }
-    if (std::optional<std::string> error = write_file_atomically(db_path, database_bytes(set.records))) {
+    // The measures file goes first: it names the database it belongs to, so
+    // if either write fails the pair does not match and the program runs
+    // without measures rather than with wrong ones. Without measures, an old
+    // measures file of ours is removed.
+    std::string bytes = database_bytes(set.records);
+    std::filesystem::path measures_path = measures_path_for(db_path);
+    std::size_t measured = measures.size();
+    if (measured == 0) {
+        if (is_measures_file(measures_path)) ::unlink(measures_path.c_str());
+    } else if (std::optional<std::string> error =
+                   write_file_atomically(measures_path, measures_file_bytes(std::move(measures), bytes))) {
+        err << "nutrilog-mkdb: " << measures_path.string() << ": " << *error << '\n';
+        return 1;
+    }
+    if (std::optional<std::string> error = write_file_atomically(db_path, bytes)) {
         err << "nutrilog-mkdb: " << db_path.string() << ": " << *error << '\n';
         return 1;
     }
     out << "wrote " << db_path.string() << ": " << food_count << " foods in " << set.records.size()
         << " records\n";
+    if (measured > 0) out << "wrote " << measures_path.string() << ": household measures of " << measured << " foods\n";
     return 0;
 }
 
@@ -200,7 +225,12 @@ int dump_command(const std::filesystem::path& db_path, std::ostream& out, std::o
     records.reserve(db.record_count());
     while (db.read_next().ok()) records.push_back(db.record());
     db.close();
-    out << format_food_csv(foods_of(records));
+    std::vector<Food> foods = foods_of(records);
+    MeasuresFile measures(measures_path_for(db_path));
+    if (measures.open(db_path)) {
+        for (Food& food : foods) food.measures = measures.lookup(food.name);
+    }
+    out << format_food_csv(foods);
     return out.good() ? 0 : 1;
 }
 
@@ -262,6 +292,7 @@ std::optional<std::string> food_name_problem(std::string_view name) {
 FoodList parse_food_csv(std::string_view text) {
     FoodList list;
     bool header_seen = false;
+    bool with_measures = false;
     std::size_t line_number = 0;
     while (!text.empty()) {
         ++line_number;
@@ -275,8 +306,10 @@ FoodList parse_food_csv(std::string_view text) {
             header_seen = true;
             std::string header = std::string(line);
             for (char& c : header) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            if (header != "name,calories") {
-                list.problems.push_back({line_number, "the first line must be the header name,calories"});
+            with_measures = header == "name,calories,measures";
+            if (header != "name,calories" && !with_measures) {
+                list.problems.push_back(
+                    {line_number, "the first line must be the header name,calories or name,calories,measures"});
             }
             continue;
         }
@@ -285,11 +318,16 @@ FoodList parse_food_csv(std::string_view text) {
             list.problems.push_back({line_number, fields.error});
             continue;
         }
-        if (fields.fields.size() != 2) {
-            list.problems.push_back({line_number, "expected 2 fields, name and calories, found " +
-                                                      std::to_string(fields.fields.size())});
+        if (fields.fields.size() != 2 && !(with_measures && fields.fields.size() == 3)) {
+            list.problems.push_back({line_number, with_measures
+                                                      ? "expected 2 or 3 fields, name, calories and measures, found " +
+                                                            std::to_string(fields.fields.size())
+                                                      : "expected 2 fields, name and calories, found " +
+                                                            std::to_string(fields.fields.size())});
             continue;
         }
+        MeasureList measures = parse_measures(fields.fields.size() == 3 ? fields.fields[2] : std::string());
+        if (!measures.error.empty()) list.problems.push_back({line_number, measures.error});
         std::string name = to_capitals(fields.fields[0]);
         std::optional<std::string> name_problem = food_name_problem(name);
         std::optional<int> calories = parse_calories(fields.fields[1]);
@@ -300,27 +338,37 @@ FoodList parse_food_csv(std::string_view text) {
                                                       : "the calories \"" + fields.fields[1] +
                                                             "\" are not a whole number from 0 to 9999"});
         }
-        if (!name_problem && calories) list.foods.push_back({std::move(name), *calories, line_number});
+        if (!name_problem && calories && measures.error.empty()) {
+            list.foods.push_back({std::move(name), *calories, line_number, std::move(measures.measures)});
+        }
     }
     if (!header_seen) list.problems.push_back({0, "the file is empty: no header line name,calories"});
     return list;
 }
 
 std::string format_food_csv(std::span<const Food> foods) {
-    std::string out = "name,calories\n";
-    for (const Food& food : foods) {
-        if (food.name.find_first_of(",\"") == std::string::npos) {
-            out += food.name;
-        } else {
-            out += '"';
-            for (char c : food.name) {
-                if (c == '"') out += '"';
-                out += c;
-            }
-            out += '"';
+    bool with_measures = std::any_of(foods.begin(), foods.end(), [](const Food& f) { return !f.measures.empty(); });
+    std::string out = with_measures ? "name,calories,measures\n" : "name,calories\n";
+    auto field = [&out](std::string_view text) {
+        if (text.find_first_of(",\"") == std::string::npos) {
+            out += text;
+            return;
         }
+        out += '"';
+        for (char c : text) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    };
+    for (const Food& food : foods) {
+        field(food.name);
         out += ',';
         out += std::to_string(food.calories);
+        if (with_measures) {
+            out += ',';
+            field(format_measures(food.measures));
+        }
         out += '\n';
     }
     return out;

@@ -9,20 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "files/food_database.hpp"
+#include "files/food_measures.hpp"
 #include "files/food_record.hpp"
 
 namespace nutrilog {
-
-// The lookup's two constants tied to the ends of the database: the name of
-// the first food, and a key that must sort below the last record's key and
-// not below the key of the record before it.
-inline constexpr std::string_view kFirstFoodName = "100% BRAN CEREAL";
-inline constexpr std::string_view kLastPageKey = "YOG";
 
 struct Food {
     std::string name;  // capitals, without the blank fill
     int calories = 0;  // 0 to 9999
     std::size_t line = 0;  // where it came from (CSV line, or 0)
+    std::vector<Measure> measures = {};  // household measures, from the optional third column
 };
 
 // Something wrong with the input; line 0 when it concerns no single line.
@@ -45,13 +42,16 @@ std::string to_capitals(std::string_view text);
 std::optional<std::string> food_name_problem(std::string_view name);
 
 // Reads the food CSV: the header line "name,calories", then one food per
-// line as name,calories. Fields follow RFC 4180 (a name holding a comma or
-// a double quote is enclosed in double quotes, inner quotes doubled); lines
-// end in LF or CR LF; blank lines are skipped. Names are turned into
-// capitals. Every bad line is reported with its number.
+// line as name,calories; or the header "name,calories,measures", where a
+// line may add a third field of household measures (parse_measures).
+// Fields follow RFC 4180 (a field holding a comma or a double quote is
+// enclosed in double quotes, inner quotes doubled); lines end in LF or CR
+// LF; blank lines are skipped. Names are turned into capitals. Every bad
+// line is reported with its number.
 FoodList parse_food_csv(std::string_view text);
 
-// The CSV for `foods` in the format parse_food_csv reads.
+// The CSV for `foods` in the format parse_food_csv reads; with the measures
+// column when any food has measures.
 std::string format_food_csv(std::span<const Food> foods);
 
 struct RecordSet {

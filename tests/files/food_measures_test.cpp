@@ -1,0 +1,277 @@
+#include "files/food_measures.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/food_database.hpp"
+#include "mkdb/food_db_builder.hpp"
+#include "files/food_record.hpp"
+#include "support/food_fixture.hpp"
+
+namespace nutrilog {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+TEST(MeasureColumn, ReadsCountsLabelsAndGrams) {
+    struct Case {
+        std::string text;
+        std::vector<Measure> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"1 cup=227 | 1 tbsp=14.2 | 1 stick=113",
+         {{"CUP", 22700}, {"TBSP", 1420}, {"STICK", 11300}}},
+        // The count divides the grams: the weight of one is kept.
+        {"1/2 cup=120", {{"CUP", 24000}}},
+        {"1 1/2 cups, sliced=150", {{"CUPS, SLICED", 10000}}},
+        {"0.333 cup=80", {{"CUP", 24024}}},
+        {"3 pieces=45|slice=28.35", {{"PIECES", 1500}, {"SLICE", 2835}}},
+        {"  1   medium  (3\" dia)  =  182 ", {{"MEDIUM (3\" DIA)", 18200}}},
+        // A number that is part of the label's words is not a count.
+        {"1 10 oz package=283", {{"10 OZ PACKAGE", 28300}}},
+        {"2 1/2-inch slices=30", {{"1/2-INCH SLICES", 1500}}},
+        // Half up at the hundredth of a gram: 10 / 3 = 3.333..., 20 / 3 = 6.666...
+        {"3 crackers=10 | 3 chips=20", {{"CRACKERS", 333}, {"CHIPS", 667}}},
+    };
+    for (const Case& c : cases) {
+        MeasureList list = parse_measures(c.text);
+        EXPECT_EQ(list.error, "") << c.text;
+        EXPECT_EQ(list.measures, c.expected) << c.text;
+    }
+}
+
+TEST(MeasureColumn, RefusesWhatCannotBeAMeasure) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"1 cup", "has no \"=grams\""},
+        {"1 cup=", "not a number of grams"},
+        {"1 cup=12.345", "at most two decimals"},
+        {"1 cup=-5", "not a number of grams"},
+        {"0 cup=5", "counts zero"},
+        {"1/0 cup=5", "does not begin with a count"},
+        {"1.5.2 cup=5", "does not begin with a count"},
+        {"1=28", "has no name"},
+        {"1 cup=227 |", "has no \"=grams\""},
+        {"1 a measure name far too long=5", "longer than 24 characters"},
+        {"1 cup=0", "must weigh 0.01 to 99.99 ounces"},
+        {"1 cup=0.1", "must weigh 0.01 to 99.99 ounces"},  // 0.0035 oz rounds to 0.00
+        {"1 pot=2835", "must weigh 0.01 to 99.99 ounces"},  // 100.00 oz
+        {"1 cup=227 | 1 CUP=240", "CUP is given twice"},
+        {"1 caf\xC3\xA9=5", "not printable ASCII"},
+    };
+    for (const Case& c : cases) {
+        MeasureList list = parse_measures(c.text);
+        EXPECT_THAT(list.error, HasSubstr(c.error)) << c.text;
+    }
+    std::string many;
+    for (std::size_t i = 0; i <= kMostMeasuresPerFood; ++i) many += "| " + std::to_string(i) + "X=" + "5 ";
+    EXPECT_THAT(parse_measures(many.substr(2)).error, HasSubstr("more than 30 measures"));
+    EXPECT_EQ(parse_measures("1 pot=2834.7").error, "");  // 99.99 oz
+}
+
+TEST(MeasureColumn, FormatsWhatItReads) {
+    std::vector<Measure> measures = {{"CUP", 22700}, {"TBSP", 1420}, {"MEDIUM (3\" DIA)", 18235}, {"CHIP", 333}};
+    std::string text = format_measures(measures);
+    EXPECT_EQ(text, "1 CUP=227 | 1 TBSP=14.2 | 1 MEDIUM (3\" DIA)=182.35 | 1 CHIP=3.33");
+    EXPECT_EQ(parse_measures(text).measures, measures);
+}
+
+TEST(MeasureColumn, OuncesOfOneRoundHalfUpFromTheGrams) {
+    EXPECT_EQ(measure_ounces({"SLICE", 2800}), 99);     // 0.98767
+    EXPECT_EQ(measure_ounces({"CUP", 22700}), 801);     // 8.00719
+    EXPECT_EQ(measure_ounces({"OUNCE", 2835}), 100);    // 1.00002
+    EXPECT_EQ(measure_ounces({"HALF", 14175}), 500);    // 5.00009
+    EXPECT_EQ(measure_ounces({"TINY", 14}), 0);
+}
+
+TEST(FoodCsvMeasures, TheThirdColumnIsOptional) {
+    FoodList with = parse_food_csv(
+        "name,calories,measures\n"
+        "BREAD,75,\"1 slice=28 | 1 cup, crumbs=45\"\n"
+        "butter,203,1 tbsp=14.2\n"
+        "WATER,0,\n"
+        "SALT,0\n");
+    EXPECT_THAT(with.problems, IsEmpty());
+    ASSERT_EQ(with.foods.size(), 4u);
+    EXPECT_EQ(with.foods[0].measures, (std::vector<Measure>{{"SLICE", 2800}, {"CUP, CRUMBS", 4500}}));
+    EXPECT_EQ(with.foods[1].measures, (std::vector<Measure>{{"TBSP", 1420}}));
+    EXPECT_THAT(with.foods[2].measures, IsEmpty());
+    EXPECT_THAT(with.foods[3].measures, IsEmpty());
+
+    FoodList without = parse_food_csv("name,calories\nBREAD,75,1 slice=28\n");
+    ASSERT_EQ(without.problems.size(), 1u);
+    EXPECT_THAT(without.problems[0].message, HasSubstr("expected 2 fields"));
+
+    FoodList bad = parse_food_csv("name,calories,measures\nBREAD,75,1 slice\nEGG,40,1 large=50\nX,1,a,b\n");
+    ASSERT_EQ(bad.problems.size(), 2u);
+    EXPECT_EQ(bad.problems[0].line, 2u);
+    EXPECT_THAT(bad.problems[0].message, HasSubstr("\"1 SLICE\" has no \"=grams\""));
+    EXPECT_EQ(bad.problems[1].line, 4u);
+    ASSERT_EQ(bad.foods.size(), 1u);
+    EXPECT_EQ(bad.foods[0].name, "EGG");
+}
+
+int mkdb(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr) {
+    std::ostringstream o;
+    std::ostringstream e;
+    int status = run_mkdb(args, o, e);
+    if (out) *out = o.str();
+    if (err) *err = e.str();
+    return status;
+}
+
+// The forty fixture foods, some of them with measures, as a CSV with the
+// measures column.
+std::string csv_with_measures() {
+    std::vector<Food> foods = food_fixture::foods();
+    for (std::size_t i = 0; i < foods.size(); ++i) {
+        if (i % 3 == 0) foods[i].measures = {{"CUP", 20000 + static_cast<long>(i)}, {"SLICE", 2800}};
+        if (i % 3 == 1) foods[i].measures = {{"PIECE", 1000 + static_cast<long>(i)}};
+    }
+    foods.back().measures = {{"LAST", 100}};
+    return format_food_csv(foods);
+}
+
+struct Built {
+    food_fixture::TempDir dir;
+    std::filesystem::path db = dir / "CALORIE.DAT";
+    std::filesystem::path msr = dir / "CALORIE.MSR";
+    std::filesystem::path csv = dir / "foods.csv";
+    explicit Built(const std::string& text) {
+        food_fixture::write_file(csv, text);
+        std::string err;
+        EXPECT_EQ(mkdb({csv.c_str(), db.c_str()}, nullptr, &err), 0) << err;
+    }
+};
+
+TEST(MeasuresFileBuild, TheDatabaseKeepsItsBytesAndEveryFoodFindsItsMeasures) {
+    Built built(csv_with_measures());
+    EXPECT_EQ(food_fixture::read_file(built.db), food_fixture::database_image());
+    std::string bytes = food_fixture::read_file(built.msr);
+    EXPECT_EQ(bytes.size() % 65, 0u);
+    EXPECT_EQ(bytes.substr(65, 65), std::string(key_view(make_food_key("100% BRAN CEREAL"))) + "CUP" +
+                                        std::string(21, ' ') + "  200.00\n");
+
+    MeasuresFile file(measures_path_for(built.db));
+    ASSERT_TRUE(file.open(built.db)) << file.fault();
+    std::vector<Food> foods = parse_food_csv(csv_with_measures()).foods;
+    for (const Food& food : foods) EXPECT_EQ(file.lookup(food.name), food.measures) << food.name;
+    EXPECT_THAT(file.lookup("100% BRAN CEREAL"), ElementsAre(Measure{"CUP", 20000}, Measure{"SLICE", 2800}));
+    // Names that are not foods, below, between and above them all.
+    for (std::string_view name : {"", "0", "BACON 0", "CHEESE", "ZZZZ"}) EXPECT_THAT(file.lookup(name), IsEmpty());
+
+    // Dumping gives the CSV back, measures included.
+    std::string out;
+    ASSERT_EQ(mkdb({"--dump", built.db.c_str()}, &out), 0);
+    EXPECT_EQ(out, csv_with_measures());
+}
+
+TEST(MeasuresFileBuild, ACsvWithoutMeasuresLeavesNoMeasuresFile) {
+    Built built(csv_with_measures());
+    ASSERT_TRUE(std::filesystem::exists(built.msr));
+    food_fixture::write_file(built.csv, food_fixture::csv());
+    ASSERT_EQ(mkdb({built.csv.c_str(), built.db.c_str()}), 0);
+    EXPECT_FALSE(std::filesystem::exists(built.msr));
+    EXPECT_EQ(food_fixture::read_file(built.db), food_fixture::database_image());
+    MeasuresFile file(built.msr);
+    EXPECT_FALSE(file.open(built.db));
+    EXPECT_THAT(file.lookup("100% BRAN CEREAL"), IsEmpty());
+}
+
+TEST(MeasuresFileOpen, DamageOrAnotherDatabaseTurnsMeasuresOff) {
+    Built built(csv_with_measures());
+    const std::string good = food_fixture::read_file(built.msr);
+    auto changed = [&](std::size_t at, std::string_view bytes) {
+        std::string copy = good;
+        copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string fault;
+    };
+    const std::size_t line2 = 65;
+    const std::size_t line3 = 130;
+    const Case cases[] = {
+        {"empty", "", "not a whole number"},
+        {"cut short", good.substr(0, good.size() - 1), "not a whole number"},
+        {"one line missing", good.substr(0, good.size() - 65), "count does not match"},
+        {"another magic", changed(0, "NUTRILOG-MEASURES-2"), "header is damaged"},
+        {"header without its line end", changed(64, " "), "header is damaged"},
+        {"another database", changed(20, "000000000001"), "another food database"},
+        {"names out of order", changed(line3, "0"), "line 3: the names are out of order"},
+        {"a name beginning with a blank", changed(line2, " "), "line 2: the food name is not a name"},
+        {"a control byte in a label", changed(line2 + 33, "\x1B"), "not printable"},
+        {"a blank label", changed(line2 + 32, "   "), "has no name"},
+        {"grams not digits", changed(line2 + 56, "  2x0.00"), "not a number of grams"},
+        {"grams without decimals", changed(line2 + 56, "     200"), "not a number of grams"},
+        {"zero grams", changed(line2 + 56, "    0.00"), "must weigh"},
+        {"a line end missing", changed(line2 + 64, " "), "line 2: does not end with a line end"},
+    };
+    for (const Case& c : cases) {
+        food_fixture::write_file(built.msr, c.bytes);
+        MeasuresFile file(built.msr);
+        EXPECT_FALSE(file.open(built.db)) << c.name;
+        EXPECT_THAT(file.fault(), HasSubstr(c.fault)) << c.name;
+        EXPECT_THAT(file.lookup("100% BRAN CEREAL"), IsEmpty()) << c.name;
+    }
+
+    // The database rebuilt with one calorie count changed: the old measures
+    // file no longer belongs to it.
+    food_fixture::write_file(built.msr, good);
+    std::string db = food_fixture::read_file(built.db);
+    db[64] = db[64] == '9' ? '8' : '9';
+    food_fixture::write_file(built.db, db);
+    MeasuresFile stale(built.msr);
+    EXPECT_FALSE(stale.open(built.db));
+    EXPECT_THAT(stale.fault(), HasSubstr("another food database"));
+
+    MeasuresFile missing(built.dir / "NONE.MSR");
+    EXPECT_FALSE(missing.open(built.db));
+    MeasuresFile directory(built.dir.path());
+    EXPECT_FALSE(directory.open(built.db));
+}
+
+TEST(MeasuresFileOpen, AFoodWithTooManyMeasuresIsDamage) {
+    std::vector<FoodWithMeasures> foods = {{"BREAD", {}}};
+    for (std::size_t i = 0; i <= kMostMeasuresPerFood; ++i) foods[0].measures.push_back({"M" + std::to_string(i), 100});
+    food_fixture::TempDir dir;
+    std::filesystem::path db = food_fixture::write_database(dir.path());
+    food_fixture::write_file(measures_path_for(db), measures_file_bytes(foods, food_fixture::read_file(db)));
+    MeasuresFile file(measures_path_for(db));
+    EXPECT_FALSE(file.open(db));
+    EXPECT_THAT(file.fault(), HasSubstr("line 32: more than 30 measures for one food"));
+}
+
+TEST(MeasuresFileLookup, FindsEveryFoodOfALargeFileByBinarySearch) {
+    std::vector<FoodWithMeasures> foods;
+    for (int i = 0; i < 5000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FOOD %05d", i * 7 % 5000);
+        foods.push_back({name, {}});
+        for (int m = 0; m < i % 4; ++m) foods.back().measures.push_back({"M" + std::to_string(m), 100L + i});
+    }
+    food_fixture::TempDir dir;
+    std::filesystem::path db = food_fixture::write_database(dir.path());
+    food_fixture::write_file(measures_path_for(db), measures_file_bytes(foods, food_fixture::read_file(db)));
+    MeasuresFile file(measures_path_for(db));
+    ASSERT_TRUE(file.open(db)) << file.fault();
+    for (const FoodWithMeasures& food : foods) ASSERT_EQ(file.lookup(food.name), food.measures) << food.name;
+    EXPECT_THAT(file.lookup("FOOD"), IsEmpty());
+    EXPECT_THAT(file.lookup("FOOD 99999"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace nutrilog
