@@ -19,7 +19,8 @@ cleanup() {
 trap cleanup EXIT
 
 # start_app [WIDTH HEIGHT [TERM]]: runs nutrilog in $WORK; its exit status
-# lands in $WORK/status and the pane stays after it ends.
+# lands in $WORK/status and the pane stays after it ends. APP_PREFIX, when
+# set, is a command line that runs the program (prlimit with its options).
 start_app() {
     local width=${1:-80} height=${2:-25} term=${3:-xterm-256color}
     rm -f "$WORK/status"
@@ -27,7 +28,7 @@ start_app() {
     RUNS=$((RUNS + 1))
     SOCK="$SOCK_BASE-$RUNS"
     tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
-        "cd '$WORK' && TERM=$term '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+        "cd '$WORK' && TERM=$term ${APP_PREFIX:-} '$BIN'; echo \$? > '$WORK/status'; sleep 600"
     tmux -L "$SOCK" set-option -t e2e status off >/dev/null
 }
 
