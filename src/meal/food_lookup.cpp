@@ -176,12 +176,9 @@ private:
             read_next();
             return;
         }
-        // No key sorts above the last-page key: walk to the last record.
+        // No key sorts above the last-page key: the last record is the page.
         foods().record().blank_key();
-        foods().start(StartRelation::greater, kBlankName);
-        while (read_next().ok()) {
-        }
-        read_previous();
+        marked(foods().read_last());
     }
 
     FileStatus read_next() { return marked(foods().read_next()); }
