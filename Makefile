@@ -9,7 +9,7 @@ FUZZ_MERGE ?= 0
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 PACKAGES   := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux \
-              clang libclang-rt-14-dev
+              clang libclang-rt-14-dev python3
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test test-fast fuzz fuzz-build fuzz-short bench foods install clean
@@ -66,8 +66,10 @@ bench: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The food list and its map of USDA numbers to names, derived from the USDA table.
 foods:
-	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv
+	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv \
+	  --golden data/derive/golden_names.tsv
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fields/digit_field.hpp"
+#include "fields/typed_amount.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {
@@ -79,6 +80,18 @@ void typed_text(FuzzedDataProvider& in) {
         const FieldValue wider = parse_typed(text, n + 1, d);
         if (v.fits) check(wider.fits && wider.digits == "0" + v.digits, "parse_typed: widening changed the value");
         check(wider.digits.substr(1) == v.digits, "parse_typed: low digits depend on the width");
+    }
+    // An amount reads as a typed number unless it holds a slash; a fraction
+    // that reads keeps the width and widens like any number.
+    const std::optional<FieldValue> amount = parse_amount(text, n, d);
+    if (text.find('/') == std::string::npos) {
+        check(amount && amount->digits == v.digits && amount->fits == v.fits, "parse_amount differs without a slash");
+    } else if (amount) {
+        check_field(*amount, n, "parse_amount");
+        if (n < kMaxDigits && amount->fits) {
+            const std::optional<FieldValue> wider = parse_amount(text, n + 1, d);
+            check(wider && wider->fits && wider->digits == "0" + amount->digits, "parse_amount: widening changed the value");
+        }
     }
 }
 

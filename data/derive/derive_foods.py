@@ -1,2578 +1,183 @@
 #!/usr/bin/env python3
 """Derive the food list (data/foods.csv) from the USDA food energy table.
 
-Usage: derive_foods.py SOURCE.tsv OUT.csv [--review REVIEW.tsv]
+Usage: derive_foods.py SOURCE.tsv OUT.csv [--golden GOLDEN.tsv] [--review REVIEW.tsv]
 
-The naming rules come first in this file, then the engine that applies them.
+How a food gets its name, in order:
+  1. Left out: the groups and descriptions of rules.EXCLUDED_GROUPS and rules.EXCLUDE.
+  2. name_overrides.tsv gives the name of a single food by its USDA number.
+  3. Otherwise the general rules of rules.py turn the USDA description into a
+     name: spelling fixes, noise words, renaming rules by food group, part
+     names; text in braces is a qualifier kept only to tell two foods apart.
+  4. Foods that end up with one name are merged (the most typical kept) or
+     told apart by their qualifiers; a name over 32 characters is abbreviated
+     after its first word, and left out when it still does not fit.
+  5. aliases.tsv adds second names of a food (plain words, plurals, the
+     names people say); they carry the food's USDA number and calories.
+  6. The ends the food lookup relies on are checked and arranged, and every
+     row of landings.tsv must land where it says.
+A rule, override or alias that changes no food stops the run with its line,
+and so does a renaming rule that names only one food (it belongs in
+name_overrides.tsv). GOLDEN.tsv receives every food's USDA number and name.
 """
 
-import copy
+import ast
 import csv
 import re
 import sys
 from decimal import Decimal, ROUND_HALF_UP
 from pathlib import Path
 
-# ---------------------------------------------------------------------------
-# Rules
-# ---------------------------------------------------------------------------
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import rules as R  # noqa: E402
+from measures import HouseholdMeasures  # noqa: E402
 
+HERE = Path(__file__).resolve().parent
 NAME_WIDTH = 32
 RECORD_FOODS = 16
 FIRST_FOOD = "100% BRAN CEREAL"
 FIRST_FOOD_NDB = "08053"
 LAST_PAGE_KEY = "YOG"
-GRAMS_PER_OUNCE = Decimal("0.283495")
-
-# Typed at the food-name prompt, each of these must land on a food whose name
-# begins with the second word ("BA gets BACON").
-LANDINGS = [("BA", "BACON")] + [(w, w) for w in (
-    "APPLE", "BANANA", "BACON", "BEEF", "BREAD", "BROCCOLI", "BUTTER", "CHEESE", "CHICKEN", "COFFEE",
-    "EGG", "MILK", "OATMEAL", "ORANGE", "PASTA", "PEANUT BUTTER", "PIZZA", "POTATO", "RICE", "SALMON",
-    "TOMATO", "TUNA", "YOGURT")]
-
-# Plain words that also name the kind most people mean, so that typing the word lands on it; the
-# food keeps its full name too (USDA number of the food).
-PLAIN_NAMES = [
-    ("BREAD", "18069"), ("CHEESE", "01009"), ("PIZZA", "21299"), ("SALMON", "15237"),
-    ("TUNA", "15121"), ("YOGURT", "01116"),
-]
-
-# Groups left out entirely: baby foods (03).
-EXCLUDED_GROUPS = {"03"}
-
-# Foods left out, matched against the cleaned lower-case description.
-EXCLUDE = [
-    r"^babyfood", r"^infant formula", r"\binfant\b", r"\btoddler\b",
-    r"^milk, human", r"industrial", r"calculator",
-]
-
-# Spelling slips in the source, fixed before anything else.
-TYPOS = [
-    (r"mcdoanld", "mcdonald"), (r"draiend", "drained"), (r"soilds", "solids"),
-    (r"unpreapred", "unprepared"), (r"boiled\. drained", "boiled, drained"),
-    (r"orgnaic", "organic"), (r"itallian", "italian"), (r"novelites", "novelties"),
-    (r"kellog's", "kellogg's"), (r"oscar mayer\.", "oscar mayer,"),
-    (r"carl buddig\.", "carl buddig,"), (r"caramels\. dark", "caramels, dark"),
-    (r"game meat ,", "game meat,"), (r"separable separable", "separable"),
-    (r"\\$", ""), (r"gelatin desserts,,", "gelatin desserts,"), (r"propionate\(", "propionate ("),
-    (r"\(ribs 10- 12\)", "(ribs 10-12)"), (r"boneless separable", "boneless, separable"),
-    (r'1/8"fat', '1/8" fat'), (r"patty cooked", "patty, cooked"), (r"\) separable", "), separable"), (r"flat half separable", "flat half, separable"),
-]
-
-# Phrases that never change the calories of a food and only crowd the name:
-# salt and sodium, added vitamins and minerals, enrichment.  Removed anywhere.
-NOISE = [
-    r"\((?:includes?|include) [^)]*\)", r"\(n x \d\.\d\d\)", r"crude protein basis",
-    r"\((?:fat free (?:or|and) skim)\)",
-    r"(?:with|without) (?:added )?(?:table )?salt(?: added)?(?: in processing)?",
-    r"salt (?:not )?added in processing", r"no salt added", r"no salt",
-    r"low salt",
-    r"without added sodium", r"(?:un)?salted", r"(?:with|without) salt",
-    r"protein[- ]fortified",
-    r"(?:with|without) added (?:vitamins?|ascorbic acid|calcium|nutrients|nonfat milk solids|"
-    r"potassium|sodium|thiamin|niacin|iron|omega|fiber|vitamin)[^,]*",
-    r"(?:fortified|enriched) with [^,]*", r"low-sodium",
-    r"(?:with )?(?:added )?(?:calcium, )?vitamins? a(?:,| and) (?:vitamin )?(?:c|d)(?: and e)?",
-    r"with (?:added )?vitamins? [a-e](?:(?:,|, and| and) [a-e])*(?:,? and e added)?", r"vitamin e added",
-    r"(?:and )?vitamin (?:a|c|d|e)", r"and calcium",
-    r"(?:vitamin d|calcium) fortified", r"(?:not |un)?fortified", r"(?:un)?enriched",
-    r"(?:with|without) calcium propionate", r"with ca prop", r"(?:un)?bleached",
-    r"(?:with|without) ascorbic acid", r"ascorbic acid added", r"with iron",
-    r"with vitamin c", r"with high vitamin c", r"vitamin c added",
-    r"(?:contains|with|without|higher) caffeine", r"decaffeinated", r"half the caffeine", r"salt",
-    r"no sodium added", r"\(sorbitol\)",
-    r"bone removed", r"in-store bakery",
-    r"made with (?:margarine|butter|low fat \(2%\) milk|nonfat dry milk)",
-]
-
-# Description parts dropped wherever they stand alone between commas.
-DROP_PARTS = {
-    "solids and liquids", "solids and liquid", "regular pack", "all commercial varieties",
-    "all varieties", "all types", "all areas", "year round average", "mixed species",
-    "commercial", "commercially prepared", "single brand", "all grades", "all classes",
-    "broilers or fryers", "ready-to-serve", "ready to serve", "ready-to-eat", "ready-to-drink",
-    "unheated", "as purchased", "unprepared", "fresh", "canned entree", "frozen entree",
-    "separable lean and fat", "enhanced", "domestic", "bone-in", "boneless", "lip-on",
-    "lip off", "meat only", "bone in", "not breaded", "dry form", "plain", "regular",
-}
-
-# Cooking terms: "cooked" goes when a method follows it.
-METHODS = (
-    "fried", "hard-boiled", "omelet", "poached", "scrambled", "roasted", "broiled",
-    "braised", "stewed", "simmered", "boiled", "baked", "grilled", "pan-fried",
-    "pan-broiled", "microwaved", "steamed", "stir-fried", "rotisserie", "heated",
-    "pan-browned", "crumbles", "candied", "sauteed", "smoked", "mashed", "breaded",
-)
-
-PART_MAP = {
-    "cooked, dry heat": "baked", "dry heat": "baked", "cooked, moist heat": "steamed",
-    "moist heat": "steamed", "drained solids": "drained", "boiled, drained": "boiled",
-    "prepared-from-recipe": "homemade", "prepared from recipe": "homemade",
-    "home-prepared": "homemade", "home prepared": "homemade", "home recipe": "homemade",
-    "prepared with equal volume water": "with water",
-    "prepared with equal volume milk": "with milk",
-    "prepared with water": "with water", "prepared with whole milk": "with milk",
-    "frozen concentrate, undiluted": "frozen concentrate", "undiluted": "",
-    "microwave": "microwaved", "cooked with water": "cooked", "prepared with boiling water": "cooked",
-}
-
-# Preference when several foods end up with one name: the lowest score is kept.
-PENALTIES = [
-    (r"with salt|salted|no salt|sodium|low salt", 4),
-    (r"\bunenriched|without calcium propionate|unbleached", 1),
-    (r"usda commodity", 8), (r"protein-fortified|protein fortified", 3),
-    (r"\bchoice\b", 1), (r"\bselect\b", 2), (r"\bprime\b", 3),
-    (r'trimmed to 0" fat', 1), (r'trimmed to 1/4" fat', 2), (r'trimmed to 1/2" fat', 3),
-    (r"boneless", 1), (r"imported", 3), (r"with added", 1), (r"fortified", 1),
-]
-
-# Renaming rules: (groups, pattern, replacement), applied in order to the
-# cleaned lower-case description of every food of the listed groups (None: all
-# groups).  A result beginning with "-" leaves the food out.  Text in braces is
-# a qualifier kept only when it is needed to tell two foods apart.
-RULES = []
-SINGULAR = {}
-
-
-def rules(groups, pairs):
-    RULES.extend((groups, pat, rep) for pat, rep in pairs)
-
-
-rules(None, [
-    (r"\bdietetic or low calorie\b|\bdietetic\b", "diet"),
-    (r"\bfat-free\b", "fat free"), (r"\blow-fat\b", "low fat"), (r"\blowfat\b", "low fat"),
-    (r"\bready to eat\b", "ready-to-eat"), (r"\bw/ ?", "with "),
-])
-
-# Dairy and egg.
-rules("01 42 43 44", [
-    (r"^butter, (?:salted|without salt)$", "butter"),
-    (r"^butter oil, anhydrous", "butter oil"),
-    (r"^butter, light, stick", "butter, light"),
-    (r"^cheese, cottage, creamed, large or small curd", "cottage cheese"),
-    (r"^cheese, cottage, nonfat, uncreamed, dry, large or small curd", "cottage cheese, nonfat"),
-    (r"^cheese, cottage, (?:creamed, )?(?:lowfat|low fat), (\d)% milkfat", r"cottage cheese, \1%"),
-    (r"^cheese, cottage, (?:creamed, )?", "cottage cheese, "),
-    (r"^cheese, cream\b", "cream cheese"),
-    (r"^cheese, pasteurized process, (?:cheddar or )?american(?:, fortified)?", "cheese, american"),
-    (r"^cheese, pasteurized process, ([a-z]+)", r"cheese, \1, processed"),
-    (r"^cheese (food|spread|product), (?:pasteurized process|cold pack), ", r"cheese \1, "),
-    (r"(?:with|without) di sodium phosphate", ""),
-    (r"^cheese, (?:mexican|dry white|fresh|white), (queso \w+)", r"cheese, \1"),
-    (r"^cheese, mexican,? blend", "cheese, mexican blend"),
-    (r"^cheese, (low fat|low-sodium), cheddar or colby", r"cheese, cheddar, \1"),
-    (r"^cheese, goat, (\w+) type", r"cheese, goat, \1"),
-    (r"^cheese, american cheddar, imitation", "cheese, american, imitation"),
-    (r"^imitation cheese, american or cheddar, low cholesterol", "cheese, american, imitation {low cholesterol}"),
-    (r"^usda commodity, cheese, ", "cheese, "),
-    (r"^parmesan cheese topping, fat free", "cheese, parmesan topping, fat free"),
-    (r"^kraft cheez whiz light .*", "cheez whiz, light"),
-    (r"^kraft cheez whiz .*", "cheez whiz"),
-    (r"^kraft free singles .*", "cheese, american, fat free {kraft singles}"),
-    (r"^kraft velveeta light .*", "velveeta, light"),
-    (r"^kraft velveeta .*", "velveeta"),
-    (r"^kraft breakstone's free fat free sour cream", "sour cream, fat free {breakstone's}"),
-    (r"^kraft breakstone's reduced fat sour cream", "sour cream, reduced fat {breakstone's}"),
-    (r"^kraft breyers light n' lively lowfat strawberry yogurt.*", "yogurt, strawberry, light n' lively"),
-    (r"^kraft breyers smooth & creamy lowfat strawberry yogurt.*", "yogurt, strawberry, smooth & creamy"),
-    (r"^kraft breyers light nonfat strawberry yogurt.*", "yogurt, strawberry, light, nonfat"),
-    (r"^kraft breyers lowfat strawberry yogurt.*", "yogurt, strawberry, low fat {breyers}"),
-    (r"^reddi wip fat free whipped topping", "whipped cream, fat free {reddi wip}"),
-    (r"^cream, (?:fluid, )?half and half", "half and half"),
-    (r"^cream, fluid, light \(coffee cream or table cream\)", "cream, light"),
-    (r"^cream, fluid, ", "cream, "),
-    (r"^cream, whipped, cream topping, pressurized", "whipped cream, pressurized"),
-    (r"^cream, sour, (reduced fat), cultured", r"sour cream, \1"),
-    (r"^cream, sour, cultured", "sour cream"),
-    (r"^sour cream, imitation, cultured", "sour cream, imitation"),
-    (r"^sour dressing, .*", "sour cream, imitation, filled"),
-    (r"^cream substitute, (liquid|powdered), light", r"creamer, nondairy, \1, light"),
-    (r"^cream substitute, (liquid|powdered), with .*", r"creamer, nondairy, \1"),
-    (r"^cream substitute, ", "creamer, nondairy, "),
-    (r"^creamer, nondairy, flavored", "creamer, flavored"),
-    (r"\bpowdered\b", "powder"),
-    (r"^dessert topping, powder, 1.5 ounce prepared with 1/2 cup milk", "whipped topping, from mix"),
-    (r"^dessert topping, powder", "whipped topping, dry mix"),
-    (r"^dessert topping, semi solid, frozen", "whipped topping, frozen"),
-    (r"^dessert topping, ", "whipped topping, "),
-    (r"^whipped cream substitute, dietetic, made from powder mix", "whipped topping, diet, from mix"),
-    (r"^milk, filled, fluid, .*", "milk, filled"),
-    (r"^milk substitutes, fluid.*", "milk substitute"),
-    (r"^milk, whole, 3.25% milkfat$", "milk"),
-    (r"^milk, producer, fluid, 3.7% milkfat", "milk, 3.7% fat, from farm"),
-    (r"^milk, (?:reduced fat, |lowfat, |low fat, )?fluid, (\d)% (?:milkfat|fat)", r"milk, \1%"),
-    (r"^milk, (?:nonfat, fluid|fluid, nonfat)", "milk, skim"),
-    (r"^milk, buttermilk, (?:fluid, )?(?:cultured, )?", "buttermilk, "),
-    (r"^milk, low sodium, fluid", "milk"),
-    (r"^milk, dry, nonfat, regular", "milk, dry, nonfat"),
-    (r"^milk, canned, condensed, sweetened", "milk, sweetened condensed"),
-    (r"^milk, canned, evaporated", "milk, evaporated"),
-    (r"^milk, chocolate, fluid, commercial, (whole|reduced fat|low fat)", r"chocolate milk, \1"),
-    (r"^chocolate milk, whole", "chocolate milk"),
-    (r"^milk, chocolate beverage, hot cocoa, homemade", "hot cocoa, homemade"),
-    (r"^milk, (goat|sheep), fluid", r"milk, \1"),
-    (r"^milk, indian buffalo, fluid", "milk, buffalo"),
-    (r"^milk shakes, thick (\w+)", r"milkshake, \1, thick"),
-    (r"^milk dessert bar, frozen, made from low fat milk", "milk dessert bar, frozen"),
-    (r"^milk, imitation, non-soy", "milk, imitation"),
-    (r", \d+ grams protein per 8 ounce", ""),
-    (r"^yogurt, plain, skim milk", "yogurt, plain, nonfat"),
-    (r"^yogurt, vanilla or lemon flavor, nonfat milk, sweetened with low-calorie sweetener",
-     "yogurt, vanilla, nonfat, light"),
-    (r"^yogurt, vanilla flavor, low fat milk, sweetened with low calorie sweetener",
-     "yogurt, vanilla, low fat, light"),
-    (r"^yogurt, fruit, low fat, with low calorie sweetener", "yogurt, fruit, low fat, light"),
-    (r"^yogurt, fruit variety, nonfat", "yogurt, fruit, nonfat"),
-    (r"^yogurt, chocolate, nonfat milk", "yogurt, chocolate, nonfat"),
-    (r"^yogurt, frozen, flavors not chocolate, nonfat milk, with low-calorie sweetener",
-     "frozen yogurt, nonfat, light"),
-    (r"^egg, whole, raw, fresh$", "egg"),
-    (r"^egg, (white|yolk)\b", r"egg \1"),
-    (r"^egg, whole, ", "egg, "),
-    (r"^egg, (duck|goose|quail|turkey), whole", r"egg, \1"),
-    (r"^(eggs?\b.*?), raw\b", r"\1"),
-    (r"^eggs, ", "egg, "),
-    (r", glucose reduced", ""),
-    (r"^egg mix, usda commodity", "egg mix"),
-    (r"^ice cream, soft serve, (\w+)", r"ice cream, \1, soft serve"),
-    (r"^ice cream, bar or stick, chocolate covered", "ice cream bar, chocolate covered"),
-    (r"^ice cream cone, chocolate covered, with nuts, flavors other than chocolate",
-     "ice cream cone, chocolate covered, nuts"),
-    (r"^ice cream sandwich, made with light ice cream, vanilla", "ice cream sandwich, light"),
-    (r"^ice cream sandwich, vanilla, light, no sugar added", "ice cream sandwich, light, no sugar"),
-    (r"^fat free ice cream, no sugar added, flavors other than chocolate",
-     "ice cream, fat free, no sugar added"),
-    (r"^nutritional supplement for people with diabetes, liquid", "nutrition drink, diabetic"),
-    (r"^protein supplement, milk based, muscle milk( light)?, powder", r"muscle milk\1, powder"),
-])
-
-# Spices and herbs.
-rules("02", [
-    (r"^spices, ", ""), (r"^pepper, red or cayenne", "cayenne pepper"),
-    (r"^salt, table", "salt"), (r"^mustard, prepared, yellow", "mustard, yellow"),
-    (r"^capers, canned", "capers"), (r"^horseradish, prepared", "horseradish"),
-    (r"^campbell soup company, pace, dry taco seasoning mix", "taco seasoning mix"),
-])
-
-# Fats and oils.
-rules("04 42 43 44", [
-    (r"^fat, (beef|mutton) tallow", r"\1 tallow"),
-    (r"^fat, (chicken|duck|turkey|goose)", r"\1 fat"),
-    (r"^meat drippings .*", "meat drippings"),
-    (r"^animal fat, bacon grease", "bacon grease"),
-    (r"^salad dressing, kraft mayo light mayonnaise", "mayonnaise, light {kraft}"),
-    (r"^salad dressing, kraft mayo fat free mayonnaise dressing", "mayonnaise, fat free {kraft}"),
-    (r"^salad dressing, kraft miracle whip light dressing", "miracle whip, light"),
-    (r"^salad dressing, kraft miracle whip free nonfat dressing", "miracle whip, fat free"),
-    (r"^salad dressing, kraft light done right! (\w+) dressing", r"\1 dressing, light"),
-    (r"^salad dressing, kraft free fat free (\w+) dressing", r"\1 dressing, fat free {kraft}"),
-    (r"^salad dressing, kraft zesty italian dressing", "italian dressing, zesty"),
-    (r"^salad dressing, kraft ranch dressing", "ranch dressing {kraft}"),
-    (r"^salad dressing, mayonnaise, light, smart balance, omega plus light",
-     "smart balance omega mayo, light"),
-    (r"^salad dressing, mayonnaise(?: and mayonnaise-type)?, (?:soybean(?: and safflower)? oil|regular)",
-     "mayonnaise"),
-    (r"^salad dressing, mayonnaise, imitation, soybean without cholesterol",
-     "mayonnaise, imitation, no cholesterol"),
-    (r"^salad dressing, mayonnaise, imitation, soybean", "mayonnaise, imitation"),
-    (r"^salad dressing, mayonnaise(?: and mayonnaise-type)?, ", "mayonnaise, "),
-    (r"^salad dressing, mayonnaise type, regular", "mayonnaise-type dressing"),
-    (r"^salad dressing, mayonnaise-like, fat free", "mayonnaise-type dressing, fat free"),
-    (r"^salad dressing, mayonnaise dressing, diet, no cholesterol", "mayonnaise, diet, no cholesterol"),
-    (r"^mayonnaise dressing, no cholesterol", "mayonnaise, no cholesterol"),
-    (r"^mayonnaise, reduced-calorie or diet, cholesterol-free", "mayonnaise, diet, no cholesterol"),
-    (r"^mayonnaise, low calorie or diet", "mayonnaise, diet"),
-    (r"^salad dressing, home recipe, cooked", "cooked salad dressing, homemade"),
-    (r"^salad dressing, home recipe, vinegar and oil", "oil and vinegar dressing"),
-    (r"^salad dressing, french, (?:cottonseed, oil, )?home recipe", "french dressing, homemade"),
-    (r"^salad dressing, blue (?:\+|or) roquefort cheese(?: dressing)?", "blue cheese dressing"),
-    (r"^salad dressing, spray-style dressing, assorted flavors", "spray salad dressing"),
-    (r"^salad dressing, coleslaw$", "coleslaw dressing"),
-    (r"^salad dressing, coleslaw dressing", "coleslaw dressing"),
-    (r"^salad dressing, ([a-z' ]+?)(?: dressing)?(?=,|$)", r"\1 dressing"),
-    (r"^dressing, honey mustard", "honey mustard dressing"),
-    (r"^creamy dressing, made with sour cream and/or buttermilk and oil", "creamy dressing"),
-    (r"^(\w+(?: \w+)? dressing), commercial(?:, regular)?", r"\1"),
-    (r"^sandwich spread, with chopped pickle, regular, unspecified oils", "sandwich spread"),
-    (r"^oil, pam cooking spray, original", "cooking spray {pam}"), (r"^oil, babassu", "-"),
-    (r"^oil, corn, peanut, and olive", "corn-peanut-olive oil"), (r"^oil, (corn|canola) and (canola|soybean)", r"\1-\2 oil"),
-    (r"^oil, vegetable, natreon canola.*", "canola oil"),
-    (r"^oil, cooking and salad, enova, 80% diglycerides", "enova oil"),
-    (r"^oil, soybean lecithin", "lecithin, soybean"),
-    (r"^oil, flaxseed, .*", "flaxseed oil"),
-    (r"^oil, ([a-z ]+?)(?: and ([a-z]+))?(?: and ([a-z]+))?(?=,|$)", r"\1 \2 \3 oil"),
-    (r"^(\w+ oil), salad or cooking", r"\1"),
-    (r"^vegetable oil, palm kernel", "palm kernel oil"),
-    (r"^fish oil, cod liver", "cod liver oil"),
-    (r"^usda commodity food, oil, vegetable, (?:soybean, refined|low saturated fat)", "soybean oil"),
-    (r"^usda commodity food, shortening, .*", "shortening"),
-    (r"\((?:partially )?hydrogenated( and regular)?\)", ""),
-    (r"^(\w+ oil), (?:linoleic|high oleic|mid-oleic|corn).*", r"\1"),
-    (r"^shortening,? (?:household|vegetable|multipurpose|institutional|crisco).*", "shortening"),
-    (r"^shortening,? (?:bread|cake mix|frying|confectionery|special purpose|industrial).*", "-"),
-    (r"^shortening, household, lard and vegetable oil", "shortening, lard and vegetable oil"),
-    (r"^margarine, regular, (?:hard|80% fat, composite, stick)\b.*", "margarine, stick"),
-    (r"^margarine, 80% fat, stick, includes regular and hydrogenated corn and soybean oils",
-     "margarine, stick"),
-    (r"^margarine, regular, liquid\b.*", "margarine, liquid"),
-    (r"^margarine, regular, 80% fat, composite, tub.*", "margarine, tub"),
-    (r"^margarine, regular, unspecified oils.*", "margarine"),
-    (r"^margarine, 80% fat, tub, canola harvest.*", "canola harvest spread"),
-    (r"^margarine spread, approximately 48% fat, tub", "margarine spread, 48% fat"),
-    (r"^margarine(?:-like)?,? (?:margarine-type |margarine-like )?vegetable[ -]oil spread, ", "margarine spread, "),
-    (r"^margarine-like spread with yogurt, (?:approximately )?(\d+% fat)", r"margarine spread w/yogurt, \1"),
-    (r"^margarine-like spread, \(?approximately (\d+% fat)\)?", r"margarine spread, \1"),
-    (r"^margarine-like spread, (smart balance|smart beat|benecol) (.*)", r"\1 \2"),
-    (r"^margarine-like, (?:margarine-butter|butter-margarine) blend.*", "butter-margarine blend"),
-    (r"^margarine-like,? (?:vegetable oil-butter spread|vegetable oil spread)", "margarine spread"),
-    (r"^vegetable oil-butter spread, reduced calorie", "margarine spread, reduced calorie"),
-    (r"^margarine-like spread, ", "margarine spread, "),
-    (r"^margarine-like shortening.*", "-"),
-    (r"^margarine, industrial.*", "-"),
-    (r"^margarine, vegetable oil spread, ", "margarine spread, "),
-    (r"^margarine spread, (?:approximately )?(\d+(?:-\d+)?% fat)", r"margarine spread, \1"),
-    (r"\b(?:composite|unspecified oils|soybean and partially hydrogenated soybean)\b", ""),
-    (r"^(margarine spread.*?), (?:stick/tub/bottle|stick or tub)", r"\1"),
-    (r"^(margarine spread, \d+(?:-\d+)?% fat(?:, (?:tub|stick))?), (?:corn|soybean|unspecified).*", r"\1"),
-    (r"^margarine spread, ", "margarine, "), (r"^margarine spread w/yogurt, ", "margarine with yogurt, "),
-    (r"\bapproximately ", ""),
-    (r"^(margarine spread, \d+% fat), (?:corn|soybean|unspecified).*", r"\1"),
-    (r"^butter replacement, without fat, powder", "butter replacement, powder"),
-])
-
-# Poultry.
-rules("05 42 43", [
-    (r"^chicken, (?:broilers or fryers, )?(?:dark meat, )?breast, skinless, boneless, meat only, enhanced",
-     "chicken breast, enhanced"),
-    (r"^(?:usda commodity,? )?chicken, canned, meat only, (with|drained)", r"chicken, canned, \1"),
-    (r"^chicken, canned, meat only, drained", "chicken, canned"),
-    (r"^poultry food products, ground turkey", "ground turkey"),
-    (r"^ground turkey, (\d+)% lean, (\d+)% fat", r"ground turkey \1/\2"),
-    (r"^ground turkey, (.*), pan-broiled crumbles", r"ground turkey, \1, crumbles"),
-    (r"^chicken, ground, (?:crumbles, )?", "ground chicken, "),
-    (r"^poultry, mechanically deboned.*", "-"),
-    (r"^turkey, mechanically deboned.*", "-"),
-    (r"^chicken, cornish game hens", "cornish hen"),
-    (r"^chicken, capons", "capon"),
-    (r"^duck, young duckling, domesticated, white pekin", "duck"),
-    (r"^(duck|goose), domesticated", r"\1"),
-    (r"^squab, \(pigeon\)", "squab"),
-    (r"^(pheasant), raw, (meat.*)", r"\1, \2, raw"),
-    (r"^turkey, (?:fryer-roasters|young hen|young tom), ", "turkey, "),
-    (r"^turkey, all classes, ", "turkey, "),
-    (r"^chicken, broilers or fryers, ", "chicken, "),
-    (r", some giblet fat", ""), (r"meat and skin, and giblets", "meat and skin and giblets"),
-    (r"^chicken, (roasting|stewing), ", lambda m: ("roasting chicken" if m.group(1) == "roasting" else "stewing hen") + ", "),
-    (r"^chicken, (broilers or fryers, )?separable fat", "chicken fat"),
-    (r"^duck, wild", "wild duck"),
-    (r"^(chicken|turkey|duck|goose|capon|cornish hen|squab|pheasant|quail|guinea hen|roasting chicken|stewing hen|wild duck)"
-     r", (light|dark) meat", r"\1 \2 meat"),
-    (r"^(chicken|turkey|duck|goose|capon|cornish hen|pheasant|quail|roasting chicken|stewing hen|wild duck)"
-     r"((?: (?:light|dark) meat)?), (back|breast|drumstick|leg|neck|thigh|wing|giblets|gizzard|"
-     r"heart|liver|skin only|skin|feet)\b", r"\1 \3"),
-    (r"^(chicken|turkey) dark meat, (drumstick|thigh)", r"\1 \2"),
-    (r"^(chicken|turkey) (\w+), all classes", r"\1 \2"),
-    (r"^(\w+(?: \w+)?) skin only", r"\1 skin"),
-    (r"^chicken skin \(drumsticks and thighs\)", "chicken skin, dark meat"),
-    (r", meat and skin and giblets and neck", ", whole"),
-    (r", meat and skin(?=.*(?:batter|flour|breaded))", ""),
-    (r"^([^,]+)(.*?), meat and skin\b", r"\1 with skin\2"),
-    (r"^([^,]+)(.*?), light meat without skin", r"\1 light meat\2"),
-    (r"fried, batter\b", "batter-fried"), (r"fried, flour\b", "flour-fried"),
-    (r"cooked simmered", "simmered"),
-    (r", rotisserie, original seasoning", ", rotisserie"),
-    (r", cooked without skin, ", ", "),
-    (r"^chicken,? wing, frozen, glazed, barbecue flavored", "chicken wing, bbq glazed, frozen"),
-    (r", patties, ", ", patty, "),
-    (r"^(chicken wing, bbq glazed, frozen), heated \((microwave|conventional oven)\)",
-     r"\1, heated"),
-    (r"^chicken breast tenders, cooked, (conventional oven|microwaved)", lambda m: "chicken tenders, " + ("baked" if "oven" in m.group(1) else "microwaved")),
-    (r"^chicken breast tenders, uncooked", "chicken tenders, uncooked"),
-    (r"^chicken, feet, boiled", "chicken feet, boiled"),
-    (r"^pate de foie gras, canned \(goose liver pate\), smoked", "pate de foie gras"),
-    (r"^turkey patties, breaded, battered, fried", "turkey patty, breaded, fried"),
-    (r"^turkey sticks, breaded, battered, fried", "turkey sticks, breaded, fried"),
-    (r"^turkey (breast|thigh), pre-basted, meat and skin", r"turkey \1, pre-basted"),
-    (r"^turkey roast, boneless, frozen, seasoned, light and dark meat", "turkey roast, frozen"),
-    (r"^turkey, diced, light and dark meat, seasoned", "turkey, diced, seasoned"),
-    (r"^usda commodity, chicken fajita strips, frozen", "chicken fajita strips, frozen"),
-    (r"^usda commodity, turkey taco meat, frozen, cooked", "turkey taco meat"),
-    (r"^usda commodity, turkey ham, dark meat, smoked, frozen", "turkey ham, smoked, frozen"),
-    (r"^(emu|ostrich), inside drums\b", r"\1, inside drum"),
-    (r"^(quail|pheasant), cooked, total edible", r"\1, cooked"),
-    (r"^dove, cooked \(includes squab\)", "dove, cooked"),
-    (r"^turkey,? (wing|drumstick), smoked, cooked, with skin(?:, bone removed)?", r"turkey \1, smoked"),
-    (r"^turkey, light or dark meat, smoked, cooked, with skin(?:, bone removed)?", "turkey with skin, smoked"),
-    (r"^turkey, light or dark meat, smoked, cooked, skin and(?: bone removed)?", "turkey, smoked"),
-])
-
-# Soups, sauces and gravies: the kind of soup first, then its form.
-rules("06 27", [
-    (r"^campbell soup company,", "campbell's,"),
-    (r"^campbell's, campbell's ", "campbell's "),
-    (r"^campbell's campbell's", "campbell's"),
-    (r"^campbell's,? red and white(?: - microwaveable bowls)?, ", "{campbell's} "),
-    (r"^campbell's,? (?:chunky microwavable bowls|chunky soups), ", "{campbell's} chunky "),
-    (r"^campbell's,? select (?:gold label soups|harvest microwaveable bowls|microwaveable bowls|soups?), ",
-     "{campbell's} select "),
-    (r"^campbell's,? soup at hand, ", "{campbell's} soup at hand "),
-    (r"^campbell's,? (?:low sodium )?soups, ", "{campbell's} "),
-    (r"^campbell's,? healthy request, ", "{campbell's} healthy request "),
-    (r"^campbell's,? swanson broth, ", "{swanson} "),
-    (r"^campbell's,? swanson, ", "{swanson} "),
-    (r"^campbell's,? pace, ", "{pace} "),
-    (r"^campbell's,? prego pasta, (?:heart smart- )?", "{prego} spaghetti sauce, "),
-    (r"^campbell's,? spaghettios,? (?:spaghetti-?o'?s )?", "spaghettios, "),
-    (r"^campbell's,? supper bakes meal kits, ", "-"),
-    (r"^campbell's,? franco-american ", "{franco-american} "),
-    (r"^campbell's,? campbell's ", "{campbell's} "),
-    (r"^campbell's ", "{campbell's} "),
-    (r"(\} )?(?:chunky|select) (healthy request)", r"\1\2"),
-    (r"microwavable bowls, |microwaveable bowls,? ", ""),
-    (r"^(\{[^}]*\}) (chunky|select|soup at hand|healthy request) (.*)", r"\1 \3, \2"),
-    (r"\b98% fat free ", "{98% fat free} "),
-    (r"\b(?:25% less sodium|easy open|plus calcium)\b ?", ""), (r" - fully loaded", ""),
-    (r"^soup, nissin, (?:oodles of noodles top ramen|cup noodles),? ramen noodle, (\w+) flavor.*",
-     r"ramen noodle soup, \1, dry mix {nissin}"),
-    (r"^soup, (lipton|nissin|progresso|healthy choice|campbell's|swanson),? (.*)", r"soup, \2 {\1}"),
-    (r"^soup, healthy classics ", "soup, "),
-    (r"^soup, (?:kettle creations|recipe secrets|soup secrets|cup-a-soup|fat free cup-a-soup) ", "soup, "),
-    (r"^soup, ([^,]+?)(?: soup)?, mix, dry", r"soup, \1, dry mix"),
-    (r"bouillon canned", "bouillon, canned"),
-    (r"^soup, (beef|chicken) broth,? cube[sd]?", r"\1 bouillon cube"),
-    (r"^((?:\{[^}]*\} )+)(.*)", r"\2 \1"),
-    # Sauces and gravies.
-    (r"^spaghetti sauce, (.*?) (?:italian )?sauce(?=, | \{|$)", r"spaghetti sauce, \1"),
-    (r"^sauce, (nestle|la victoria|marzetti|ridg's|hunt's|cpc|kraft|lipton|custom foods),? ", r"{\1} "),
-    (r"\{nestle\} (lj minor|ortega|chef-mate|que bueno|trio) ", r"{\1} "),
-    (r"\{la victoria\} la victoria ", "{la victoria} "),
-    (r"\{custom foods\} (?:superb|red label) (?:instant )?", "{custom foods} "),
-    (r"\{lipton\} ragu ", "{ragu} "), (r"\{cpc\} knorr ", "{knorr} "),
-    (r"\{ridg's\} bulls-eye original barbecue sauce", "{bull's-eye} barbecue sauce"),
-    (r"\{marzetti\} texas best barbecue sauce original recipe", "{texas best} barbecue sauce"),
-    (r"\{kraft\} barbecue sauce (original|hickory smoke)", r"{kraft} barbecue sauce, \1"),
-    (r"^sauce, homemade, white, (\w+)", r"white sauce, \1, homemade"),
-    (r"^sauce, white, thin, prepared-from-recipe, with butter", "white sauce, thin, with butter"),
-    (r"^sauce, ready-to-serve, pepper or hot", "hot sauce"),
-    (r"^sauce, ready-to-serve, pepper, tabasco", "tabasco sauce"),
-    (r"^sauce, pasta, spaghetti/marinara", "spaghetti sauce"),
-    (r"^sauce, (tomato chili|chili, peppers, hot, immature green|peppers, hot, chili, mature red)", r"sauce, \1"),
-    (r"^sauce, tomato chili sauce, bottled", "chili sauce, bottled"),
-    (r"^sauce, chili, peppers, hot, immature green, canned", "green chili sauce, canned"),
-    (r"^sauce, peppers, hot, chili, mature red, canned", "red chili sauce, canned"),
-    (r"^sauce, salsa, (verde)", r"salsa \1"), (r"^sauce, salsa", "salsa"),
-    (r"^sauce, (?:[a-z]+ )?(?:cheese sauce mix|cheese), dry mix", "cheese sauce, dry mix"),
-    (r"^sauce, (hollandaise), with (butter ?fat|vegetable oil), dry, mix", r"hollandaise sauce mix, \2"),
-    (r"^sauce, hollandaise, with butterfat, dehydrated, prepared with water", "hollandaise sauce, from mix"),
-    (r"^sauce, sour cream, dehydrated, dry", "sour cream sauce, dry mix"),
-    (r"^sauce, alfredo mix, dry", "alfredo sauce, dry mix"),
-    (r"^sauce, mole poblano, dry mix", "mole poblano, dry mix"),
-    (r"^sauce, mole poblano, prepared from recipe", "mole poblano"),
-    (r"^sauce, sofrito, prepared from recipe", "sofrito"),
-    (r"^sauce, steak, tomato based", "steak sauce"),
-    (r"^sauce, ([a-z' -]+?)(?: sauce)?(?=,|$)", r"\1 sauce"),
-    (r"^(\{[^}]*\} )(?!spaghetti sauce)([a-z' &-]+?) sauce(?: mix)?, dry", r"\1\2 sauce, dry mix"),
-    (r"^usda commodity, (salsa|spaghetti sauce)", r"\1"),
-    (r"^(?:sauce, )?(\{[^}]*\} )?salsa (brava|victoria|ranchera|picante|suprema)", r"\1salsa, \2"),
-    (r"\bthick 'n chunky\b", "chunky"),
-    (r"\b(mild|medium|hot)$", r"\1"),
-    (r"^gravy, (nestle|custom foods|heinz|pepperidge farm),? ", r"{\1} "),
-    (r"\{nestle\} (?:trio|chef-mate) ", "{nestle} "), (r"\{heinz\} heinz ", "{heinz} "),
-    (r"\{custom foods\} (?:superb|red label) (?:instant )?", "{custom foods} "),
-    (r"^(\{[^}]*\} )?([a-z' -]+?) gravy mix, dry", r"\1\2 gravy, dry mix"),
-    (r"^(\{[^}]*\} )?([a-z' -]+?) mix, dry", r"\1\2, dry mix"),
-    (r"^gravy, instant (\w+), dry", r"\1 gravy, instant, dry mix"),
-    (r"^gravy, brown instant, dry", "brown gravy, instant, dry mix"),
-    (r"^gravy, au jus", "au jus"),
-    (r"^gravy, meat or poultry, low sodium, prepared", "gravy"),
-    (r"^gravy, ([a-z ]+?)(?=,|$)", r"\1 gravy"),
-    (r"^([a-z ]+ gravy), (?:dry, powder|dry|powder, dry)$", r"\1, dry mix"),
-    (r"^([a-z ]+ gravy), canned, ready-to-serve", r"\1, canned"),
-    (r"^unspecified type gravy", "gravy"),
-    (r"^au jus, dry", "au jus, dry mix"),
-    (r"\{pepperidge farm\} hearty beef gravy, glass jar", "{pepperidge farm} beef gravy"),
-    (r"\{heinz\} home style savory (\w+) gravy(?:, canned)?", r"{heinz} \1 gravy"),
-    (r"\{campbell's\} (?:microwavable |fat free )?", "{campbell's} "),
-    (r"^(\{[^}]*\} )?(?:[a-z ]+? )?(beef|chicken|turkey|pork|mushroom|brown|cream|sausage|au jus) gravy(?: with onions| base)?",
-     lambda m: (m.group(1) or "") + m.group(2) + " gravy"),
-    (r"\bau jus gravy\b", "au jus"),
-    (r"^adobo fresco", "adobo fresco"),
-    (r"^dip, cheese with chili peppers", "cheese dip with chili peppers"),
-    (r"^((?:\{[^}]*\} )+)(.*)", r"\2 \1"),
-    (r"^((?=.*(?:sauce|salsa|gravy|au jus)).*?), (?:canned, )?ready-to-serve", r"\1"),
-    (r"^soup, ([^,]+?)(?: soup)?(?=,|$)", r"\1 soup"),
-    (r"^(\{[^}]*\} )?(split pea|pea|bean|chicken noodle)( with [^,]* )?soup", r"\1\2\3 soup"),
-    (r"^pea, green soup", "pea soup"), (r"^beef (?:and|&) vegetables soup", "beef vegetable soup"),
-    (r"^beef (?:and|&) mushroom soup", "beef mushroom soup"), (r"^pea soup, green", "pea soup"),
-    (r"^pea soup, split with ham", "split pea soup with ham"),
-    (r"^split pea with ham soup", "split pea soup with ham"),
-    (r"^(.*?) soup, (?:split|green)", r"\1 soup"),
-    (r"^potato soup, instant, dry mix", "potato soup, dry mix"),
-    (r"^(cream of [a-z ]+) soup", r"\1"),
-    (r"^(.*?)(broth|bouillon|consomme|chowder|stew|gumbo|bisque|stock|wedding|won ton)s? soup", r"\1\2"),
-    (r"^beef broth(?: or| and)? bouillon(?: and)? consomme", "beef broth"),
-    (r"^beef broth,? bouillon,? consomme", "beef broth"),
-    (r"^(beef|chicken) broth or bouillon", r"\1 bouillon"),
-    (r"^(beef|chicken) broth,? cube[sd]?", r"\1 bouillon cube"),
-    (r"^bouillon cubes and granules", "bouillon cubes"),
-    (r"^(beef|chicken) bouillon cube, dry", r"\1 bouillon cube"),
-    (r"^(beef|chicken) bouillon, (?:powder, )?dry", r"\1 bouillon, powder"),
-    (r"^stock, (beef|chicken|fish)", r"\1 stock"),
-    (r"^clam chowder, (manhattan|new england)(?: style)?", r"\1 clam chowder"),
-    (r"^chunky (\w+(?: \w+)?) soup", r"\1 soup, chunky"),
-    (r", canned, condensed\b", ", condensed"), (r", condensed, canned\b", ", condensed"),
-    (r"canned, condensed, prepared with equal volume water|prepared with equal volume water", "with water"),
-    (r"prepared with equal volume (?:low fat \(2%\)|low fat|2%) milk", "with 2% milk"),
-    (r"prepared with equal volume milk", "with milk"),
-    (r"^((?=.*(?:soup|chowder|broth|bouillon|bisque|stew|gumbo|minestrone|gazpacho|consomme|wedding|stock|pepper pot|won ton)).*?), (?:canned, )?(?:chunky, )?(?:ready-to-serve|ready to serve)", r"\1, canned"),
-    (r", chunky, canned|, canned, chunky|, chunky style", ", chunky"),
-    (r", dry, mix, prepared with water|, mix, dry, mix, prepared with water|, dry mix, prepared with water"
-     r"|, dry, prepared with water|, powder, prepared with water|, prepared with water", ", from mix"),
-    (r", dry, mix\b|, mix, dry\b|, dry(?! mix)\b", ", dry mix"),
-    (r", cubed, prepared with water|cubes, dry, from mix", ", from mix"),
-    (r"^(\w+ bouillon cubes?), from mix", r"\1, prepared"),
-    (r"^(\w+ bouillon), powder, from mix", r"\1, prepared"),
-    (r"^(.*soup), canned, (with water)", r"\1, \2"),
-    (r", restaurant-prepared|, chinese restaurant", ", restaurant"),
-    (r"^stockpot soup", "stockpot soup"), (r"^pepperpot", "pepper pot"),
-    (r"^minestrone soup", "minestrone"), (r"^gazpacho soup", "gazpacho"),
-    (r"^ramen noodle soup, any flavor", "ramen noodle soup"),
-    (r"^ramen noodle soup, dry mix, any flavor", "ramen noodle soup, dry mix"),
-    (r"^ramen noodle soup, ([a-z]+) flavor", r"ramen noodle soup, \1"),
-    (r"^(\w+) soup, home-prepared", r"\1 soup, homemade"),
-    (r", single brand", ""), (r"^soup, ", ""),
-    (r"^split pea soup, canned, with water or ready-to serve", "split pea soup, canned"),
-    (r"^bean & ham soup, canned, with water or ready-to-serve", "bean with ham soup, canned"),
-    (r"^split pea soup with ham, canned, with water or ready-to-serve", "split pea soup with ham, canned"),
-    (r"^(\w+(?: \w+)?) soup, (?:low sodium, )?(?:canned, )?with water", r"\1 soup, with water"),
-    (r"^vegetable soup soup", "vegetable soup"),
-    (r"^fish broth$", "fish broth"),
-    (r"^cheese sauce mix sauce", "cheese sauce"), (r"^chicken broth 99% fat free soup", "chicken broth"),
-    (r"\bdry mix mix\b|\bmix, dry mix\b|\bdry mix, powder\b|\bpowder, dry mix\b", "dry mix"),
-])
-
-# Sausages and luncheon meats.
-rules("07 42 43", [
-    (r"^(oscar mayer|louis rich|carl buddig|hormel|butcher boy meats, inc\.),? ", r"{\1} "),
-    (r"\{butcher boy meats, inc\.\}", "{butcher boy}"),
-    (r"^\{hormel\} spam, lite luncheon meat.*", "spam lite"),
-    (r"^\{hormel\} spam, luncheon meat.*", "spam"),
-    (r"^luncheon meat, pork with ham, minced, canned, includes spam.*", "spam"),
-    (r"^luncheon meat, pork and chicken, minced, canned, includes spam lite", "spam lite"),
-    (r"^luncheon meat, pork, ham, and chicken, minced, canned.*", "spam"),
-    (r"^\{hormel\} pillow pak sliced turkey pepperoni", "pepperoni, turkey"),
-    (r"^\{hormel\} wrangler beef franks", "frankfurter, beef {hormel wrangler}"),
-    (r"^(\{[^}]*\}) wieners little \(([^)]*)\)", r"\1 frankfurter, little, \2"),
-    (r"^(\{[^}]*\}) wieners \(([^)]*)\)", r"\1 frankfurter, \2"),
-    (r"^(\{[^}]*\}) franks \(([^)]*)\)", r"\1 frankfurter, \2"),
-    (r"^(\{[^}]*\}) ([^(,]+?) ?\(([^)]*)\)", r"\1 \2, \3"),
-    (r"\bbeef franks\b", "beef"), (r"\bfat free hot dogs\b", "fat free"),
-    (r"\bcheese hot dogs with turkey\b", "cheese and turkey"),
-    (r"^(\{[^}]*\}) smokies sausage little cheese", r"\1 smokies, little, cheese"),
-    (r"^(\{[^}]*\}) smokies sausage little", r"\1 smokies, little"),
-    (r"^(\{[^}]*\}) smokie links sausage", r"\1 smokies"),
-    (r"^(\{[^}]*\}) braunschweiger liver sausage", r"\1 braunschweiger"),
-    (r"^(\{[^}]*\}) summer sausage (beef )?thuringer cerva[lr]at", r"\1 summer sausage, \2"),
-    (r"^(\{[^}]*\}) salami (beef )?cotto", r"\1 salami, cotto, \2"),
-    (r"^(\{[^}]*\}) turkey (salami|bologna|bacon|ham|smoked sausage)", r"\1 \2, turkey"),
-    (r"^(\{[^}]*\}) turkey breast and white turkey", r"\1 turkey breast"),
-    (r"^(\{[^}]*\}) (chicken|turkey) breast,? ", r"\1 \2 breast, sliced, "),
-    (r"^(\{[^}]*\}) smoked sliced (beef|chicken|turkey|ham)", r"\1 \2, smoked, sliced"),
-    (r"^(\{[^}]*\}) cooked corned beef, chopped, pressed", r"\1 corned beef, pressed"),
-    (r"^(\{[^}]*\}) cooked smoked beef pastrami, chopped, pressed", r"\1 pastrami, pressed"),
-    (r"^(\{[^}]*\}) turkey nuggets/sticks", r"\1 turkey nuggets"),
-    (r"^(\{[^}]*\}) pork sausage links, cooked", r"\1 pork sausage links, cooked"),
-    (r"^(\{[^}]*\}) ham and cheese loaf", r"\1 ham and cheese loaf"),
-    (r", (?:carving board|portion fat free|deluxe)\b", ""),
-    (r"\bwater added, (baked cooked 96% fat free|boiled|honey|smoked, cooked)", r"\1"),
-    (r"\b40% ham/water product, smoked, fat free", "smoked, fat free"),
-    (r"\bchopped with natural juice", "chopped"),
-    (r"\b10% water added\b", ""), (r"\bpork fat wrapped\b", ""),
-    (r"\bwisconsin made ring\b", "ring"), (r"\bsaren tube\b", "tube"),
-    (r"\bclassic baked /grill\b", "baked"),
-    (r"^frankfurter, beef, unheated", "frankfurter, beef"),
-    (r"^frankfurter, (\w+), heated", r"frankfurter, \1, heated"),
-    (r"^frankfurter, meat$", "frankfurter"), (r"^frankfurter, meat, heated", "frankfurter, heated"),
-    (r"^frankfurter, meat and poultry", "frankfurter, meat and poultry"),
-    (r"^braunschweiger \(a liver sausage\), pork", "braunschweiger"),
-    (r"^liver sausage, liverwurst, pork", "liverwurst"),
-    (r"^kielbasa, kolbassy, pork, beef, nonfat dry milk added", "kielbasa"),
-    (r"^knackwurst, knockwurst, pork, beef", "knockwurst"),
-    (r"^beerwurst, beer salami, pork and beef", "beerwurst, pork and beef"),
-    (r"^beerwurst, beer salami, pork", "beerwurst, pork"),
-    (r"^cheesefurter, cheese smokie, pork, beef", "cheesefurter"),
-    (r"^thuringer, cervelat, summer sausage, beef, pork", "summer sausage"),
-    (r"^ham, sliced, prepackaged \(96% fat free, water added\)", "ham, sliced, extra lean"),
-    (r"^ham, sliced, regular \(approximately 11% fat\)", "ham, sliced"),
-    (r"^turkey breast, low salt, prepackaged or deli, luncheon meat", "turkey breast, deli"),
-    (r"^turkey ham, cured turkey thigh meat", "turkey ham"),
-    (r"^turkey ham, sliced, extra lean, prepackaged or deli-sliced", "turkey ham, extra lean"),
-    (r"^turkey sausage, reduced fat, brown and serve, cooked", "turkey sausage, brown and serve"),
-    (r"^usda commodity, pork,? sausage, bulk/links/patties, frozen, (cooked|raw)", r"pork sausage, \1"),
-    (r"^usda commodity, luncheon meat, canned", "luncheon meat, canned"),
-    (r"^pork sausage rice links, brown and serve, cooked", "pork sausage rice links"),
-    (r"^turkey and pork sausage, fresh, bulk, patty or link, cooked", "turkey and pork sausage"),
-    (r"^smoked link sausage, pork and beef, (flour and )?nonfat dry milk added",
-     r"smoked sausage, pork and beef, with \1milk"),
-    (r"^(?:sausage, )?smoked link sausage, pork and beef", "smoked sausage, pork and beef"),
-    (r"^smoked link sausage, pork", "smoked sausage, pork"),
-    (r"^sausage, chicken and beef\b", "chicken and beef sausage"),
-    (r"^sausage, (berliner|italian|polish|vienna|summer|turkey|chicken)\b", r"\1 sausage"),
-    (r"^(italian|polish|vienna) sausage\b", r"sausage, \1"),
-    (r"^sausage, vienna, canned, chicken, beef, pork", "vienna sausage"),
-    (r"^(\w+ sausage), pork and beef, sticks, with cheddar cheese", r"\1 sticks, with cheese"),
-    (r"^sausage, pork and beef, with cheddar cheese, smoked", "smoked sausage, with cheese"),
-    (r"^sausage, (chicken|turkey) and (\w+)", r"sausage, \1 and \2"),
-    (r"^sausage, (chicken|turkey), (.*)", r"\1 sausage, \2"),
-    (r"^pate, ", "pate, "), (r"^pate, liver, not specified, canned", "pate, liver"),
-    (r"^pate, (chicken liver|goose liver, smoked), canned", r"pate, \1"),
-    (r"^turkey breast meat$", "turkey breast, deli"),
-    (r"^turkey breast, sliced, prepackaged", "turkey breast, deli"),
-    (r"^turkey, breast, smoked, lemon pepper flavor, 97% fat free", "turkey breast, lemon pepper"),
-    (r"^turkey, white, rotisserie, deli cut", "turkey breast, rotisserie"),
-    (r"^oven-roasted chicken breast roll", "chicken breast roll"),
-    (r"^chicken breast, (fat free, mesquite flavor|oven-roasted, fat free), sliced", r"chicken breast, \1"),
-    (r"^yachtwurst, with pistachio nuts, cooked", "yachtwurst"),
-    (r"^macaroni and cheese loaf, chicken, pork and beef", "macaroni and cheese loaf"),
-    (r"^pastrami, beef, 98% fat free", "pastrami, beef, fat free"),
-    (r"^beef, bologna", "bologna, beef"),
-    (r", (?:dry|sliced), (50% less sodium)", ""),
-    (r"^salami, italian, pork and beef, dry, sliced", "salami, italian, pork and beef"),
-    (r"^bockwurst, pork, veal, raw", "bockwurst"),
-    (r"^bratwurst, pork, cooked", "bratwurst"),
-    (r"^brotwurst, pork, beef, link", "brotwurst"),
-    (r"^bacon and beef sticks", "bacon and beef sticks"),
-])
-
-# Breakfast cereals: the product name as it is sold.
-CEREAL_MAKERS = (r"kellogg's|kellogg|general mills|post|kraft|quaker|ralston|malt-o-meal|"
-                 r"nature's path|health valley|healthy choice|m&m mars|mars snackfood us|"
-                 r"usda commodity|pepsico quaker")
-rules("08 42 43", [
-    (r"^cereals?,? ready[- ]to[- ]eat,? ", "{rte} "),
-    (r"^cereal wafer straws, kellogg, (.*) cereal straws", r"\1 cereal straws"),
-    (r"^\{rte\} composite character cereals.*", "-"),
-    (r"^\{rte\} nutri-grain, wheat, see new product.*", "-"),
-    (r"^\{rte\} usda commodity (corn and rice|rice crisps).*", r"\1 cereal"),
-    (r"^\{rte\} post, 100% bran cereal$", "100% bran cereal"),
-    (r"^\{rte\} kraft, post 100% bran cereal$", "100% bran cereal"),
-    (r"^\{rte\} ((?:(?:%s),? )+)" % CEREAL_MAKERS, "{rte} "),
-    (r"^\{rte\} ((?:(?:%s),? )+)" % CEREAL_MAKERS, "{rte} "),
-    (r"^\{rte\} (?:quaker|kellogg's|kellogg|post|kraft)\b,? ", "{rte} "),
-    (r"^\{rte\} ", ""),
-    (r"^(?!100% bran)(.*?)(?<!hot),? cereal(?=,|$)", r"\1"),
-    (r"^quaker squares, ", "quaker squares, "), (r"^25% less sugar (cinnamon toast|trix).*", r"\1, less sugar"),
-    (r"^cinnamon toast, less sugar", "cinnamon toast crunch, less sugar"),
-    (r"^cocoa puffs, 25% reduced sugar", "cocoa puffs, less sugar"), (r"^squares, golden maple", "quaker squares, golden maple"),
-    (r"^kashi, kashi u", "kashi u"), (r"^optimum", "nature's path optimum"),
-    (r"\b(?:bite size|organic promise|strong heart|all natural multigrain|para su familia)\b,? ?", ""),
-    (r"^quaker, ", ""), (r"^cap'n crunch's oops! all berries", "cap'n crunch oops! all berries"),
-    (r", rainbow breeze$", ""), (r"^kashi,? heart to heart,? ", "kashi heart to heart "),
-    (r"^(.*?) bagged cereal", r"\1"), (r", bagged cereal", ""),
-    (r"^quaker oat life, plain", "life"), (r"^quaker oat (cinnamon life)", r"\1"),
-    (r"^quaker (oatmeal squares|cinnamon oatmeal squares|crunchy bran|puffed rice|puffed wheat|"
-     r"oat bran|toasted oatmeal|honey graham life|life vanilla yogurt crunch|apple zaps|cocoa blasts|"
-     r"fruitangy oh!s|marshmallow safari|sweet puffs|100% natural granola)", r"\1"),
-    (r"^quaker toasted oatmeal, honey nut", "toasted oatmeal, honey nut"),
-    (r"^mother's ", "mother's "),
-    (r"^granola, homemade", "granola, homemade"),
-    (r"^wheat germ, toasted, plain", "wheat germ, toasted"),
-    (r"^(rice|wheat), puffed", r"puffed \1"),
-    (r"^wheat, shredded, plain, sugar and salt free", "shredded wheat"),
-    (r"^bran flakes$", "bran flakes"),
-    (r"^corn flakes, low sodium$", "corn flakes"),
-    (r"^frosted oat with marshmallows", "frosted oats with marshmallows"),
-    (r"^oat, corn and wheat squares, presweetened, maple flavored", "oat, corn and wheat squares"),
-    (r"^rolled oats, whole wheat, rice, presweetened, maple flavored, with pecans", "maple pecan crunch"),
-    (r"^chocolate-flavored frosted puffed corn", "frosted chocolate puffed corn"),
-    (r"^wheat and bran, presweetened with nuts and fruits", "wheat bran with fruit and nuts"),
-    (r"^muesli, dried fruit and nuts", "muesli"),
-    (r"^alpha-bits$", "alpha-bits"),
-    # Hot cereals.
-    (r"^cereals, (?:quaker, |kashi )?", "{hot} "),
-    (r"^\{hot\} oats, regular and quick(?: and instant)?, (?:not fortified, )?dry", "oatmeal, dry"),
-    (r"^\{hot\} oats, regular and quick(?: and instant)?, cooked with water.*", "oatmeal"),
-    (r"^\{hot\} oats, instant, plain, dry", "oatmeal, instant, dry"),
-    (r"^\{hot\} oats, instant, plain, prepared with water.*", "oatmeal, instant, cooked"),
-    (r"^\{hot\} oats, instant, with (cinnamon and spice|raisins and spice), (dry|prepared with water)",
-     r"oatmeal, \1, \2"),
-    (r"^\{hot\} (?:quaker )?(?:oatmeal, instant|instant oatmeal)(?: express| organic)?,? ", "instant oatmeal, "),
-    (r"^instant oatmeal, dinosaur eggs with \"?dinosaur bones\"?", "instant oatmeal, dinosaur eggs"),
-    (r"^instant oatmeal, (?:express|regular|organic),? ", "instant oatmeal, "),
-    (r"^instant oatmeal, (?:nutrition for women|women for self)(, |$)", r"instant oatmeal\1"),
-    (r"^instant oatmeal, (?:\(non-fortified\), )?(dry|prepared with boiling water|prepared)$", lambda m: "oatmeal, instant, " + ("dry" if m.group(1) == "dry" else "cooked")),
-    (r"^instant oatmeal, (.*), (dry|prepared with boiling water|prepared with water|prepared)$",
-     lambda m: "oatmeal, " + m.group(1) + (", dry" if m.group(2) == "dry" else ", cooked")),
-    (r"^instant oatmeal, ([^,]+), (?:prepared with boiling water|prepared with water|prepared)$", r"oatmeal, \1, cooked"),
-    (r"^instant oatmeal, ([^,]+), dry$", r"oatmeal, \1, dry"),
-    (r"^instant oatmeal, ([^,]+)$", r"oatmeal, \1, dry"),
-    (r"^instant oatmeal, ([^,]+), ([^,]+), (?:prepared with boiling water|prepared)$", r"oatmeal, \1, \2, cooked"),
-    (r"^\{hot\} quick oats, dry", "oatmeal, quick, dry"),
-    (r"^\{hot\} mother's instant oatmeal, dry", "oatmeal, instant, dry"),
-    (r"^\{hot\} quaker multigrain oatmeal", "oatmeal, multigrain"),
-    (r"^\{hot\} heart to heart, instant oatmeal, ", "oatmeal, heart to heart, "),
-    (r"^\{hot\} go lean hot cereal, ", "kashi go lean hot cereal, "),
-
-    (r"\b(apples? and cinnamon|apple cinnamon)\b", "apple cinnamon"),
-    (r"\bmaple and brown sugar\b", "maple brown sugar"),
-    (r"\bfruit and cream(?: variety)?(?:, variety of flavors)?\b", "fruit and cream"),
-    (r"\braisins?,? dates and walnuts\b", "raisin date walnut"),
-    (r"\bcinnamon[- ]spice\b", "cinnamon spice"),
-    (r"\braisin and spice\b", "raisin spice"),
-    (r"^\{hot\} corn grits, (white|yellow), regular(?: and|,) quick, (dry|cooked with water)", r"grits, \1, \2"),
-    (r"^\{hot\} corn grits, instant, plain, (dry|prepared).*", r"grits, instant, \1"),
-    (r"^\{hot\} corn grits, instant, (?:with imitation bacon bits|country bacon).*?(dry|prepared).*",
-     r"grits, instant, bacon, \1"),
-    (r"^\{hot\} corn grits, instant, (cheddar cheese|butter) flavor, (dry|prepared).*", r"grits, instant, \1, \2"),
-    (r"^\{hot\} hominy grits, (white|yellow), (quick|regular), dry", r"grits, \1, \2, dry"),
-    (r"^\{hot\} instant grits product.*", "-"),
-    (r"^grits, (.*), cooked with water", r"grits, \1, cooked"),
-    (r"^\{hot\} cream of (wheat|rice)(?:, (?:regular|mix'n eat|instant|quick|1 minute cook time|"
-     r"2 1/2 minute cook time|regular \(10 minute\)|regular, 10 minute cooking|\(10 minute\)))*", r"cream of \1"),
-    (r"^cream of wheat, mix'n eat, apple, banana and maple flavored", "cream of wheat, flavored"),
-    (r"^(cream of \w+), (?:cooked|prepared) with water.*", r"\1, cooked"),
-    (r"^(cream of \w+), plain, (?:cooked|prepared) with water", r"\1, cooked"),
-    (r"^\{hot\} (?:farina, (?:enriched, )?assorted brands including cream of wheat, quick \(1-3 minutes\)|"
-     r"farina, enriched|farina, unenriched|farina, creamy wheat, enriched|creamy wheat, farina, enriched)",
-     "farina"),
-    (r"^\{hot\} farina, enriched cinnamon flavor", "farina, cinnamon"),
-    (r"^farina, (?:cooked|prepared) with water.*", "farina, cooked"),
-    (r"^\{hot\} (maltex|maypo|ralston|roman meal|roman meal with oats|wheatena|malt-o-meal)", r"\1"),
-    (r"^\{hot\} malt-o-meal, (plain|chocolate)", r"malt-o-meal, \1"),
-    (r"^\{hot\} whole wheat hot natural cereal", "whole wheat hot cereal"),
-    (r"^\{hot\} whole wheat natural cereal", "whole wheat hot cereal"),
-    (r"^\{hot\} oat bran, quaker/mother's oat bran", "oat bran cereal"),
-    (r"^\{hot\} scotch barley, regular and quick", "scotch barley"),
-    (r"^\{hot\} nestum, prepared with water", "nestum cereal, prepared"),
-    (r"^\{hot\} ready-to-eat, alpen", "alpen"),
-    (r"^\{hot\} ", ""),
-    (r"^([a-z' -]+), (?:cooked|prepared) with water(?:, stove-top|, microwaved)?", r"\1, cooked"),
-    (r"^(\w[^,]*), cooked with water", r"\1, cooked"),
-    (r"^malt-o-meal, (plain|chocolate), cooked", r"malt-o-meal, \1, cooked"),
-    (r"^mother's ", ""),
-    (r"^incaparina, dry mix.*", "incaparina, dry mix"),
-    (r"^milk and cereal bar", "milk and cereal bar"),
-    (r"^rice and wheat cereal bar", "rice and wheat cereal bar"),
-])
-
-# Fruit: the fruit, singular, raw unless a state is named.
-SINGULAR.update({
-    "apples": "apple", "apricots": "apricot", "avocados": "avocado", "bananas": "banana",
-    "blackberries": "blackberry", "blueberries": "blueberry", "boysenberries": "boysenberry",
-    "cherries": "cherry", "crabapples": "crabapple", "cranberries": "cranberry",
-    "currants": "currant", "dates": "date", "elderberries": "elderberry", "figs": "fig",
-    "gooseberries": "gooseberry", "grapes": "grape", "guavas": "guava", "kumquats": "kumquat",
-    "lemons": "lemon", "limes": "lime", "litchis": "litchi", "longans": "longan",
-    "loquats": "loquat", "mangos": "mango", "mulberries": "mulberry", "nectarines": "nectarine",
-    "oheloberries": "oheloberry", "oranges": "orange", "papayas": "papaya", "peaches": "peach",
-    "pears": "pear", "persimmons": "persimmon", "plantains": "plantain", "plums": "plum",
-    "pomegranates": "pomegranate", "prickly pears": "prickly pear", "quinces": "quince",
-    "raspberries": "raspberry", "strawberries": "strawberry", "tangerines": "tangerine",
-    "tamarinds": "tamarind", "clementines": "clementine", "loganberries": "loganberry",
-    "sugar-apples": "sugar apple", "rose-apples": "rose apple", "groundcherries": "groundcherry",
-    "papayas": "papaya", "persimmons": "persimmon", "crabapples": "crabapple",
-    "artichokes": "artichoke", "beets": "beet", "carrots": "carrot", "onions": "onion",
-    "potatoes": "potato", "tomatoes": "tomato", "radishes": "radish", "turnips": "turnip",
-    "parsnips": "parsnip", "rutabagas": "rutabaga", "shallots": "shallot", "leeks": "leek",
-    "mushrooms": "mushroom", "peppers": "pepper", "tomatillos": "tomatillo",
-    "jerusalem-artichokes": "jerusalem artichoke", "pickles": "pickle", "waterchestnuts": "water chestnut",
-    "brussels sprouts": "brussels sprouts", "collards": "collards", "nopales": "nopales",
-    "winged beans": "winged bean", "hyacinth-beans": "hyacinth bean", "pigeonpeas": "pigeon peas",
-    "broadbeans": "broad beans", "yardlong beans": "yardlong bean", "lentils": "lentil",
-    "chestnuts": "chestnut", "peanuts": "peanut", "almonds": "almond", "pecans": "pecan",
-})
-rules("09 11 35", [
-    (r"^([a-z -]+), \(([a-z -]+)\)", r"\1"),
-    (r"^([a-z -]+) \((?:cape-gooseberries|kiwano|lulo|jicama|citronella|bitter gourd|tannier|"
-     r"matai|pepeao|fuki|poke|tendergreen|basella|towelgourd|calabash|vegetable oyster|chinese "
-     r"preserving melon|skunk cabbage|dried gourd strips|globe or french)[a-z ,-]*\)", r"\1"),
-    (r"\((?:bulb and lower[ -]leaf[ -]portion|includes tops and bulb)\)", ""),
-    (r"^(\w[\w -]*?)(?=,|$)", lambda m: SINGULAR.get(m.group(1), m.group(1))),
-])
-rules("09 42 43", [
-    (r"^(\w+(?:-\w+)? juice), raw$", r"\1, fresh-squeezed"),
-    (r", raw\b", ""), (r", stewed, with added sugar", ", stewed, sweetened"), (r", stewed, without added sugar", ", stewed"),
-    (r", without skin\b", ", peeled"), (r", with skin(?=, (?:canned|in\b))", ""), (r", canned, with skin\b", ", canned"),
-    (r"^apple, without skin", "apple, peeled"), (r"^apple, with skin", "apple"),
-    (r"^apple, canned, sweetened, sliced, drained", "apple slices, canned"),
-    (r"\bdehydrated \(low[- ]moisture\)", "dehydrated"),
-    (r", sulfured\b", ""), (r", uncooked\b", ""),
-    (r"^(\w+), dried \(prunes\)", "prunes"), (r"^prunes, dehydrated", "prunes, dehydrated"),
-    (r"^bananas?, dehydrated, or banana powder", "banana, dehydrated"),
-    (r", (?:canned, )?(?:pitted, )?(water|juice) pack", r", in \1"),
-    (r", (?:canned, )?(?:pitted, )?(extra light|light|heavy|extra heavy)? ?syrup(?: pack)?", r", in \1 syrup"),
-    (r", canned, (?:purple, )?(in [a-z ]+ syrup|in water|in juice)", r", \1"),
-    (r", canned, (thompson seedless|purple|red|sweetened)?,? ?(in [a-z ]+)", r", \2"),
-    (r", in  ?syrup", ", in syrup"),
-    (r", (in [a-z ]+), drained", r", \1, drained"),
-    (r"^([a-z ]+), (?:with skin), (in [a-z ]+)", r"\1, \2"),
-    (r"^([a-z ]+), (?:without skin), (in [a-z ]+)", r"\1, peeled, \2"),
-    (r"^fruit cocktail, \([^)]*\)", "fruit cocktail"),
-    (r"^fruit salad, \([^)]*\), tropical", "fruit salad, tropical"),
-    (r"^fruit salad, \([^)]*\)", "fruit salad"),
-    (r"^fruit, mixed, \(prune and apricot and pear\), dried", "mixed fruit, dried"),
-    (r"^fruit, mixed, \([^)]*\)", "mixed fruit"),
-    (r"^usda commodity,? mixed fruit \([^)]*\)", "mixed fruit"),
-    (r"^usda commodity (peaches|pears)", lambda m: SINGULAR[m.group(1)]),
-    (r"^(\w+ juice), canned or bottled", r"\1"),
-    (r"^(\w+ juice), (?:canned|bottled), (unsweetened|sweetened)", r"\1, \2"),
-    (r"^(\w+ juice), unsweetened", r"\1"),
-    (r"^(\w+(?:-\w+)? juice), raw$", r"\1, fresh-squeezed"),
-    (r", frozen concentrate, (?:unsweetened|sweetened), undiluted", ", frozen concentrate"),
-    (r", frozen concentrate, (?:unsweetened, |sweetened, )?diluted with 3 volume water", ", from concentrate"),
-    (r"^orange juice, chilled, includes from concentrate", "orange juice"),
-    (r"^orange juice, california, chilled, includes from concentrate", "orange juice {california}"),
-    (r"^(\w+ nectar), canned", r"\1"),
-    (r"^grape juice cocktail, frozen concentrate, undiluted", "grape juice cocktail, frozen concentrate"),
-    (r"^grape juice cocktail, frozen concentrate, diluted with 3 volume water", "grape juice cocktail"),
-    (r"^grapefruit, pink and red and white, all areas", "grapefruit"),
-    (r"^grapefruit, (pink and red|white), (?:all areas|california and arizona|california|florida)",
-     lambda m: "grapefruit, " + ("pink" if "pink" in m.group(1) else "white")),
-    (r"^grapefruit, sections, ", "grapefruit sections, "),
-    (r"^grapefruit juice, white, ", "grapefruit juice, "), (r"^grapefruit juice, white$", "grapefruit juice"),
-    (r"^grape, red or green \(european type, such as thompson seedless\)", "grape"),
-    (r"^grape, american type \(slip skin\)", "grape, american type"),
-    (r"^grape, canned, thompson seedless", "grape, canned"),
-    (r"^avocado, all commercial varieties", "avocado"),
-    (r"^avocado, (california|florida)", r"avocado, \1"),
-    (r"^orange, all commercial varieties", "orange"), (r"^orange, california, valencias", "orange, valencia"),
-    (r"^orange, navels", "orange, navel"), (r"^orange, florida", "orange {florida}"),
-    (r"^tangerine, canned", "mandarin oranges, canned"),
-    (r"^tangerine, \(mandarin oranges\), canned", "mandarin oranges, canned"),
-    (r"^mandarin oranges, canned, (in [a-z ]+)", r"mandarin oranges, \1"),
-    (r"^(lemon|lime|orange), (with|without) peel", lambda m: m.group(1) + (", with peel" if m.group(2) == "with" else "")),
-    (r"^cherry, (sour|sweet), red", r"cherry, \1"),
-    (r"^kiwifruit, green", "kiwifruit"), (r"^kiwifruit, held in storage", "kiwifruit {stored}"),
-    (r"^melons?, (cantaloupe|casaba|honeydew)", lambda m: m.group(1) + ("" if m.group(1) == "cantaloupe" else " melon")),
-    (r"^olives, ripe, canned \(small-extra large\)", "olives, ripe"),
-    (r"^olives, ripe, canned \(jumbo-super colossal\)", "olives, ripe, jumbo"),
-    (r"^olives, pickled, canned or bottled, green", "olives, green"),
-    (r"^pineapple, all varieties", "pineapple"),
-    (r"^pineapple, (traditional varieties|extra sweet variety)", r"pineapple {\1}"),
-    (r"^pineapple, frozen, chunks, sweetened", "pineapple, frozen, sweetened"),
-    (r"^plantain, cooked", "plantain, cooked"),
-    (r"^plantain, yellow, fried, latino restaurant", "plantain, yellow, fried"),
-    (r"^raisins, seedless", "raisins"), (r"^raisins, golden seedless", "raisins, golden"),
-    (r"^currant, zante, dried", "currants, dried"), (r"^currant, european black", "currants, black"),
-    (r"^currant, red and white", "currants, red"),
-    (r"^date, (deglet noor|medjool)", r"dates, \1"),
-    (r"^peach, spiced, (in heavy syrup)", r"peach, spiced, \1"),
-    (r"^peach, frozen, sliced, sweetened", "peach, frozen, sweetened"),
-    (r"^strawberry, frozen, sweetened, (whole|sliced)", r"strawberry, frozen, sweetened {\1}"),
-    (r"^rhubarb, frozen, (?:uncooked)?$", "rhubarb, frozen"),
-    (r"^rhubarb, frozen, cooked, with sugar", "rhubarb, cooked, with sugar"),
-    (r"^cranberry sauce, canned, sweetened", "cranberry sauce"),
-    (r"^cranberry-orange relish, canned", "cranberry-orange relish"),
-    (r"^maraschino cherries, canned, drained", "maraschino cherries"),
-    (r"^juice, apple and grape blend", "apple-grape juice"),
-    (r"^juice, apple, grape and pear blend", "apple-grape-pear juice"),
-    (r"^orange pineapple juice blend", "orange-pineapple juice"),
-    (r"^orange-grapefruit juice, canned, unsweetened", "orange-grapefruit juice"),
-    (r"^horned melon", "kiwano melon"),
-    (r"^naranjilla pulp, frozen, unsweetened", "naranjilla pulp, frozen"),
-    (r"^carambola$", "starfruit"), (r"^passion-fruit, purple", "passion fruit"),
-    (r"^passion-fruit juice, (purple|yellow)", r"passion fruit juice, \1"),
-    (r"^custard-apple", "custard apple"), (r"^java-plum", "java plum"), (r"^mammy-apple", "mamey apple"),
-    (r"^sapote, mamey", "mamey sapote"), (r"^durian(?:, raw)? or frozen", "durian"),
-    (r"^custard apple, \(bullock's-heart\)", "custard apple"),
-    (r"^persimmon, japanese$", "persimmon"), (r"^persimmon, japanese, dried", "persimmon, dried"),
-    (r"^guava, common", "guava"), (r"^guava sauce, cooked", "guava sauce"),
-    (r"^papaya, canned, in heavy syrup, drained", "papaya, in heavy syrup"),
-    (r"^blueberry, wild, frozen", "blueberry, wild, frozen"),
-    (r"^nance, canned, syrup, drained", "nance, in syrup"),
-    (r"^jackfruit, canned, syrup pack", "jackfruit, in syrup"),
-    (r"^(mangosteen|rambutan), canned, syrup pack", r"\1, in syrup"),
-    (r"^(\w+), canned, (in [a-z ]+ syrup)", r"\1, \2"),
-    (r"^candied fruit", "candied fruit"),
-    (r"^lemon juice, frozen, unsweetened, single strength", "lemon juice, frozen"),
-    (r"^(lemon|lime) juice, canned or bottled(?:, unsweetened)?", r"\1 juice, bottled"),
-    (r"^prune juice, canned", "prune juice"), (r"^blackberry juice, canned", "blackberry juice"),
-    (r"^pomegranate juice, bottled", "pomegranate juice"),
-    (r"^apple juice, frozen concentrate$", "apple juice, frozen concentrate"),
-    (r"^applesauce, canned, (unsweetened|sweetened)", r"applesauce, \1"),
-    (r"^fig, dried$", "fig, dried"),
-])
-
-# Cuts of meat: the animal and the cut, "lean" for lean only, then the method.
-MEAT_COMMON = [
-    (r", separable lean only\b", ", lean"), (r", separable lean and fat(?: only)?\b", ""),
-    (r", lean and fat\b", ""), (r"\bseparable fat\b", "fat"),
-    (r', trimmed (?:to )?(?:0|1/8|1/4|1/2)" fat', ""),
-    (r", (?:all grades|choice|select|prime|usda choice|usda select)\b", ""),
-    (r", (?:bone-in|boneless|lip-on|lip off|enhanced)\b", ""),
-    (r', \d(?:\.\d)?(?:-\d)? lb(?: roast)?|, 1" steak', ""),
-    (r", variety meats and by-products, mechanically separated.*", "-"), (r"^.*\bmechanically separated\b.*", "-"),
-    (r"^(\w+), variety meats and by-products, ([a-z]+)", r"\1 \2"),
-    (r"^(\w+) (kidneys|lungs|ears|feet)\b", r"\1 \2"),
-    (r", cooked, (braised|broiled|roasted|grilled|pan-fried|pan-broiled|simmered|stewed|baked)", r", \1"),
-    (r", (?:heated, )?(roasted|pan-broil(?:ed)?)$", r", \1"), (r"\bpan-broil$", "pan-broiled"),
-]
-rules("10 42 43", [
-    (r"^usda commodity, pork, (?:cured, )?", "pork, "),
-    (r"^pork, (?:cured, )?ham (?:-- water added|and water product|with natural juices).*", "-"),
-    (r"^pork, fresh, enhanced, composite of separable fat, cooked", "pork fat, cooked"),
-    (r"^pork, fresh, enhanced, composite of separable fat, raw", "pork fat, raw"),
-    (r"^pork, fresh, enhanced, ", "pork, fresh, "),
-    (r"^pork, fresh, carcass.*", "-"),
-    (r"^pork, fresh, composite of trimmed (?:retail cuts )?\([^)]*\)(?:, \(includes cuts to be cured\))?", "pork, all cuts"),
-    (r"^pork, fresh, composite of trimmed leg, loin, shoulder, and spareribs, \(includes cuts to be cured\)",
-     "pork, all cuts"),
-    (r"^pork, fresh, (backfat|belly|separable fat)", lambda m: "pork " + ("fat" if m.group(1) == "separable fat" else m.group(1))),
-    (r"^pork, fresh, leg \(ham\), whole", "fresh ham"),
-    (r"^pork, fresh, leg \(ham\), (rump|shank) half", r"fresh ham \1"),
-    (r"^pork, fresh, loin, whole", "pork loin"),
-    (r"^pork, fresh, (?:loin, )?blade,? \((chops|roasts|chops or roasts)\)", lambda m: "pork blade " + ("roast" if m.group(1) == "roasts" else "chop")),
-    (r"^pork, fresh, loin, center loin \((chops|roasts)\)", lambda m: "pork loin " + ("roast" if m.group(1) == "roasts" else "chop")),
-    (r"^pork, fresh, loin, center rib \((chops|roasts|chops or roasts)\)", lambda m: "pork rib " + ("roast" if m.group(1) == "roasts" else "chop")),
-    (r"^pork, fresh, loin, sirloin \((chops|roasts|chops or roasts)\)", lambda m: "pork sirloin " + ("roast" if m.group(1) == "roasts" else "chop")),
-    (r"^pork, fresh, loin, top loin \((chops|roasts)\)", lambda m: "pork top loin " + ("roast" if m.group(1) == "roasts" else "chop")),
-    (r"^pork, fresh, loin, tenderloin", "pork tenderloin"),
-    (r"^pork, fresh, loin, country-style ribs", "pork country ribs"),
-    (r"^pork, fresh, shoulder, whole", "pork shoulder"),
-    (r"^pork, fresh, shoulder, arm picnic", "pork picnic shoulder"),
-    (r"^pork, fresh, shoulder, \(boston butt\), blade \(steaks\)", "pork shoulder steak"),
-    (r"^pork, fresh, shoulder, blade, boston \((steaks|roasts)\)", lambda m: "pork shoulder " + ("roast" if m.group(1) == "roasts" else "steak")),
-    (r"^pork, fresh, (spareribs|backribs)", lambda m: "pork " + ("back ribs" if m.group(1) == "backribs" else "spareribs")),
-    (r"^pork, fresh, ground", "ground pork"),
-    (r"^pork, ground, (\d+)% lean / (\d+)% fat", r"ground pork \1/\2"),
-    (r"^pork, ground, fine/coarse, frozen", "ground pork"),
-    (r"^pork, fresh, variety meats and by-products, ", "pork "),
-    (r"^pork (ears), frozen", r"pork \1"),
-    (r"^pork (chitterlings|ears|feet|heart|jowl|kidneys|leaf fat|liver|lungs|pancreas|spleen|stomach|tongue|tail|brain)",
-     lambda m: "pork " + m.group(1)),
-    (r"^pork, cured, bacon, cooked, broiled, pan-fried or roasted", "bacon"),
-    (r"^pork, cured, bacon, (?:cooked, )?", "bacon, "),
-    (r"^pork, bacon, rendered fat, cooked", "bacon fat"),
-    (r"^pork, cured, breakfast strips, (raw or unheated|cooked)", lambda m: "breakfast strips, pork" + (", cooked" if m.group(1) == "cooked" else ", raw")),
-    (r"^pork, cured, canadian-style bacon, unheated", "canadian bacon"),
-    (r"^pork, cured, canadian-style bacon, grilled", "canadian bacon, grilled"),
-    (r"^pork, cured, feet, pickled", "pigs feet, pickled"),
-    (r"^pork, pickled pork hocks", "pork hocks, pickled"),
-    (r"^pork, cured, salt pork, raw", "salt pork"),
-    (r"^pork, cured, separable fat \(from ham and arm picnic\)", "ham fat"),
-    (r"^pork, cured, ham, (?:separable )?fat, (heated|unheated)", lambda m: "ham fat" + (", heated" if m.group(1) == "heated" else "")),
-    (r"^pork, cured, shoulder, arm picnic", "picnic ham"),
-    (r"^pork, cured, shoulder, blade roll", "pork shoulder roll, cured"),
-    (r"^pork, cured, ham, boneless, extra lean and regular", "ham"),
-    (r"^pork, cured, ham, extra lean and regular, canned", "ham, canned"),
-    (r"^pork, cured, ham, boneless, extra lean \(approximately 5% fat\)", "ham, extra lean"),
-    (r"^pork, cured, ham, boneless, regular \(approximately 11% fat\)", "ham {regular}"),
-    (r"^pork, cured, ham, extra lean \(approximately 4% fat\), canned", "ham, canned, extra lean"),
-    (r"^pork, cured, ham, regular \(approximately 13% fat\), canned", "ham, canned {regular}"),
-    (r"^pork, cured, ham, center slice, country-style", "country ham"),
-    (r"^pork, cured, ham, center slice", "ham, center slice"),
-    (r"^pork, cured, ham, patties", "ham patty"),
-    (r"^pork, cured, ham, steak, extra lean", "ham steak, extra lean"),
-    (r"^pork, cured, ham, (whole|rump|shank|slice)", lambda m: "ham" + (", whole" if m.group(1) == "whole" else " " + m.group(1))),
-    (r"^pork, cured, ham, (?:boneless, )?(?:extra lean and regular|lean and fat)(?=,|$| \{)", "ham"),
-    (r"^pork, cured, ham, boneless, low sodium, extra lean.*", "ham, extra lean"),
-    (r"^pork, cured, ham, boneless, cooked, (heated|unheated)", lambda m: "ham" + (", heated" if m.group(1) == "heated" else "")),
-    (r"^(ham[^,]*), unheated", r"\1"), (r"^(ham[^,]*, [^,]*), unheated", r"\1"),
-    (r"^hormel, cure 81 ham", "cure 81 ham"),
-    (r"^hormel always tender, pork tenderloin, (teriyaki|peppercorn)-flavored", r"pork tenderloin, \1"),
-    (r"^hormel always tender, pork loin filets, lemon garlic-flavored", "pork loin filet, lemon garlic"),
-    (r"^hormel always tender, center cut chops, fresh pork", "pork chop, marinated"),
-    (r"^hormel always tender, boneless pork loin, fresh pork", "pork loin, marinated"),
-    (r"^hormel canadian style bacon", "canadian bacon {hormel}"),
-    (r"^pork, canned", "pork, canned"),
-    (r"^pork, oriental style, dehydrated", "pork, oriental, dehydrated"),
-    (r"^pork, (?:loin, )?leg cap steak", "pork leg cap steak"),
-    (r"^pork, shoulder breast", "pork shoulder breast"),
-    (r"^pork, shoulder,? petite tender", "pork petite tender"),
-    (r"^pork, leg sirloin tip roast", "pork sirloin tip roast"),
-    (r"^pork, fresh, ", "pork, "),
-] + MEAT_COMMON + [
-    (r"^(pork [a-z -]+|fresh ham|ground pork[^,]*), (raw|cooked)$", r"\1, \2"),
-    (r"^pork (heart|kidneys|liver|lungs|pancreas|spleen|tongue|brain), braised", r"pork \1, braised"),
-])
-
-# Vegetables: the vegetable, singular, raw unless a state is named.
-rules("11 42 43", [
-    (r"^(.*immature seeds.*)$", r"\1 {fresh}"),
-    (r", raw\b", ""),
-    (r", cooked, boiled, drained|, boiled, drained|, cooked, boiled", ", boiled"),
-    (r", frozen, unprepared", ", frozen"),
-    (r", canned, (?:regular pack, )?drained solids", ", canned, drained"),
-    (r", canned, (?:regular pack|no salt added)?,? ?solids and liquids", ", canned"),
-    (r", drained, solid", ", drained"),
-    (r"^beans, snap, (green|yellow)(?: variety)?", lambda m: m.group(1) + " beans"),
-    (r"^beans, snap, canned, all styles, seasoned", "green beans, canned, seasoned"),
-    (r"^(green|yellow) beans, frozen, all styles", r"\1 beans, frozen"),
-    (r"^(green|yellow) beans, (?:frozen, )?all styles, microwaved", r"\1 beans, microwaved"),
-    (r"^beans, (kidney|navy|pinto), mature seeds, sprouted", r"\1 bean sprouts"),
-    (r"^beans, mung, mature seeds, sprouted", "mung bean sprouts"),
-    (r"^mung beans, mature seeds, sprouted", "mung bean sprouts"),
-    (r"^lima beans, immature seeds", "lima beans"),
-    (r"^beans, lima, immature seeds", "lima beans"),
-    (r"^lima beans, frozen, (fordhook|baby)", r"lima beans, \1, frozen"),
-    (r"^beans, pinto, immature seeds", "pinto beans"),
-    (r"^beans, shellie", "shellie beans"), (r"^beans, fava, in pod", "fava beans, in pod"),
-    (r"^broad beans, immature seeds", "broad beans"),
-    (r"^cowpeas \(blackeyes\), immature seeds", "black-eyed peas"),
-    (r"^cowpeas, young pods with seeds", "cowpea pods"), (r"^cowpeas, leafy tips", "cowpea leaves"),
-    (r"^yardlong bean", "yardlong bean"), (r"^hyacinth bean, immature seeds", "hyacinth beans"),
-    (r"^winged bean, immature seeds", "winged beans"), (r"^winged beans, immature seeds", "winged beans"),
-    (r"^pigeon peas, immature seeds", "pigeon peas"),
-    (r"^peas, edible-podded", "snow peas"), (r"^peas, green(?: \([^)]*\))?", "peas"),
-    (r"^peas, mature seeds, sprouted", "pea sprouts"),
-    (r"^peas, canned, seasoned", "peas, canned, seasoned"),
-    (r"^alfalfa seeds, sprouted", "alfalfa sprouts"),
-    (r"^lentil, sprouted", "lentil sprouts"), (r"^lentils, sprouted", "lentil sprouts"),
-    (r"^soybeans, mature seeds, sprouted", "soybean sprouts"),
-    (r"^radish seeds, sprouted", "radish sprouts"),
-    (r"^balsam-pear, leafy tips", "bitter melon leaves"), (r"^balsam-pear, pods", "bitter melon"),
-    (r"^cabbage, chinese \(pak-choi\)", "bok choy"), (r"^cabbage, chinese \(pe-tsai\)", "napa cabbage"),
-    (r"^cabbage, napa", "napa cabbage"),
-    (r"^cabbage, common \(danish, domestic, and pointed types\), (?:freshly harvest|stored)", "cabbage"),
-    (r"^cabbage, common", "cabbage"),
-    (r"^cabbage, japanese style, fresh, pickled", "cabbage, pickled, japanese"),
-    (r"^cabbage, mustard, salted", "mustard cabbage, salted"),
-    (r"^chard, swiss", "swiss chard"), (r"^chayote, fruit", "chayote"),
-    (r"^chicory, witloof", "endive, belgian"), (r"^chrysanthemum, garland", "chrysanthemum greens"),
-    (r"^cress, garden", "garden cress"), (r"^coriander \(cilantro\) leaves", "cilantro"),
-    (r"^corn, sweet, (yellow|white)", lambda m: "corn" + (", white" if m.group(1) == "white" else "")),
-    (r"^corn, yellow, whole kernel, frozen, microwaved", "corn, frozen, microwaved"),
-    (r"^(corn(?:, white)?), canned, (?:brine pack, )?(?:whole kernel, )?(?:regular pack, )?(drained|drained solids)?", r"\1, canned, \2"),
-    (r"^(corn(?:, white)?), canned, whole kernel", r"\1, canned"),
-    (r"^(corn(?:, white)?), canned, cream style(?:, regular pack)?", r"\1, cream style"),
-    (r"^(corn(?:, white)?), canned, vacuum pack(?:, regular pack)?", r"\1, canned, vacuum pack"),
-    (r"^(corn(?:, white)?), canned, drained, rinsed with tap water", r"\1, canned, rinsed"),
-    (r"^(corn(?:, white)?), frozen, kernels,? cut off cob", r"\1, frozen"),
-    (r"^(corn(?:, white)?), frozen, kernels on cob", r"\1 on the cob, frozen"),
-    (r"^corn with red and green peppers, canned", "corn with peppers, canned"),
-    (r"^cucumber, with peel", "cucumber"), (r"^cucumber, peeled", "cucumber, peeled"),
-    (r"^gourd, white-flowered", "calabash gourd"), (r"^gourd, dishcloth", "towel gourd"),
-    (r"^jew's ear", "jew's ear mushroom"), (r"^pepeao, dried", "jew's ear mushroom, dried"),
-    (r"^jute, potherb", "jute leaves"), (r"^kale, scotch", "kale, scotch"),
-    (r"^lambs ?quarters", "lambsquarters"),
-    (r"^leek$", "leek"), (r"^leek, freeze-dried", "leek, freeze-dried"),
-    (r"^lettuce, butterhead", "lettuce, butterhead"), (r"^lettuce, cos or romaine", "lettuce, romaine"),
-    (r"^lettuce, iceberg", "lettuce, iceberg"),
-    (r"^mountain yam, hawaii", "mountain yam"),
-    (r"^mushroom, white", "mushroom"), (r"^mushroom, brown, italian, or crimini", "mushroom, crimini"),
-    (r"^mushroom, portabella, exposed to ultraviolet light", "mushroom, portabella {uv-treated}"),
-    (r"^mushroom, canned", "mushroom, canned"),
-    (r"^mushroom, straw, canned", "mushroom, straw, canned"),
-    (r"^fungi, cloud ears, dried", "cloud ear mushroom, dried"),
-    (r"^mustard spinach", "mustard spinach"),
-    (r"^new zealand spinach", "new zealand spinach"),
-    (r"^onion, spring or scallions", "scallions"), (r"^onion, young green, tops only", "scallion tops"),
-    (r"^onion, dehydrated flakes", "onion flakes"), (r"^onion, yellow, sauteed", "onion, sauteed"),
-    (r"^onion rings, breaded, par fried, frozen, prepared, heated in oven", "onion rings, frozen, baked"),
-    (r"^onion rings, breaded, par fried, frozen", "onion rings, frozen"),
-    (r"^parsley, fresh", "parsley"),
-    (r"^pepper, sweet, (green|red|yellow)", r"bell pepper, \1"),
-    (r"^pepper, hot chil[ie], (green|red)", r"chili pepper, \1"),
-    (r"^pepper, hot chile, sun-dried", "chili pepper, dried"),
-    (r"^pepper, chili, green, canned", "chili pepper, green, canned"),
-    (r"^pepper, (jalapeno|serrano|ancho|pasilla|hungarian|banana)", r"\1 pepper"),
-    (r"^chili pepper, (\w+), canned, (?:pods, )?excluding seeds", r"chili pepper, \1, canned"),
-    (r"^jalapeno pepper, canned", "jalapeno pepper, canned"),
-    (r"^pokeberry shoots", "poke shoots"),
-    (r"^potato, flesh and skin$", "potato"),
-    (r"^potato, (russet|white|red), flesh and skin", r"potato, \1"),
-    (r"^potato, skin$", "potato skin"),
-    (r"^potato, baked, flesh and skin", "potato, baked"),
-    (r"^potato, baked, flesh", "potato, baked, flesh only"),
-    (r"^potato, baked, skin", "potato skin, baked"),
-    (r"^potato, (boiled|microwaved), cooked in skin, flesh and skin", r"potato, \1"),
-    (r"^potato, (boiled|microwaved), cooked,? in skin, flesh and skin", r"potato, \1"),
-    (r"^potato, (boiled|microwaved), cooked in skin, flesh", r"potato, \1, flesh only"),
-    (r"^potato, (boiled|microwaved), cooked,? in skin, skin", r"potato skin, \1"),
-    (r"^potato, boiled, cooked without skin, flesh", "potato, boiled, peeled"),
-    (r"^potato, frozen, whole, (boiled)", r"potato, frozen, \1"),
-    (r"^potato, frozen, whole", "potato, frozen"),
-    (r"^potato, canned", "potato, canned"),
-    (r"^potato, (?:frozen, )?french fried, (?:all types|crinkle or regular cut)(?:, frozen)?", "french fries, frozen"),
-    (r"^potato, (?:frozen, )?french fried, (shoestring|steak fries)(?:, frozen)?", r"french fries, \1, frozen"),
-    (r"^potato, frozen, french fried, par fried, (cottage-cut|extruded)", r"french fries, \1, frozen"),
-    (r"^(french fries[^,]*, frozen), (?:home-prepared, )?(?:oven[- ]heated|prepared, heated in oven)", r"\1, baked"),
-    (r"^(french fries[^,]*, frozen), unprepared", r"\1"),
-    (r"\bsteak fries\b", "steak cut"),
-    (r"^potato, hashed brown, frozen, (plain|with butter sauce)", lambda m: "hash browns, frozen" + (", butter sauce" if "butter" in m.group(1) else "")),
-    (r"^potato, hashed brown, home-prepared", "hash browns, homemade"),
-    (r"^(hash browns, frozen(?:, butter sauce)?), prepared", r"\1, cooked"),
-    (r"^potato, mashed, home-prepared, whole milk added", "mashed potatoes, with milk"),
-    (r"^potato, mashed, home-prepared, whole milk and (margarine|butter) added", r"mashed potatoes, milk and \1"),
-    (r"^potato, mashed, prepared from (flakes|granules), without milk, whole milk and margarine", r"mashed potatoes, from \1"),
-    (r"^potato, mashed, dehydrated, prepared from (flakes|granules) (?:without|with) milk.*", r"mashed potatoes, from \1"),
-    (r"^potato, mashed, dehydrated, (flakes|granules) (without|with) milk, dry form", lambda m: "mashed potato " + m.group(1) + ", dry" + (", with milk" if m.group(2) == "with" else "")),
-    (r"^potato, (au gratin|scalloped), dry mix, prepared.*", r"\1 potatoes, from mix"),
-    (r"^potato, (au gratin|scalloped), dry mix", r"\1 potatoes, dry mix"),
-    (r"^potato, (au gratin|scalloped), home-prepared (?:from recipe )?(?:using |with )(butter|margarine)", r"\1 potatoes, \2"),
-    (r"^potato, o'brien, ", "o'brien potatoes, "),
-    (r"^(o'brien potatoes, frozen), prepared", r"\1, cooked"),
-    (r"^potato puffs, frozen, oven-heated", "potato puffs, frozen, baked"),
-    (r"^usda commodity, potato wedges, frozen", "potato wedges, frozen"),
-    (r"^potato pancakes", "potato pancakes"),
-    (r"^pumpkin, canned", "pumpkin, canned"), (r"^pumpkin, flowers", "pumpkin flowers"),
-    (r"^pumpkin pie mix, canned", "pumpkin pie mix"),
-    (r"^radish, oriental", "daikon radish"), (r"^radish, white icicle", "radish, white icicle"),
-    (r"^radish, hawaiian style, pickled", "radish, pickled"),
-    (r"^salsify", "salsify"), (r"^sauerkraut, canned", "sauerkraut"),
-    (r"^sesbania flower", "sesbania flower"),
-    (r"^soybeans, green", "soybeans, green"),
-    (r"^spinach, frozen, chopped or leaf", "spinach, frozen"),
-    (r"^squash, summer, zucchini, includes skin", "zucchini"),
-    (r"^squash, summer, zucchini, italian style, canned", "zucchini, italian style, canned"),
-    (r"^squash, zucchini, baby", "zucchini, baby"),
-    (r"^squash, summer, crookneck and straightneck", "yellow squash"),
-    (r"^squash, summer, scallop", "scallop squash"), (r"^squash, summer, all varieties", "summer squash"),
-    (r"^squash, winter, (acorn|butternut|hubbard|spaghetti)", r"\1 squash"),
-    (r"^squash, winter, all varieties", "winter squash"),
-    (r", (?:cooked, )?boiled, drained, or baked", ", cooked"), (r", cooked, (baked)", r", \1"),
-    (r", boiled, mashed", ", mashed"),
-    (r"^succotash, \(corn and limas\)", "succotash"),
-    (r"^succotash, canned, with (cream style|whole kernel) corn", lambda m: "succotash, canned" + (", cream style" if "cream" in m.group(1) else "")),
-    (r"^swamp cabbage", "swamp cabbage"),
-    (r"^sweet potato, raw, unprepared", "sweet potato"),
-    (r"^sweet potato, (?:cooked, )?baked in skin", "sweet potato, baked"),
-    (r"^sweet potato, cooked, boiled, without skin", "sweet potato, boiled"),
-    (r"^sweet potato, canned, syrup pack, drained solids", "sweet potato, in syrup, drained"),
-    (r"^sweet potato, canned, syrup pack", "sweet potato, canned in syrup"),
-    (r"^sweet potato, cooked, candied, home-prepared", "sweet potato, candied"),
-    (r"^taro, tahitian", "taro, tahitian"),
-    (r"^tomato, red, ripe, cooked, stewed", "tomato, stewed"),
-    (r"^tomato, red, ripe, (?:raw, )?(?:year round average)?", "tomato, "),
-    (r"^tomato, canned, packed in tomato juice", "tomato, canned"),
-    (r"^tomato, canned, wedges in tomato juice", "tomato wedges, canned"),
-    (r"^tomato, canned, (stewed|with green chilies)", r"tomato, canned, \1"),
-    (r"^tomato, crushed, canned", "tomato, crushed, canned"),
-    (r"^tomato, sun-dried, packed in oil, drained", "tomato, sun-dried in oil"),
-    (r"^tomato products, canned, (paste|puree)", r"tomato \1"),
-    (r"^tomato products, canned, sauce", "tomato sauce"),
-    (r"^tomato sauce, canned", "tomato sauce"),
-    (r"^tomato juice, canned", "tomato juice"),
-    (r"^tomato and vegetable juice", "tomato-vegetable juice"),
-    (r"^vegetable juice cocktail, canned", "vegetable juice"),
-    (r"^carrot juice, canned", "carrot juice"),
-    (r"^turnip greens and turnips", "turnip greens and turnips"),
-    (r"^vegetables, mixed, (?:\(corn, lima beans, peas, green beans, carrots\) )?", "mixed vegetables, "),
-    (r"^vegetables, mixed \(corn, lima beans, peas, green beans, carrots\),? canned", "mixed vegetables, canned"),
-    (r"^vinespinach", "vine spinach"), (r"^waterchestnut, chinese", "water chestnut"),
-    (r"^water chestnut, chinese", "water chestnut"),
-    (r"^waxgourd", "wax gourd"), (r"^winged bean tuber", "winged bean tuber"),
-    (r"^yambean", "jicama"), (r"^yautia", "yautia"), (r"^yam, (cooked)", r"yam, \1"),
-    (r"^catsup", "ketchup"),
-    (r"^pickles?, cucumber, dill or kosher dill", "pickle, dill"),
-    (r"^pickles?, cucumber, sweet", "pickle, sweet"),
-    (r"^pickles?, cucumber, (sour|dill)", r"pickle, \1"),
-    (r"^pickles?, cucumber, fresh, \(bread and butter pickles\)", "pickle, bread and butter"),
-    (r"^pickles?, chowchow, with cauliflower onion mustard, sweet", "chowchow relish"),
-    (r"^pickle relish, (hot dog|hamburger|sweet)", r"relish, \1"),
-    (r"^pimento, canned", "pimento"),
-    (r"^eggplant, pickled", "eggplant, pickled"),
-    (r"^hearts of palm, canned", "hearts of palm"), (r"^palm hearts", "hearts of palm, raw"),
-    (r"^beet, harvard, canned", "beets, harvard"), (r"^beet, pickled, canned", "beets, pickled"),
-    (r"^beet greens", "beet greens"),
-    (r"^artichoke, frozen", "artichoke, frozen"),
-    (r"^fireweed, leaves", "fireweed leaves"),
-    (r"^wasabi, root", "wasabi root"),
-    (r"^corn pudding, home prepared", "corn pudding"),
-    (r"^spinach souffle", "spinach souffle"),
-    (r"^coleslaw, home-prepared", "coleslaw"),
-    (r"^mustard greens", "mustard greens"),
-    (r"^kanpyo", "kanpyo, dried gourd"),
-    (r"^seaweed, (\w+), (raw|dried)", lambda m: "seaweed, " + m.group(1) + ("" if m.group(2) == "raw" else ", dried")),
-    (r"^tree fern, cooked", "tree fern, cooked"),
-    (r"^celery flakes, dried", "celery flakes"),
-    (r"^carrot, dehydrated", "carrot, dehydrated"),
-    (r"^potato flour", "potato flour"),
-    (r"^cauliflower, green", "cauliflower, green"),
-    (r", cooked, no salt added|, cooked, with salt", ", cooked"),
-    (r", boiled,? or baked", ", cooked"), (r", chopped(?=,)", ""), (r"^taro, (leaves|shoots)", r"taro \1"),
-    (r"^corn, white on the cob", "corn on the cob, white"),
-    (r",? ?\([^)]*\)", ""),
-])
-
-# Nuts and seeds.
-rules("12 16", [
-    (r"^nuts, formulated, wheat-based.*", "-"),
-    (r"^nuts, ", ""), (r"^seeds, ", ""),
-    (r"^(\w+) nuts?, ", r"\1 nuts, "), (r"^cashew nuts", "cashews"), (r"^pistachio nuts", "pistachios"),
-    (r"^macadamia nuts", "macadamias"), (r"^ginkgo nuts", "ginkgo nuts"), (r"^pine nuts", "pine nuts"),
-    (r"^hazelnuts or filberts", "hazelnuts"), (r"^brazilnuts, dried, unblanched", "brazil nuts"),
-    (r"^walnuts, english", "walnuts"), (r"^walnuts, black, dried", "walnuts, black"),
-    (r"^(beechnuts|butternuts|hickorynuts|pilinuts|acorns)(, dried)?", r"\1"),
-    (r"^almonds, (dry roasted|oil roasted|honey roasted)(?:, unblanched)?", r"almonds, \1"),
-    (r"^(\w+), (dry|oil)[ -]roasted", r"\1, \2 roasted"),
-    (r"^chestnuts, (chinese|european|japanese)", lambda m: "chestnuts" + ("" if m.group(1) == "european" else ", " + m.group(1))),
-    (r", boiled and steamed", ", boiled"),
-    (r"^coconut meat, raw", "coconut"),
-    (r"^coconut meat, dried \(desiccated\), not sweetened", "coconut, dried"),
-    (r"^coconut meat, dried \(desiccated\), sweetened, (flaked|shredded)(?:, packaged)?", r"coconut, sweetened, \1"),
-    (r"^coconut meat, dried \(desiccated\), sweetened, flaked, canned", "coconut, sweetened, flaked"),
-    (r"^coconut meat, dried \(desiccated\), (toasted|creamed)", r"coconut, \1"),
-    (r"^coconut (cream|milk), (raw|canned|frozen).*", lambda m: "coconut " + m.group(1) + ("" if m.group(2) == "raw" else ", " + m.group(2))),
-    (r"^coconut cream, canned, sweetened", "coconut cream, sweetened"),
-    (r"^coconut water \(liquid from coconuts\)", "coconut water"),
-    (r"^mixed nuts, (dry|oil) roasted, with peanuts", r"mixed nuts, \1 roasted"),
-    (r"^mixed nuts, oil roasted, without peanuts", "mixed nuts, no peanuts"),
-    (r"^(almond|cashew) butter, plain", r"\1 butter"),
-    (r"^almond paste", "almond paste"), (r"^acorn flour, full fat", "acorn flour"),
-    (r"^breadfruit seeds", "breadfruit seeds"), (r"^breadnut tree seeds", "breadnut seeds"),
-    (r"^chia seeds, dried", "chia seeds"),
-    (r"^cottonseed (flour|meal), (partially defatted|low fat) \(glandless\)", r"cottonseed \1, \2"),
-    (r"^cottonseed kernels, roasted \(glandless\)", "cottonseed kernels, roasted"),
-    (r"^lotus seeds, dried", "lotus seeds, dried"),
-    (r"^pumpkin and squash seed kernels", "pumpkin seeds"),
-    (r"^pumpkin and squash seeds, whole, roasted", "pumpkin seeds, whole, roasted"),
-    (r"^(safflower|sunflower|watermelon) seed kernels", r"\1 seeds"),
-    (r"^safflower seed meal, partially defatted", "safflower meal"),
-    (r"^sesame seeds, whole", "sesame seeds"),
-    (r"^sesame seed kernels, (toasted|dried).*", r"sesame seeds, hulled"),
-    (r"^sesame butter, tahini, from roasted and toasted kernels.*", "tahini"),
-    (r"^sesame butter, tahini, from (unroasted|raw and stone ground) kernels.*", r"tahini {\1}"),
-    (r"^sesame butter, tahini, type of kernels unspecified", "tahini"),
-    (r"^sesame butter, paste", "sesame paste"),
-    (r"^sesame (flour|meal), ", r"sesame \1, "),
-    (r"^sunflower seed (butter|flour)", r"sunflower seed \1"),
-    (r"^sisymbrium sp. seeds, whole, dried", "sisymbrium seeds"),
-    (r"^flaxseed", "flaxseed"),
-    (r"^(beechnuts|butternuts|hickorynuts|pilinuts|pine nuts|walnuts, black|brazil nuts), dried$", r"\1"),
-])
-
-BEEF_CUTS = [
-    (r"composite of trimmed retail cuts", ", all cuts"),
-    (r"ribeye petite roast/filet", "ribeye petite roast"), (r"patties \(100%\)", "-patty"), (r"retail cuts, separable fat", "fat"),
-    (r"carcass", "-"), (r"brisket, whole", "brisket"), (r"brisket, flat half", "brisket flat"),
-    (r"brisket, point half", "brisket point"), (r"loin, bottom sirloin butt, tri-tip(?: roast)?", "tri-tip"),
-    (r"chuck, shoulder clod, (?:shoulder )?top and center steaks?(?:, steak)?", "ranch steak"),
-    (r"round, knuckle, tip side", "tip side steak"),
-    (r"chuck, arm pot roast", "arm roast"), (r"chuck, blade roast", "blade roast"),
-    (r"chuck eye roast, america's beef roast", "chuck eye roast"), (r"chuck eye roast", "chuck eye roast"),
-    (r"chuck eye country-style ribs", "country ribs"), (r"chuck eye steak", "chuck eye steak"),
-    (r"chuck, under blade pot roast or steak", "underblade roast"),
-    (r"chuck, under blade pot roast", "underblade roast"),
-    (r"chuck, under blade center steak, denver cut", "denver steak"),
-    (r"chuck, under blade steak", "underblade steak"),
-    (r"chuck, clod roast", "clod roast"), (r"chuck, clod steak", "clod steak"),
-    (r"chuck, mock tender steak", "mock tender steak"), (r"chuck, top blade", "top blade steak"),
-    (r"chuck, shoulder clod, shoulder tender, medallion", "shoulder tender"),
-    (r"chuck, shoulder clod, shoulder top and center steaks?, steak", "ranch steak"),
-    (r"chuck, shoulder clod, shoulder top and center, steak", "ranch steak"),
-    (r"chuck, shoulder clod, top blade, steak", "top blade steak"),
-    (r"chuck, short ribs", "chuck short ribs"), (r"chuck for stew", "stew meat"),
-    (r"shoulder pot roast or steak", "shoulder roast"), (r"shoulder pot roast", "shoulder roast"),
-    (r"shoulder steak", "shoulder steak"), (r"shoulder top blade steak", "top blade steak"),
-    (r"flank, steak", "flank steak"), (r"grass-fed, strip steaks", "strip steak, grass-fed"),
-    (r"grass-fed, ground", "ground beef, grass-fed"),
-    (r"rib, whole \(ribs 6-12\)", "rib roast"), (r"rib, large end \(ribs 6-9\)", "rib roast, large end"),
-    (r"rib, small end \(ribs 10-12\)", "rib roast, small end"),
-    (r"rib,? eye, small end \(ribs 10-12\)", "rib eye"), (r"rib eye steak/roast", "rib eye"),
-    (r"rib eye (steak|roast)", r"rib eye \1"), (r"ribeye (cap steak|filet)", r"ribeye \1"),
-    (r"rib, shortribs", "short ribs"), (r"rib, back ribs", "back ribs"),
-    (r"round, full cut", "round"), (r"round, bottom round,? (roast|steak)", r"bottom round \1"),
-    (r"round, bottom round", "bottom round"), (r"round, eye of round,? (roast|steak)", r"eye of round \1"),
-    (r"round, eye of round", "eye of round"), (r"round, tip round,? (roast|steak)", r"tip round \1"),
-    (r"round, tip round", "tip round"), (r"round, top round,? (steak|roast)", r"top round \1"),
-    (r"round, top round", "top round"), (r"round, knuckle, tip center, steak", "tip center steak"),
-    (r"round, knuckle, tip side, steak", "tip side steak"),
-    (r"round, outside round, bottom round, steak", "bottom round steak"),
-    (r"shank crosscuts", "shank"),
-    (r"short loin, porterhouse steak", "porterhouse steak"), (r"short loin, t-bone steak", "t-bone steak"),
-    (r"short loin, top loin,? steak", "top loin steak"), (r"short loin, top loin", "top loin steak"),
-    (r"short loin, tenderloin", "tenderloin"), (r"tenderloin, (steak|roast)", r"tenderloin \1"),
-    (r"top loin (?:petite roast/filet|petite roast)", "top loin petite roast"), (r"top loin filet", "top loin filet"),
-    (r"top sirloin, steak", "top sirloin steak"), (r"top sirloin", "top sirloin"),
-    (r"bottom sirloin, tri-tip roast", "tri-tip roast"),
-    (r"loin, bottom sirloin butt, tri-tip steak", "tri-tip steak"),
-    (r"loin, top sirloin (cap steak|filet|petite roast/filet|petite roast)", r"top sirloin \1"),
-    (r"plate, (inside|outside) skirt steak", r"skirt steak, \1"),
-    (r"plate steak, (inside|outside) skirt", r"skirt steak, \1"),
-    (r"sandwich steaks, flaked, chopped, formed and thinly sliced", "sandwich steak"),
-]
-rules("13 23 42 43", [
-    (r"^usda commodity, beef, ", "beef, "),
-    (r"^beef, ground, (\d+)% lean meat / (\d+)% fat", r"ground beef \1/\2"),
-    (r"^beef, ground, unspecified fat content", "ground beef"),
-    (r"^beef, ground, patties, frozen", "hamburger patty, frozen"), (r", \(approximately \d+% fat\)", ""),
-    (r"^beef, ground, bulk/coarse ground, frozen", "ground beef, frozen"),
-    (r"^(ground beef[^,]*), (patty|loaf|crumbles), cooked, (broiled|pan-broiled|baked|pan-browned)",
-     lambda m: m.group(1) + ", " + {"patty": "patty, ", "loaf": "loaf, ", "crumbles": ""}[m.group(2)] + m.group(3)),
-    (r"^(ground beef[^,]*), (?:patty, |loaf, )?(broiled|baked|pan-broiled)", r"\1, \2"),
-    (r"^(ground beef[^,]*), pan-browned", r"\1, crumbles"),
-    (r"^beef, variety meats and by-products, ", "beef "),
-    (r"^beef (tripe|suet|thymus|tongue|brain|heart|kidneys|liver|lungs|pancreas|spleen)", r"beef \1"),
-    (r"^beef, cured, corned beef, brisket", "corned beef brisket"),
-    (r"^beef, cured, corned beef, canned", "corned beef, canned"),
-    (r"^beef, cured, (?:corned beef, )?", "{cured} "),
-    (r"^\{cured\} breakfast strips, (raw or unheated|cooked)", lambda m: "breakfast strips, beef" + (", cooked" if m.group(1) == "cooked" else ", raw")),
-    (r"^\{cured\} dried", "dried beef"), (r"^\{cured\} smoked, chopped beef", "chopped beef, smoked"),
-    (r"^\{cured\} thin-sliced beef", "beef, thin-sliced"), (r"^\{cured\} pastrami", "pastrami"),
-    (r"^\{cured\} luncheon meat, jellied", "corned beef loaf"),
-    (r"^beef, corned beef hash, with potato, canned", "corned beef hash"),
-] + MEAT_COMMON[3:7] + [(r"^beef, " + cut + r"(?=,|$)", ("beef " + rep).replace(" ,", ",") if rep != "-" else "-") for cut, rep in BEEF_CUTS] + [
-    (r"^beef -patty, frozen", "hamburger patty, frozen"), (r"^beef, ground bulk/coarse ground, frozen", "ground beef, frozen"),
-    (r"^(beef [^,]*steak)(.*), steak(?=,|$)", r"\1\2"),
-    (r"^beef (ground beef, grass-fed|strip steak, grass-fed)", r"\1"), (r"petite roast/filet", "petite roast"),
-    (r"^beef \(?-\)?.*", "-"),
-] + MEAT_COMMON + [
-    (r", lean only\b", ", lean"),
-    (r"^(beef [a-z ,-]+?), cooked$", r"\1, cooked"),
-])
-
-rules("17 42 43", [
-    (r"^lamb, (?:domestic|new zealand, imported, frozen|australian, imported, fresh), ", "lamb, "),
-    (r"^lamb, composite of trimmed retail cuts", "lamb, all cuts"),
-    (r"^lamb, separable fat", "lamb fat"), (r"^lamb, all cuts, separable fat", "lamb fat"),
-    (r"^lamb, foreshank", "lamb shank"), (r"^lamb, leg, whole \(shank and sirloin\)", "leg of lamb"),
-    (r"^lamb, leg, (shank|sirloin) half", r"leg of lamb \1"),
-    (r"^lamb, leg, sirloin chops", "lamb sirloin chop"), (r"^lamb, leg, center slice", "leg of lamb slice"),
-    (r"^lamb, (loin|rib)", r"lamb \1"), (r"^lamb, shoulder, whole \(arm and blade\)", "lamb shoulder"),
-    (r"^lamb, shoulder, (arm|blade)", r"lamb shoulder, \1"),
-    (r"^lamb, cubed for stew or kabob \(leg and shoulder\)", "lamb stew meat"),
-    (r"^lamb, ground", "ground lamb"),
-    (r"^lamb, variety meats and by-products, ", "lamb "),
-    (r"^veal, composite of trimmed retail cuts", "veal, all cuts"),
-    (r"^veal, leg \(top round\)", "veal leg"), (r"^veal, (loin|rib|sirloin)", r"veal \1"),
-    (r"^veal, shoulder, whole \(arm and blade\)", "veal shoulder"),
-    (r"^veal, shoulder, (arm|blade)", r"veal shoulder, \1"),
-    (r"^veal, cubed for stew \(leg and shoulder\)", "veal stew meat"),
-    (r"^veal, ground", "ground veal"), (r"^veal, breast, separable fat", "veal fat"),
-    (r"^veal, breast, (plate half|point half|whole)", r"veal breast, \1"),
-    (r"^veal, shank \(fore and hind\)", "veal shank"),
-    (r"^veal, variety meats and by-products, ", "veal "),
-    (r"^game meat, ", ""),
-    (r"^deer\b", "venison"), (r"^buffalo, water", "water buffalo"), (r"^boar, wild", "wild boar"),
-    (r"^(beefalo|rabbit, domesticated|bison), composite of cuts", lambda m: m.group(1).replace(", domesticated", "")),
-    (r"^bison, (chuck, shoulder clod|top round|top sirloin|ribeye|ground)", lambda m: "bison " + m.group(1).replace("chuck, shoulder clod", "shoulder roast")),
-    (r"^(venison|elk), (loin|top round|tenderloin|ground|shoulder|sirloin)", r"\1 \2"),
-    (r"^caribou, (hind quarter|shoulder)", r"caribou \1"),
-    (r"^(\w+), meat(?=,|$)", r"\1"),
-    (r", pan-pan-broiled", ", pan-broiled"), (r"^(bison|elk|venison) ground", r"ground \1"),
-] + MEAT_COMMON)
-
-# Fish and shellfish.
-rules("15 35 80 83 90 93", [
-    (r"^fish, fish portions and sticks, frozen, preheated", "fish sticks, frozen"),
-    (r"^fish, ", ""), (r"^crustaceans, ", ""), (r"^mollusks, ", ""),
-    (r"^(\w+), mixed species\b", r"\1"),
-    (r"^(\w+), ", lambda m: {"clam": "clams, ", "mussel": "mussels, ", "oyster": "oysters, ",
-                             "scallop": "scallops, "}.get(m.group(1), m.group(0))),
-    (r"^(clams|scallops|shrimp|oysters|crab|lobster), imitation, made from surimi", r"imitation \1"),
-    (r"^crab, blue, crab cakes", "crab cake"), (r"^crab, alaska king", "king crab"),
-    (r"^crab, (blue|dungeness|queen)", r"crab, \1"),
-    (r"^king crab, imitation, made from surimi", "imitation crab"),
-    (r"^spiny lobster", "lobster, spiny"), (r"^lobster, northern", "lobster"),
-    (r"^flatfish \(flounder and sole species\)", "flounder"),
-    (r"^roughy, orange", "orange roughy"), (r"^pike, walleye", "walleye"),
-    (r"^pollock, walleye", "pollock, alaska"), (r"^pout, ocean", "ocean pout"),
-    (r"^ocean perch, atlantic", "ocean perch"), (r"^mackerel, pacific and jack", "mackerel, pacific"),
-    (r"^bass, fresh ?water", "bass, freshwater"), (r"^drum, freshwater", "drum"),
-    (r"^gefiltefish, commercial, sweet recipe", "gefilte fish"),
-    (r"^caviar, black and red, granular", "caviar"), (r"^roe", "fish roe"),
-    (r"^sunfish, pumpkin seed", "sunfish"), (r"^sucker, white", "sucker"),
-    (r"^tuna, fresh, (\w+)", r"tuna, \1"), (r"^tuna, (skipjack|yellowfin), fresh", r"tuna, \1"),
-    (r"^tuna, (light|white), canned in (oil|water), drained solids", r"tuna, \1, canned in \2"),
-    (r"^tuna, (light|white), canned in (oil|water), drained", r"tuna, \1, canned in \2"),
-    (r"^tuna salad", "tuna salad"),
-    (r", canned, (?:drained solids|total can contents|solids and liquid)(?: with bone| and liquid)?", ", canned"),
-    (r", canned, (?:solids with bone and liquid|drained solids with bone)", ", canned"),
-    (r", canned, drained solids, without skin and bones", ", canned, boneless"),
-    (r", canned in (oil|tomato sauce), drained solids with bone", r", canned in \1"),
-    (r", canned in oil, drained solids", ", canned in oil"),
-    (r", cooked, breaded and fried", ", breaded, fried"), (r", cooked, batter-dipped and fried", ", battered, fried"),
-    (r"^(salmon, chinook), smoked, \(lox\), regular", r"lox"),
-    (r"^cod, atlantic, dried and salted", "cod, dried and salted"),
-    (r", dried and(?=,|$)", ", dried, salted"),
-    (r"^(\w+), (atlantic and pacific|atlantic|pacific|european|florida|american|greenland|northern|"
-     r"common|eastern|rainbow|channel|striped|spanish|king|jack|white|bay and sea)\b",
-     lambda m: m.group(1) + ("" if m.group(2) in ("atlantic and pacific", "common", "northern", "channel",
-                                                 "european", "florida", "american", "bay and sea") else ", " + m.group(2))),
-    (r"^whelk, unspecified", "whelk"), (r"^conch, baked or broiled", "conch, baked"),
-    (r"^salmon nuggets, (breaded, frozen, heated|cooked as purchased, unheated)", "salmon nuggets, breaded"),
-    (r"^usda commodity, salmon nuggets, (breaded, frozen, heated|cooked as purchased, unheated)", "salmon nuggets, breaded"),
-    (r"^mackerel, salted", "mackerel, salted"), (r"^snail", "snails"), (r"^frog legs", "frog legs"),
-    (r"^turtle, green", "turtle"),
-])
-
-# Legumes: dry beans are "dry" before cooking.
-rules("16 42 43", [
-    (r"^beans, baked, ", "baked beans, "), (r"^baked beans, canned, (plain or vegetarian|no salt added)", "baked beans, canned"),
-    (r"^beans, (adzuki|black turtle soup|black|cranberry \(roman\)|french|great northern|kidney|navy|pink|pinto|"
-     r"small white|white|yellow)(?=,|$| )", lambda m: m.group(1).replace(" (roman)", "").replace("black turtle soup", "black turtle") + " beans"),
-    (r"^kidney beans, (all types|red|california red|royal red)", lambda m: "kidney beans" + ("" if m.group(1) in ("all types", "red") else ", " + m.group(1))),
-    (r"^beans, red, kidney", "kidney beans"),
-    (r"^adzuki beans, yokan, mature seeds", "yokan"),
-    (r"^broadbeans \(fava beans\)", "fava beans"), (r"^chickpeas \(garbanzo beans, bengal gram\)", "chickpeas"),
-    (r"^cowpeas, common \(blackeyes, crowder, southern\)", "black-eyed peas"),
-    (r"^cowpeas, catjang", "cowpeas, catjang"),
-    (r"^hyacinth beans", "hyacinth beans"), (r"^lima beans, large", "lima beans"),
-    (r"^lima beans, thin seeded \(baby\)", "lima beans, baby"),
-    (r"^pigeon peas \(red gram\)", "pigeon peas"),
-    (r"^peas, split", "split peas"), (r"^lentils, pink", "lentils, pink"),
-    (r"^(.*mature seeds?.*)$", r"\1 {dried}"),
-    (r", mature seeds?(?:, raw)?(?=,|$| \{)", ", dry"), (r", dry, (?=cooked|boiled|canned)", ", "),
-    (r", dry, (sprouted|roasted)", r", \1"),
-    (r", cooked, boiled", ", boiled"), (r", boiled,? with salt", ", boiled"),
-    (r", canned, drained solids, rinsed in tap water|, canned, drained, rinsed in tap water", ", canned, rinsed"),
-    (r", canned, drained solids", ", canned, drained"),
-    (r"^peanuts, all types, ", "peanuts, "), (r"^peanuts, (spanish|valencia|virginia)", r"peanuts, \1"),
-    (r"^peanuts, ([a-z]+, )?(oil|dry)-roasted", r"peanuts, \1\2 roasted"),
-    (r"^(lentils(?:, pink)?), raw", r"\1, dry"), (r"^soybeans, mature (?:seeds, )?", "soybeans, "),
-    (r"^soybeans, dry, dry roasted", "soybeans, dry roasted"), (r"^tofu, and fermented \(fuyu\).*", "tofu, fermented"),
-    (r"^peanut butter, smooth style$", "peanut butter"), (r"^peanut butter, smooth$", "peanut butter"),
-    (r"^peanut butter, chunk(?:y| style)$", "peanut butter, chunky"),
-    (r"^usda commodity, peanut butter, smooth", "peanut butter"),
-    (r"^peanut butter, smooth, reduced fat", "peanut butter, reduced fat"),
-    (r"^peanut butter with omega-3, creamy", "peanut butter"),
-    (r"^peanut butter, (smooth|chunky)$", lambda m: "peanut butter" + (", chunky" if m.group(1) == "chunky" else "")),
-    (r"^peanut flour, (defatted|low fat)", r"peanut flour, \1"),
-    (r"^soymilk, original and vanilla, light, unsweetened", "soymilk, light, unsweetened"),
-    (r"^soymilk, original and vanilla, light", "soymilk, light"),
-    (r"^soymilk, original and vanilla", "soymilk"),
-    (r"^soymilk \((?:all|all) flavors\), ", "soymilk, "),
-    (r"^soymilk, chocolate and other flavors, light", "soymilk, chocolate, light"),
-    (r"^soymilk, chocolate, unfortified", "soymilk, chocolate"),
-    (r"^silk (.*?), soymilk", r"soymilk, \1 {silk}"), (r"^silk (.*?) soy yogurt.*", r"soy yogurt, \1"),
-    (r"^silk (.*?) creamer", r"soy creamer, \1"),
-    (r"^vitasoy usa,? (?:organic )?nasoya,? (.*)", r"tofu, \1 {nasoya}"),
-    (r"^vitasoy usa,? azumaya, (.*)", r"tofu, \1 {azumaya}"),
-    (r"^vitasoy usa, vitasoy (?:organic )?(.*?) soymilk", r"soymilk, \1 {vitasoy}"),
-    (r"^house foods premium (.*)", r"tofu, \1 {house foods}"),
-    (r"^mori-nu, tofu, (.*)", r"tofu, \1"),
-    (r"^tofu, ([^,]*?) tofu", r"tofu, \1"), (r"^tofu, tofu plus ", "tofu, "),
-    (r"^tofu, (?:organic )?(?:sprouted, )?", "tofu, "),
-    (r"^tofu, raw, (firm|regular), prepared with calcium sulfate", lambda m: "tofu" + (", firm" if m.group(1) == "firm" else "")),
-    (r"^tofu, (.*?), prepared with (?:nigari|calcium sulfate)", r"tofu, \1"),
-    (r"^tofu, dried-frozen \(koyadofu\)", "tofu, dried-frozen"),
-    (r"^tofu, salted and fermented \(fuyu\)", "tofu, fermented"),
-    (r"^tofu yogurt", "tofu yogurt"), (r"^soybean, curd cheese", "soy cheese curd"),
-    (r"^soy sauce made from (soy and wheat|soy|hydrolyzed vegetable protein) \(([a-z]+)\).*", r"soy sauce, \2"),
-    (r"^soy sauce, shoyu", "soy sauce"),
-    (r"^soy flour, ([a-z-]+), (raw|roasted)", r"soy flour, \1, \2"),
-    (r"^soy protein isolate, protein technologies international, (supro|proplus)", "-"),
-    (r"^soy protein (isolate|concentrate), .*", r"soy protein \1"),
-    (r"^soy meal, defatted, raw", "soy meal"),
-    (r"^soybeans, (green|mature seeds)", lambda m: "soybeans" + (", green" if m.group(1) == "green" else "")),
-    (r"^veggie burgers or soyburgers, unprepared", "veggie burger"),
-    (r"^frijoles rojos volteados \(refried beans, red, canned\)", "refried red beans"),
-    (r"^refried beans, canned, (vegetarian|fat free|traditional)", r"refried beans, \1"),
-    (r"^refried beans, canned", "refried beans"),
-    (r"^hummus, home prepared", "hummus, homemade"), (r"^falafel, home-prepared", "falafel"),
-    (r"^tempeh, cooked", "tempeh, cooked"), (r"^natto", "natto"), (r"^miso", "miso"),
-    (r"^campbell soup company, campbell's (.*baked beans)", r"\1 {campbell's}"),
-    (r"^campbell soup company, campbell's pork and beans", "pork and beans {campbell's}"),
-    (r"^campbell soup company, pace, (\w+ )?(?:(salsa|spicy jalapeno) )?refried beans", r"refried beans, \2 {pace}"),
-    (r"^(loma linda|worthington|morningstar farms|gardenburger),? (.*)", r"\1 \2"),
-    (r"^morningstar farms ", "morningstar "),
-    (r"\bmade (?:with|w/|from) (?:organic soy|natural ingredients|organic whole grains, corn and carrots)", ""),
-    (r", (?:canned|frozen), unprepared", ""), (r", unpreapred|, unprepared", ""),
-    (r"^ensure fiber with fos, liquid", "ensure with fiber"),
-    (r"^beverage, horchata.*", "-"),
-    (r"^beans, chili, barbecue, ranch style, cooked", "ranch style beans"),
-    (r"^beans, liquid from stewed kidney beans", "kidney bean broth"),
-])
-
-# Beverages.
-rules("14 31 42 43 44 47", [
-    (r"^alcoholic beverage, beer, regular, (?:all|budweiser)", "beer"),
-    (r"^alcoholic beverage, beer, light, (budweiser select|bud light|michelob ultra)", r"beer, light {\1}"),
-    (r"^alcoholic beverage, beer, light", "beer, light"),
-    (r"^alcoholic beverage, wine, table, all", "wine"),
-    (r"^alcoholic beverage, wine, table, (red|white), (.*)", r"wine, \1, \2"),
-    (r"^alcoholic beverage, wine, table, (red|white)", r"wine, \1"),
-    (r"^alcoholic beverage, wine, (dessert|cooking|light)(?:, (sweet|dry))?", lambda m: "wine, " + m.group(1) + (", " + m.group(2) if m.group(2) else "")),
-    (r"^beverage, horchata, as served in restaurant", "horchata"), (r"^beverage, horchata, dry mix.*", "horchata mix"),
-    (r"^wine, dessert, sweet", "wine, dessert, sweet"),
-    (r"^wine, non-alcoholic", "wine, nonalcoholic"),
-    (r"^alcoholic beverage, distilled, all \(gin, rum, vodka, whiskey\) (\d+ proof)", r"liquor, \1"),
-    (r"^alcoholic beverage, distilled, (gin|rum|vodka|whiskey), (\d+ proof)", r"\1, \2"),
-    (r"^alcoholic beverage, liqueur, (coffee(?: with cream)?), (\d+ proof)", r"\1 liqueur, \2"),
-    (r"^alcoholic beverage, creme de menthe, 72 proof", "creme de menthe"),
-    (r"^alcoholic beverage, rice(?: \(sake\))?$", "sake"), (r"^malt beverage", "malt beverage"),
-    (r"^alcoholic beverage, whiskey sour, prepared with water, whiskey and powder mix", "whiskey sour, from mix"),
-    (r"^alcoholic beverage, whiskey sour, prepared from item \d+", "whiskey sour"),
-    (r"^alcoholic beverage, (daiquiri|martini|pina colada|tequila sunrise|whiskey sour), (canned|prepared-from-recipe)",
-     lambda m: m.group(1) + (", canned" if m.group(2) == "canned" else "")),
-    (r"^whiskey sour mix, (powder|bottled)", r"whiskey sour mix, \1"),
-    (r"^carbonated beverage, low calorie, cola or pepper-types?, .*", "diet cola"),
-    (r"^carbonated beverage, low calorie, other than cola or pepper, .*", "diet soda"),
-    (r"^carbonated beverage, reduced sugar, cola.*", "cola, reduced sugar"),
-    (r"^carbonated beverage, (cola|pepper-type), .*", lambda m: "cola" if m.group(1) == "cola" else "pepper-type soda"),
-    (r"^carbonated beverage, (cola|pepper-type)$", lambda m: "cola" if m.group(1) == "cola" else "pepper-type soda"),
-    (r"^carbonated beverage, sprite, lemon-lime", "lemon-lime soda {sprite}"),
-    (r"^carbonated beverage, lemon-lime soda.*", "lemon-lime soda"),
-    (r"^carbonated beverage, (orange)$", r"\1 soda"),
-    (r"^carbonated beverage, chocolate-flavored soda", "chocolate soda"),
-    (r"^carbonated beverage, ", ""),
-    (r"^coffee, brewed from grounds, prepared with tap water", "coffee"),
-    (r"^coffee, brewed, espresso, restaurant-prepared", "espresso"),
-    (r"^coffee, instant, (?:regular, )?(?:half the caffeine, )?powder$", "coffee, instant, powder"),
-    (r"^coffee, instant, (?:regular, |decaffeinated, )?(?:powder, )?prepared with water", "coffee, instant"),
-    (r"^coffee, instant, with chicory, powder", "coffee with chicory, powder"),
-    (r"^coffee, instant, with chicory, prepared with water", "coffee with chicory, instant"),
-    (r"^coffee, instant, with sugar, (mocha|cappuccino|french)-flavor,? powder", r"coffee mix, \1, powder"),
-    (r"^coffee and cocoa \(mocha\) powder, with whitener and low calorie sweetener", "coffee mix, mocha, diet"),
-    (r"^coffee, dry, powder, with whitener, reduced calorie", "coffee mix, with creamer, diet"),
-    (r"^kraft, general foods international coffees sugar free.*", "-"),
-    (r"^kraft, general foods international coffees (.*?) flavored instant coffee, powder", r"international coffee, \1"),
-    (r"^coffee substitute, cereal grain beverage, powder, prepared with whole milk", "coffee substitute, with milk"),
-    (r"^coffee substitute, cereal grain beverage, (powder|prepared with water)", lambda m: "coffee substitute" + (", powder" if m.group(1) == "powder" else "")),
-    (r"^coffee substitute, roasted grain beverage, natural touch kaffree roma, powder", "kaffree roma, powder"),
-    (r"^tea, black, brewed, prepared with (?:tap|distilled) water", "tea"),
-    (r"^tea, herb, other than chamomile, brewed", "herbal tea"), (r"^tea, herb, chamomile, brewed", "chamomile tea"),
-    (r"^tea, instant, unsweetened, powder, prepared", "tea, instant"),
-    (r"^tea, instant, unsweetened, powder", "tea, instant, powder"),
-    (r"^tea, instant, unsweetened, lemon-flavored, powder", "tea, instant, lemon, powder"),
-    (r"^tea, instant, sweetened with sugar, lemon-flavored, (?:without added ascorbic acid, )?powder, prepared", "iced tea, from mix"),
-    (r"^tea, instant, sweetened with sugar, lemon-flavored, (?:without added ascorbic acid, )?powder", "iced tea mix"),
-    (r"^tea, instant, sweetened with sodium saccharin, lemon-flavored, (?:powder, )?prepared", "iced tea, diet"),
-    (r"^tea, instant, sweetened with sodium saccharin, lemon-flavored, powder", "iced tea mix, diet"),
-    (r"^tea, ready-to-drink, (?:nestle, )?(cool nestea|arizona|lipton brisk) ice[d]? tea.*", r"iced tea, lemon {\1}"),
-    (r"^tea, ready-to-drink, unsweetened, wendy's, fast food, without ice", "iced tea, unsweetened"),
-    (r"^hibiscus tea", "hibiscus tea"),
-    (r"^water, tap, (drinking|municipal|well)", "water"),
-    (r"^water, bottled, (?:non-carbonated, )?(?:generic|perrier|poland spring|dannon|pepsi, aquafina|dasani|calistoga|"
-     r"crystal geyser|naya|dannon fluoride to go|evian)", "water, bottled"),
-    (r"^water, non-carbonated, bottles, natural fruit flavors, sweetened with low calorie sweetener", "flavored water, diet"),
-    (r"^water with added vitamins and minerals, bottles, sweetened, assorted fruit flavors", "vitamin water"),
-    (r"^water, with corn syrup and/or sugar and low calorie sweetener, fruit flavored", "flavored water"),
-    (r"^quaker oats, propel fitness water, fruit-flavored, non-carbonated", "propel fitness water"),
-    (r"^energy drink, (red bull|amp|full throttle|monster|rockstar|vault)(, sugar free| zero)?.*",
-     lambda m: m.group(1) + " energy drink" + (", sugar free" if m.group(2) else "")),
-    (r"^sports drink, (?:pepsico quaker gatorade, )?gatorade, original, fruit-flavored.*", "gatorade"),
-    (r"^sports drink, gatorade g2, low calorie", "gatorade g2"),
-    (r"^sports drink, coca-cola, powerade, lemon-lime flavored.*", "powerade"),
-    (r"^sports drink, powerade zero.*", "powerade zero"),
-    (r"^sports drink, fruit-flavored, (low calorie, )?ready-to-drink", r"sports drink, \1"),
-    (r"^drink mix, quaker oats, gatorade, (\w+(?:-\w+)?) flavor, powder", r"gatorade powder, \1"),
-    (r"^fluid replacement, electrolyte solution", "electrolyte drink"),
-    (r"^lemonade, frozen concentrate, (white|pink), prepared with water", lambda m: "lemonade" + (", pink" if m.group(1) == "pink" else "")),
-    (r"^lemonade, frozen concentrate, (white|pink)", lambda m: "lemonade, frozen concentrate" + (", pink" if m.group(1) == "pink" else "")),
-    (r"^lemonade, low calorie, with aspartame, powder, prepared with water", "lemonade, diet"),
-    (r"^lemonade, low calorie, with aspartame, powder", "lemonade mix, diet"),
-    (r"^lemonade(-flavor drink)?, powder, prepared with water", lambda m: "lemonade" + (" drink" if m.group(1) else "") + ", from mix"),
-    (r"^lemonade(-flavor drink)?, powder", lambda m: "lemonade" + (" drink" if m.group(1) else "") + " mix"),
-    (r"^limeade, frozen concentrate, prepared with water", "limeade"),
-    (r"^cocoa mix, powder, prepared with water", "hot cocoa, from mix"),
-    (r"^eggnog-flavor mix, powder, prepared with whole milk", "eggnog, from mix"),
-    (r"^orange-flavor drink, breakfast type, powder, prepared with water", "orange breakfast drink"),
-    (r"^water, bottled, non-carbonated, dannon fluoride to go", "water, bottled"),
-    (r"^(\w[\w -]*?), frozen concentrate, prepared with water", r"\1"),
-    (r"^(\w[\w -]*?), powder, prepared with (?:water|whole milk)", r"\1, from mix"),
-    (r"^chocolate-flavor beverage mix(?: for milk)?, powder, (?:with added nutrients, )?prepared with whole milk", "chocolate milk, from mix"),
-    (r"^chocolate-flavor beverage mix(?: for milk)?, powder.*", "chocolate drink mix"),
-    (r"^chocolate syrup, prepared with whole milk", "chocolate milk, from syrup"),
-    (r"^cocoa mix, powder, prepared with water", "hot cocoa, from mix"),
-    (r"^cocoa mix, with aspartame, powder, prepared with water", "hot cocoa, diet, from mix"),
-    (r"^cocoa mix, (?:powder|nestle, rich chocolate hot cocoa mix)$", "hot cocoa mix"),
-    (r"^cocoa mix, nestle, hot cocoa mix rich chocolate with marshmallows", "hot cocoa mix, marshmallows"),
-    (r"^cocoa mix, (?:nestle, )?no sugar added.*", "hot cocoa mix, no sugar added"),
-    (r"^cocoa mix, with aspartame, low calorie, powder.*", "hot cocoa mix, diet"),
-    (r"^carob-flavor beverage mix, powder, prepared with whole milk", "carob milk"),
-    (r"^carob-flavor beverage mix, powder", "carob drink mix"),
-    (r"^strawberry-flavor beverage mix, powder, prepared with whole milk", "strawberry milk, from mix"),
-    (r"^strawberry-flavor beverage mix, powder", "strawberry drink mix"),
-    (r"^eggnog-flavor mix, powder, prepared with whole milk", "eggnog, from mix"),
-    (r"^malted drink mix, (natural|chocolate), (?:with added nutrients, )?powder, prepared with whole milk",
-     lambda m: "malted milk" + (", chocolate" if m.group(1) == "chocolate" else "")),
-    (r"^malted drink mix, (natural|chocolate), (?:with added nutrients, )?powder",
-     lambda m: "malted milk powder" + (", chocolate" if m.group(1) == "chocolate" else "")),
-    (r"^dairy drink mix, chocolate, reduced calorie, with aspartame, powder, prepared with water and ice", "chocolate dairy drink, diet"),
-    (r"^dairy drink mix, chocolate, reduced calorie, with low-calorie sweeteners, powder", "chocolate dairy drink mix, diet"),
-    (r"^shake, fast food, (\w+)", r"milkshake, \1"),
-    (r"^beverage, instant breakfast powder, chocolate, (?:sugar-free, )?not reconstituted", "instant breakfast powder"),
-    (r"^beverage, milkshake mix, dry, not chocolate", "milkshake mix"),
-    (r"^cranberry juice cocktail, bottled, low calorie.*", "cranberry juice cocktail, diet"),
-    (r"^cranberry juice cocktail, bottled", "cranberry juice cocktail"),
-    (r"^cranberry juice, unsweetened", "cranberry juice"),
-    (r"^cranberry-(apple|apricot|grape) juice drink, bottled", r"cranberry-\1 juice"),
-    (r"^cranberry-apple juice drink, low calorie.*", "cranberry-apple juice, diet"),
-    (r"^fruit punch drink, (?:with|without) added nutrients, canned", "fruit punch"),
-    (r"^fruit punch(?: juice)? drink, frozen concentrate", "fruit punch, frozen concentrate"),
-    (r"^fruit punch-flavor drink, powder.*", "fruit punch mix"),
-    (r"^(grape|orange|grape juice) drink, canned", r"\1 drink"),
-    (r"^orange drink, canned, with added vitamin c", "orange drink"),
-    (r"^(orange and apricot|pineapple and grapefruit|pineapple and orange) juice drink, canned", r"\1 drink"),
-    (r"^orange-flavor drink, breakfast type, (with pulp, )?(?:frozen concentrate, )?prepared with water", "orange breakfast drink"),
-    (r"^orange-flavor drink, breakfast type, (?:with pulp, )?frozen concentrate", "orange breakfast drink, frozen"),
-    (r"^orange drink, breakfast type, with juice and pulp, frozen concentrate(, prepared with water)?",
-     lambda m: "orange breakfast drink" + ("" if m.group(1) else ", frozen")),
-    (r"^orange-flavor drink, breakfast type, (low calorie, )?powder", lambda m: "orange drink mix" + (", diet" if m.group(1) else "")),
-    (r"^orange-flavor drink, kraft, tang (sugar free )?.*", lambda m: "tang" + (", sugar free" if m.group(1) else "")),
-    (r"^orange breakfast drink, ready-to-drink.*", "orange breakfast drink"),
-    (r"^breakfast type drink, orange flavor, reduced sugar", "orange breakfast drink, diet"),
-    (r"^rice beverage, rice dream, canned", "rice milk {rice dream}"),
-    (r"^rice drink, unsweetened", "rice milk"),
-    (r"^citrus fruit juice drink, frozen concentrate", "citrus juice drink, frozen concentrate"),
-    (r"^mixed vegetable and fruit juice drink", "vegetable-fruit juice drink"),
-    (r"^vegetable and fruit juice drink, reduced calorie.*", "vegetable-fruit juice drink, diet"),
-    (r"^beverages, vegetable and fruit juice blend, 100% juice.*", "vegetable-fruit juice"),
-    (r"^beverages, fruit juice drink, reduced sugar", "fruit juice drink, reduced sugar"),
-    (r"^beef broth and tomato juice, canned", "beef broth and tomato juice"),
-    (r"^clam and tomato juice, canned", "clam and tomato juice"),
-    (r"^gelatin, drinking, orange-flavor, powder, prepared with water", "drinking gelatin"),
-    (r"^gelatin, drinking, orange-flavor, powder", "drinking gelatin, powder"),
-    (r"^nabisco, knox drinking gelatin.*", "-"),
-    (r"^kraft,? ", "{kraft} "),
-    (r"^\{kraft\} (?:sugar free )?kool-aid (?:unsweetened |sugar sweetened |bursts |splash )?(?:soft drink )?(?:mix )?.*",
-     lambda m: "kool-aid" + (", sugar free" if "sugar free" in m.group(0) else (", unsweetened mix" if "unsweetened" in m.group(0) else (", mix" if "mix" in m.group(0) else "")))),
-    (r"^\{kraft\} (?:sugar free )?country time (pink )?lemonade mix.*", lambda m: "country time lemonade mix" + (", diet" if "sugar free" in m.group(0) else "")),
-    (r"^\{kraft\} crystal light.*iced tea.*", "crystal light iced tea mix"),
-    (r"^\{kraft\} crystal light.*", "crystal light lemonade mix"),
-    (r"^\{kraft\} capri sun.*", "capri sun fruit punch"),
-    (r"^campbell soup company, (?:campbell's )?", "{campbell's} "),
-    (r"^campbell's v8 100% vegetable juice", "v8 vegetable juice"),
-    (r"^\{campbell's\} v8 splash smoothies, (.*)", r"v8 smoothie, \1"),
-    (r"^\{campbell's\} v8 splash juice drinks, diet (.*)", r"v8 splash, diet {\1}"),
-    (r"^\{campbell's\} v8 splash juice drinks, (.*)", r"v8 splash, \1"),
-    (r"^\{campbell's\} v8 v\. fusion juices, (.*)", r"v8 v-fusion, \1"),
-    (r"^\{campbell's\} v8 60% vegetable juice, v8 v-lite", "v8 v-lite"),
-    (r"^\{campbell's\} v8 vegetable juice,? (.*)", lambda m: "v8 vegetable juice" + next(
-        (", " + f for f in ("lemon twist", "picante", "spicy hot") if f in m.group(1)), "")),
-    (r"^\{campbell's\} (?:organic |healthy request )?tomato juice.*", "tomato juice {campbell's}"),
-    (r"^\{campbell's\} pace, jalapenos nacho sliced peppers", "jalapeno pepper, pickled {pace}"),
-    (r"^\{campbell's\} pace, diced green chilies", "chili pepper, green, canned {pace}"),
-    (r"^veryfine apple quenchers .*", "apple-raspberry-cherry juice"),
-    (r"^snapple, snapple kiwi strawberry cocktail.*", "snapple kiwi strawberry"),
-    (r"^tabasco tomato cocktail, bloody mary mix.*", "bloody mary mix"),
-    (r"^tropicana twister orange strawberry banana drink, frozen concentrate", "-"),
-    (r"^welch's orchard tropicals passion fruit drink, frozen concentrate", "-"),
-    (r"^meal supplement drink, nestle, supligen, canned, peanut flavor", "supligen meal drink"),
-    (r"^ready-to-drink reduced fat milk beverage, flavored and sweetened.*", "flavored milk drink, reduced fat"),
-    (r"^fruit[- ]flavored drink, (?:less than 3% juice, )?not fortified.*", "fruit drink"),
-    (r"^fruit flavored drink containing less than 3% fruit juice, with high vitamin c", "fruit drink, vitamin c"),
-    (r"^fruit flavored drink, reduced sugar, greater than 3% fruit juice.*", "fruit drink, reduced sugar"),
-    (r"^fruit juice drink, greater than 3% (?:fruit )?juice, high vitamin c.*", "fruit juice drink"),
-    (r"^fruit-flavored drink, (?:dry )?powder(?:ed mix)?, (?:with high vitamin c, )?low calorie.*", "fruit drink mix, diet"),
-    (r"^fruit-flavored drink mix, powder, unsweetened", "fruit drink mix, unsweetened"),
-    (r"^fruit-flavored drink, powder, with high vitamin c with other added vitamins, low calorie", "fruit drink mix, diet"),
-    (r"^apple cider-flavored drink, powder, low calorie.*prepared", "apple cider drink, diet"),
-    (r"^apple cider-flavored drink, powder.*", "apple cider drink mix"),
-    (r"^cocktail mix, non-alcoholic, concentrated, frozen", "cocktail mix, frozen"),
-    (r"^chocolate-flavored drink, whey and milk based", "chocolate whey drink"),
-    (r"^ensure plus, liquid nutrition", "ensure plus"),
-    (r"^orange-strawberry-banana juice", "orange-strawberry-banana juice"),
-    (r"^orange juice drink", "orange juice drink"),
-    (r"^(corn|bean) beverage", r"\1 beverage"),
-])
-
-# Baked products: the kind of baked good first, singular, then the variety.
-rules("18 42 43", [
-    (r"^(kellogg's|kellogg|nabisco|pillsbury|keebler|general mills|kraft foods|kraft|quaker oats|"
-     r"lender's|conagra|campione d'italia foods|campione|interstate brands corp|franchise associates|"
-     r"continental mills|mckee baking|martha white foods|mission foods|cpc food service|pepperidge farm|"
-     r"hidden valley ranch|george weston bakeries|heinz|bimbo bakeries usa|la ricura|gamesa|la moderna),? ", r"{\1} "),
-    (r"^toaster pastries, (?:\{kellogg\} )?(?:kellogg's )?(low fat )?pop tarts, (.*)", r"pop-tarts, \1\2"),
-    (r"^\{kellogg\} (?:kellogg's )?(low fat )?pop tarts, (.*)", r"pop-tarts, \1\2"),
-    (r"^pop-tarts, low fat (.*)", r"pop-tarts, \1, low fat"),
-    (r"^\{kellogg's\} pop-tarts pastry swirls, (.*) danish", r"pop-tarts pastry swirls, \1"),
-    (r"^toaster pastries, (brown-sugar-cinnamon|fruit)", r"toaster pastry, \1"),
-    (r"^toaster pastry, fruit, (frosted|toasted)", r"toaster pastry, fruit, \1"),
-    (r"^\{kellogg\} (?:kellogg's )?eggo, (buttermilk pancake|banana bread waffles)", lambda m: "eggo " + m.group(1).replace("buttermilk pancake", "pancakes").replace("banana bread waffles", "waffles, banana bread")),
-    (r"^\{kellogg's\} eggo (lowfat homestyle|lowfat nutri-grain|lowfat blueberry nutri-grain|golden oat) waffles",
-     r"eggo waffles, \1"),
-    (r"^\{kellogg\} kellog'?g?'s nutri-grain cereal bars, (.*)", r"nutri-grain bar, \1"),
-    (r"^archway home style cookies, ?", "archway cookies, "),
-    (r"^archway cookies, (.*)", lambda m: "archway " + m.group(1).replace("cookies jar ", "").replace("gourmet ", "").replace(" cookies", "").replace(" cookie", "")),
-    (r"^\{lender's\} .*blueberry bagels?", "bagel, blueberry"),
-    (r"^bagels?, plain", "bagel"), (r"^bagels?", "bagel"),
-    (r"^bagel, (egg|cinnamon-raisin|oat bran|wheat)", r"bagel, \1"),
-    (r"^biscuits?, plain or buttermilk, ", "biscuit, "),
-    (r"^biscuit, (?:dry mix, prepared|prepared from dry mix)", "biscuit, from mix"),
-    (r"^biscuit, dry mix", "biscuit mix"),
-    (r"^biscuit, refrigerated dough, (lower|higher) fat, baked", r"biscuit, from dough, \1 fat"),
-    (r"^biscuit, refrigerated dough, (lower|higher) fat", r"biscuit dough, \1 fat"),
-    (r"^biscuit, frozen, baked", "biscuit, frozen"),
-    (r"^biscuits, mixed grain, refrigerated dough", "biscuit dough, mixed grain"),
-    (r"^bread, banana, prepared from recipe.*", "banana bread"),
-    (r"^bread, boston brown, canned", "boston brown bread"),
-    (r"^bread, cornbread, dry mix, prepared$", "cornbread, from mix"), (r"^bread, cornbread, dry mix.*", "cornbread mix"),
-    (r"^cornbread mix, prepared", "cornbread, from mix"),
-    (r"^bread, cornbread, prepared from recipe.*", "cornbread, homemade"),
-    (r"^bread, irish soda, prepared from recipe", "irish soda bread"),
-    (r"^bread, pita, (white|whole-wheat)", r"pita bread, \1"),
-    (r"^bread, french or vienna(, toasted)?", r"bread, french\1"),
-    (r"^bread, multi-grain", "bread, multigrain"), (r"^bread, protein", "bread, protein"),
-    (r"^bread, reduced-calorie, (\w+(?: bran)?)", r"bread, \1, reduced calorie"),
-    (r"^bread, white, commercially prepared", "bread, white"),
-    (r"^bread, white, prepared from recipe, made with (nonfat dry|low fat \(2%\)) milk", "bread, white, homemade"),
-    (r"^bread, whole-wheat, commercially prepared", "bread, whole-wheat"),
-    (r"^bread, whole-wheat, prepared from recipe", "bread, whole-wheat, homemade"),
-    (r"^bread, wheat, white wheat", "bread, white wheat"),
-    (r"^bread, salvadoran sweet cheese \(quesadilla salvadorena\)", "quesadilla salvadorena"),
-    (r"^bread, pound cake type, pan de torta salvadoran", "pan de torta"),
-    (r"^bread, pan dulce, sweet yeast bread", "pan dulce"),
-    (r"^pan dulce, .*salpora de arroz.*", "salpora de arroz"),
-    (r"^bread crumbs, dry, grated, (plain|seasoned)", lambda m: "bread crumbs" + (", seasoned" if m.group(1) == "seasoned" else "")),
-    (r"^bread sticks, plain", "breadsticks"),
-    (r"^bread stuffing, (bread|cornbread), dry mix, prepared", lambda m: "stuffing" + (", cornbread" if m.group(1) == "cornbread" else "")),
-    (r"^bread stuffing, (bread|cornbread), dry mix", lambda m: "stuffing mix" + (", cornbread" if m.group(1) == "cornbread" else "")),
-    (r"^\{kraft\} stove top stuffing mix chicken flavor", "stove top stuffing mix"),
-    (r"^\{george weston bakeries\} brownberry sage and onion stuffing mix, dry", "stuffing mix, sage and onion"),
-    (r"^\{cpc food service\} oroweat seasoned dressing mix, dry", "stuffing mix, seasoned"),
-    (r"^cake, (angelfood|boston cream pie|fruitcake|gingerbread|pineapple upside-down|shortcake, biscuit-type)",
-     lambda m: {"angelfood": "angel food cake", "boston cream pie": "boston cream pie", "fruitcake": "fruitcake",
-                "gingerbread": "gingerbread", "pineapple upside-down": "pineapple upside-down cake",
-                "shortcake, biscuit-type": "shortcake"}[m.group(1)]),
-    (r"^cake, pound, bimbo bakeries usa, panque casero, home baked style", "pound cake, panque"),
-    (r"^cake, pound, commercially prepared, (butter|other than all butter|fat free)",
-     lambda m: "pound cake" + {"butter": ", butter", "other than all butter": "", "fat free": ", fat free"}[m.group(1)]),
-    (r"^cake, (sponge|snack cakes)", lambda m: "sponge cake" if m.group(1) == "sponge" else "snack cake"),
-    (r"^snack cake, creme-filled, chocolate with frosting", "snack cake, chocolate, creme-filled"),
-    (r"^snack cake, creme-filled, sponge", "snack cake, sponge, creme-filled"),
-    (r"^snack cake, cupcakes, chocolate, with frosting, low fat", "cupcake, chocolate, low fat"),
-    (r"^cake, (\w+(?: \w+)?), (?:commercially prepared|prepared from recipe|homemade)?,? ?(?:with|without) (?:chocolate |vanilla |coconut )?frosting",
-     lambda m: "cake, " + m.group(1) + (", frosted" if " with " in m.group(0) else "")),
-    (r"^cake, ([a-z -]+), (?:with )?(chocolate|vanilla|coconut) frosting", r"cake, \1, \2 frosting"),
-    (r"^cake, (\w+), commercially prepared with chocolate frosting, in-store bakery", r"cake, \1, chocolate frosting"),
-    (r"^cake, (\w+), commercially prepared, with (chocolate|vanilla) frosting(?:, in-store bakery)?", r"cake, \1, \2 frosting"),
-    (r"^cake, cherry fudge with chocolate frosting", "cake, cherry fudge"),
-    (r"^cake, (\w+(?: \w+)?), dry mix, pudding-type", r"cake mix, \1, pudding-type"),
-    (r"^cake, (\w+(?: \w+)?), dry mix(?:, regular)?", r"cake mix, \1"),
-    (r"^cake, white, dry mix, special dietary", "cake mix, white, diet"),
-    (r"^(?:angel food cake|gingerbread), dry mix, prepared", lambda m: m.group(0).split(",")[0] + ", from mix"),
-    (r"^(angel food cake|gingerbread), dry mix", r"\1 mix"),
-    (r"^cake mix, (\w+), light", r"cake mix, \1, light"),
-    (r"^cheesecake,? commercially prepared", "cheesecake"),
-    (r"^cheesecake,? prepared from mix, no-bake type", "cheesecake, no-bake"),
-    (r"^coffeecake, cinnamon with crumb topping, dry mix, prepared", "coffeecake, from mix"),
-    (r"^coffeecake, cinnamon with crumb topping, dry mix", "coffeecake mix"),
-    (r"^coffeecake, cinnamon with crumb topping, commercially prepared", "coffeecake, cinnamon"),
-    (r"^coffeecake, creme-filled with chocolate frosting", "coffeecake, creme-filled"),
-    (r"^cookies, (brownies|graham crackers|animal crackers|fig bars|gingersnaps|ladyfingers|"
-     r"vanilla wafers|fortune|coconut macaroons|chocolate wafers|sugar wafers)",
-     lambda m: {"brownies": "brownie", "graham crackers": "graham cracker", "animal crackers": "animal crackers",
-                "fig bars": "fig bar", "gingersnaps": "gingersnaps", "ladyfingers": "ladyfingers",
-                "vanilla wafers": "vanilla wafers", "fortune": "fortune cookie",
-                "coconut macaroons": "coconut macaroon", "chocolate wafers": "chocolate wafers",
-                "sugar wafers": "sugar wafers"}[m.group(1)]),
-    (r"^cookies, ", "cookie, "),
-    (r"^(brownie|cookie, [a-z ]+), dry mix, special dietary, prepared", r"\1, diet, from mix"),
-    (r"^(brownie|cookie, [a-z ]+), dry mix, special dietary", r"\1 mix, diet"),
-    (r"^(brownie|cookie, [a-z ]+), (?:dry mix, )?special dietary", r"\1, diet"),
-    (r"^(brownie|cookie, [a-z ]+), dry mix(?:, regular)?", r"\1 mix"),
-    (r"^(brownie|cookie, [a-z ]+|sugar wafers|vanilla wafers), (?:commercially prepared, )?(regular|soft-type|lower fat|higher fat)",
-     lambda m: m.group(1) + {"regular": "", "soft-type": ", soft", "lower fat": ", lower fat", "higher fat": ""}[m.group(2)]),
-    (r"^(cookie, [a-z ]+), refrigerated dough, baked", r"\1, from dough"),
-    (r"^(cookie, [a-z ]+), refrigerated dough", r"\1 dough"),
-    (r"^(brownie|cookie, [a-z ]+), prepared from recipe", r"\1, homemade"),
-    (r"^cookie, (chocolate sandwich|vanilla sandwich|peanut butter sandwich)", r"sandwich cookie, \1"),
-    (r"^sandwich cookie, (chocolate|vanilla|peanut butter) sandwich", r"sandwich cookie, \1"),
-    (r"^cookie, fudge, cake-type", "cookie, fudge"), (r"^cookie, marshmallow, chocolate-coated", "cookie, marshmallow"),
-    (r"^cookie, ladyfingers", "ladyfingers"),
-    (r"^(cookie, [a-z ]+), commercially prepared", r"\1"),
-    (r"^crackers, (saltines|matzo|melba toast|rusk toast|cracker meal|crispbread)", lambda m: {"saltines": "saltines", "matzo": "matzo",
-        "melba toast": "melba toast", "rusk toast": "rusk", "cracker meal": "cracker meal", "crispbread": "crispbread"}[m.group(1)]),
-    (r"^crackers, ", "cracker, "), (r"^cracker meal", "cracker meal"),
-    (r"^cracker, standard snack-type", "cracker, snack"),
-    (r"^cracker, (\w+), sandwich(?:-type)?, with (cheese|peanut butter) filling", r"cracker, \1, \2 filled"),
-    (r"^cracker, snack, sandwich, with (cheese|peanut butter) filling", r"cracker, snack, \1 filled"),
-    (r"^cracker, (snack|cream), (goya|gamesa sabrosas|la moderna rikis cream crackers)", lambda m: "cracker, " + m.group(1)),
-    (r"^saltines, (whole wheat|fat free|unsalted tops)", r"saltines, \1"),
-    (r"^kashi (tlc crackers|h2h woven wheat cracker) (.*)", r"kashi crackers, \2"),
-    (r"^kashi (blueberry|original) waffle", r"kashi waffle, \1"),
-    (r"^cream puffs?, (?:prepared from recipe, )?shell", "cream puff shell"),
-    (r"^cream puff shell, with custard filling", "cream puff"),
-    (r"^cream puff, eclair, custard or cream filled, iced", "eclair"),
-    (r"^eclairs, custard-filled with chocolate glaze, prepared from recipe", "eclair, homemade"),
-    (r"^croissants?, ", "croissant, "), (r"^croutons?, ", "croutons, "),
-    (r"^danish pastry, ", "danish, "),
-    (r"^doughnuts?, ", "doughnut, "),
-    (r"^doughnut, cake-type, plain, (chocolate-coated or frosted|sugared or glazed)", lambda m: "doughnut, cake" + (", frosted" if "frosted" in m.group(1) else ", glazed")),
-    (r"^doughnut, cake-type, (plain|chocolate|wheat)(?:, sugared or glazed)?", lambda m: "doughnut, cake" + ("" if m.group(1) == "plain" else ", " + m.group(1))),
-    (r"^doughnut, yeast-leavened, (glazed|with creme filling|with jelly filling)",
-     lambda m: "doughnut, " + {"glazed": "glazed", "with creme filling": "creme-filled", "with jelly filling": "jelly"}[m.group(1)]),
-    (r"^doughnut, french crullers, glazed", "cruller, glazed"),
-    (r"^english muffins?, ", "english muffin, "),
-    (r"^english muffin, (plain|mixed-grain|raisin-cinnamon|wheat|whole-wheat)", lambda m: "english muffin" + ("" if m.group(1) == "plain" else ", " + m.group(1))),
-    (r"^\{george weston bakeries\} thomas english muffins", "english muffin {thomas}"),
-    (r"^french toast, frozen, ready-to-heat", "french toast, frozen"),
-    (r"^french toast, prepared from recipe.*", "french toast, homemade"),
-    (r"^hush puppies, prepared from recipe", "hush puppies"),
-    (r"^ice cream cones, (cake or wafer-type|sugar, rolled-type)", lambda m: "ice cream cone, " + ("wafer" if "wafer" in m.group(1) else "sugar")),
-    (r"^muffins?, ", "muffin, "),
-    (r"^muffin, (\w+(?: \w+)?), dry mix, prepared", r"muffin, \1, from mix"),
-    (r"^muffin, (\w+(?: \w+)?), dry mix", r"muffin mix, \1"),
-    (r"^muffin, (\w+), toaster-type", r"toaster muffin, \1"),
-    (r"^muffin, (\w+(?: \w+)?), prepared from recipe.*", r"muffin, \1, homemade"),
-    (r"^muffin, (\w+(?: \w+)?), commercially prepared", r"muffin, \1"),
-    (r"^muffin, plain, prepared from recipe.*", "muffin, plain, homemade"),
-    (r"^muffin, wheat bran, toaster-type with raisins", "toaster muffin, bran"),
-    (r"^artificial blueberry muffin mix, dry", "muffin mix, blueberry"),
-    (r"^keikitos \(muffins\), latino bakery item", "keikitos"),
-    (r"^pancakes? ?,? ", "pancake, "),
-    (r"^pancake, plain, frozen, ready-to-heat(?:, microwave)?", "pancake, frozen"),
-    (r"^pancake, (plain|buckwheat|whole-wheat|special dietary), dry mix, (complete|incomplete)?,? ?prepared",
-     lambda m: "pancake" + ("" if m.group(1) == "plain" else ", " + m.group(1)) + ", from mix"),
-    (r"^pancake, (plain|buckwheat|whole-wheat|special dietary), dry mix(?:, (?:complete|incomplete))?",
-     lambda m: "pancake mix" + ("" if m.group(1) == "plain" else ", " + m.group(1))),
-    (r"^pancake, (plain|blueberry), prepared from recipe", lambda m: "pancake" + ("" if m.group(1) == "plain" else ", " + m.group(1)) + ", homemade"),
-    (r"^pie, fried pies, (\w+)", r"fried pie, \1"),
-    (r"^pie, (\w+(?: \w+)?), commercially prepared(?:, enriched flour)?", r"pie, \1"),
-    (r"^pie, (\w+(?: \w+)?), prepared from mix, no-bake type", r"pie, \1, no-bake"),
-    (r"^pie, (\w+(?: \w+)?), prepared from recipe", r"pie, \1, homemade"),
-    (r"^pie, (chocolate|coconut) creme", r"pie, \1 cream"),
-    (r"^pie crust, cookie-type, (?:prepared from recipe, )?(graham cracker|chocolate|vanilla wafer)(?:, baked| ready crust|, ready crust)?",
-     r"pie crust, \1"),
-    (r"^pie crust, standard-type, dry mix, prepared, baked", "pie crust, from mix"),
-    (r"^pie crust, standard-type, dry mix", "pie crust mix"),
-    (r"^pie crust, standard-type, (frozen|prepared from recipe), (?:ready-to-bake, )?(?:baked|unbaked)?", r"pie crust, \1"),
-    (r"^pie crust, (refrigerated|deep dish, frozen), (?:regular, )?(baked|unbaked).*", r"pie crust, \1, \2"),
-    (r"^\{nabisco\} nabisco nilla pie crust, ready to use", "pie crust, vanilla wafer"),
-    (r"^\{conagra\} banquet apple pie, frozen, ready to bake", "pie, apple, frozen"),
-    (r"^puff pastry, frozen, ready-to-bake, baked", "puff pastry"),
-    (r"^phyllo dough", "phyllo dough"), (r"^popovers, dry mix", "popover mix"),
-    (r"^rolls?, dinner, ", "dinner roll, "), (r"^rolls?, ", "roll, "),
-    (r"^roll, (hamburger or hotdog)", "hamburger bun"),
-    (r"^\{interstate brands corp\} wonder hamburger rolls", "hamburger bun {wonder}"),
-    (r"^sweet rolls?, cinnamon, commercially prepared with raisins", "cinnamon roll, with raisins"),
-    (r"^sweet rolls?, cinnamon, refrigerated dough with frosting, baked", "cinnamon roll, from dough"),
-    (r"^sweet rolls?, cinnamon, refrigerated dough with frosting", "cinnamon roll dough"),
-    (r"^sweet rolls?, cinnamon, ", "cinnamon roll, "),
-    (r"^cinnamon buns, frosted", "cinnamon bun, frosted"),
-    (r"^taco shells, baked", "taco shell"), (r"^tostada shells, corn", "tostada shell"),
-    (r"^tortillas?, ready-to-bake or -fry, (corn|flour)", r"tortilla, \1"),
-    (r"^tortilla, flour, (shelf stable|without added calcium)", "tortilla, flour"),
-    (r"^\{mission foods\} mission flour tortillas, soft taco, 8 inch", "tortilla, flour {mission}"),
-    (r"^waffles?, (plain|buttermilk|chocolate chip), frozen, ready-to-heat(?:, (toasted|microwaved?))?",
-     lambda m: "waffle, frozen" + ("" if m.group(1) in ("plain", "buttermilk") else ", " + m.group(1))),
-    (r"^waffles?, plain, prepared from recipe", "waffle, homemade"),
-    (r"^waffles?, buttermilk, frozen.*", "waffle, frozen"),
-    (r"^\{quaker oats\} aunt jemima original waffles, frozen", "waffle, frozen {aunt jemima}"),
-    (r"^\{continental mills\} krusteaz buttermilk mini pancakes.*", "pancake, mini, frozen"),
-    (r"^leavening agents, ", ""),
-    (r"^baking powder, (?:double-acting, )?(.*)", r"baking powder"),
-    (r"^yeast, baker's, (.*)", r"yeast, \1"),
-    (r"^\{nabisco\} nabisco grahams crackers", "graham cracker {nabisco}"),
-    (r"^\{nabisco\} nabisco (original premium saltine|ritz|wheat thins) crackers?(?:, baked)?",
-     lambda m: {"original premium saltine": "saltines {premium}", "ritz": "ritz crackers", "wheat thins": "wheat thins"}[m.group(1)]),
-    (r"^\{nabisco\} nabisco snackwell's (.*?)(?: snack)?(?: crackers?| cookies?| cookie cakes)?$", r"snackwell's \1"),
-    (r"^\{nabisco\} nabisco oreo crunchies, cookie crumb topping", "oreo crumbs"),
-    (r"^\{keebler\} keebler chocolate graham selects", "graham cracker, chocolate"),
-    (r"^\{keebler\} keebler golden vanilla wafers.*", "vanilla wafers {keebler}"),
-    (r"^\{pillsbury\},? ", "{pillsbury} "),
-    (r"^\{pillsbury\} (?:grands, |golden layer )?buttermilk biscuits.*", "biscuit dough {pillsbury}"),
-    (r"^\{pillsbury\} chocolate chip cookies, refrigerated dough", "cookie, chocolate chip dough"),
-    (r"^\{pillsbury\} crusty french loaf, refrigerated dough", "french bread dough"),
-    (r"^\{pillsbury\} traditional fudge brownie mix, dry", "brownie mix {pillsbury}"),
-    (r"^\{pillsbury\} cinnamon rolls with icing, refrigerated dough", "cinnamon roll dough"),
-    (r"^\{general mills\} betty crocker (?:wild blueberry muffin mix|supermoist party cake, swirl cake mix|supermoist yellow cake mix), dry",
-     lambda m: "muffin mix, blueberry" if "muffin" in m.group(0) else ("cake mix, swirl" if "swirl" in m.group(0) else "cake mix, yellow")),
-    (r"^\{general mills\} gold medal imitation blueberry muffin mix, dry", "muffin mix, blueberry"),
-    (r"^\{continental mills\} krusteaz almond poppyseed muffin mix.*", "muffin mix, almond poppyseed"),
-    (r"^\{martha white foods\} martha white's (?:artificial blueberry muffin mix|chewy fudge brownie mix|buttermilk biscuit mix).*",
-     lambda m: "muffin mix, blueberry" if "muffin" in m.group(0) else ("brownie mix" if "brownie" in m.group(0) else "biscuit mix")),
-    (r"^\{mckee baking\} little debbie nutty bars.*", "little debbie nutty bars"),
-    (r"^\{interstate brands corp\} hostess ding dongs.*", "hostess ding dongs"),
-    (r"^\{franchise associates\} howard johnson's toastees, blueberry toaster muffins.*", "toaster muffin, blueberry"),
-    (r"^\{campione d'italia foods\} campione garlic bread, frozen", "garlic bread, frozen"),
-    (r"^garlic bread, frozen", "garlic bread, frozen"),
-    (r"^\{pepperidge farm\} classic style croutons, seasoned", "croutons, seasoned"),
-    (r"^\{pepperidge farm\} crusty italian bread, garlic", "garlic bread"),
-    (r"^\{pepperidge farm\} apple turnovers, frozen, ready to bake", "apple turnover, frozen"),
-    (r"^\{hidden valley ranch\} salad crispins italian style, parmesan croutons", "croutons, parmesan"),
-    (r"^\{kraft foods\} shake 'n' bake original recipe, coating for pork, dry", "shake 'n bake coating mix"),
-    (r"^\{heinz\} weight watcher, chocolate eclair, frozen", "eclair, chocolate, diet"),
-    (r"^usda commodity, bakery, flour mix( low-fat)?", lambda m: "baking mix" + (", low fat" if m.group(1) else "")),
-    (r"^focaccia, italian flatbread, plain", "focaccia"),
-    (r"^pastry, pastelitos de guava \(guava pastries\)", "guava pastry"),
-    (r"^breakfast tart, low fat", "toaster pastry, low fat"),
-    (r"^breakfast bars?, (.*)", r"breakfast bar, \1"),
-    (r"^breakfast bar, oats, sugar, raisins, coconut", "granola bar, with raisins"),
-    (r"^muffin, blueberry, commercially prepared, low fat", "muffin, blueberry, low fat"),
-    (r", (?:ready-to-heat|ready to bake|ready-to-bake|enriched flour|enriched)\b|,? ?ready-to-bake", ""),
-    (r", flour$|, flour(?=,)", ""), (r"\bspecial dietary\b", "diet"), (r"^sweet rolls?, (\w+)", r"sweet roll, \1"),
-    (r"^cracker, snack crackers", "cracker, snack"),
-    (r"^toaster pastries, kellogg, kellogg's (low fat )?pop tarts, (.*)", r"pop-tarts, \2"),
-])
-
-# Sweets and snacks: the product as it is sold.
-CANDY_MAKERS = r"mars snackfood us|nestle|hershey|hershey's|e\.j\. brach's|m&m mars|farley candy|sunkist|general mills|" \
-               r"betty crocker|kraft|kellogg|kellogg's|fritolay|hain celestial group|sokol"
-rules("19 25 42 43 44", [
-    (r"^formulated bar, ", "{bar} "), (r"^snacks?, ", "{snack} "), (r"^candies, ", "{candy} "),
-    (r"^(\{\w+\} )((?:(?:%s),? )+)" % CANDY_MAKERS, r"\1"),
-    (r"^(\{\w+\} )((?:(?:%s),? )+)" % CANDY_MAKERS, r"\1"),
-    (r"^(\{\w+\} )(?:mars snackfood us|nestle),? ", r"\1"),
-    (r"^\{bar\} (snickers marathon|cocoavia|power bar|slim-fast optima|luna bar|zone perfect)", r"\1"),
-    (r"^snickers marathon,? (.*?)(?: bar)?$", r"snickers marathon bar, \1"),
-    (r"^\{bar\} high fiber, chewy, oats and chocolate", "fiber bar, oats and chocolate"),
-    (r"^cocoavia,? (.*?)(?: snack bar)?$", r"cocoavia bar, \1"),
-    (r"^slim-fast optima meal bar, (.*)", r"slim-fast bar, \1"),
-    (r"^luna bar, nutz over chocolate", "luna bar"),
-    (r"^zone perfect classic crunch bar, mixed flavors", "zone perfect bar"),
-    (r"^power bar, chocolate", "power bar"),
-    (r"^\{snack\} (kudos whole grain bars?|nutri-grain fruit and nut bar|clif bar)", r"\1"),
-    (r"^kudos whole grain bars?, (.*)", r"kudos bar, \1"),
-    (r"^nutri-grain fruit and nut bar", "nutri-grain fruit and nut bar"),
-    (r"^clif bar, mixed flavors", "clif bar"),
-    (r"^\{snack\} (?:quaker, )?(?:kellogg's, )?nutri-grain cereal bars, fruit", "nutri-grain bar"),
-    (r"^\{snack\} granola bars?, (kashi golean|kashi tlc bar|quaker oatmeal to go|quaker, dipps|general mills,? nature valley)", r"\1 bar"),
-    (r"^(kashi golean|kashi tlc bar|quaker oatmeal to go|quaker, dipps|general mills,? nature valley) bar,? ?(.*)",
-     lambda m: m.group(1).replace("quaker, dipps", "quaker dipps").replace("general mills nature valley", "nature valley").replace("general mills, nature valley", "nature valley").replace(" bar", "") + " bar" + (", " + m.group(2) if m.group(2) else "")),
-    (r", (?:all|mixed) flavors$", ""), (r", chewy, mixed flavors", ", chewy"), (r", crunchy, mixed flavors", ", crunchy"),
-    (r"^\{snack\} granola bars?, ", "granola bar, "),
-    (r"^granola bar, (hard|soft), (?:uncoated, )?(.*)", r"granola bar, \1, \2"),
-    (r"^granola bar, soft, coated, milk chocolate coating, (.*)", r"granola bar, coated, \1"),
-    (r"^granola bar, soft, milk chocolate coated, (.*)", r"granola bar, coated, \1"),
-    (r"^granola bar, with coconut, chocolate coated", "granola bar, coated, coconut"),
-    (r"^granola bar, oats, fruits and nut", "granola bar, fruit and nut"),
-    (r"^granola bar, fruit-filled, nonfat", "granola bar, fruit-filled"),
-    (r"^granola bar, chewy, 90 calorie bar", "granola bar, 90 calorie"),
-    (r"^granola bar, chewy, reduced sugar", "granola bar, reduced sugar"),
-    (r"^granola bar, soft, almond, confectioners coating", "granola bar, almond, coated"),
-    (r"^\{snack\} granola bites", "granola bites"),
-    (r"^\{snack\} beef jerky, chopped and formed", "beef jerky"),
-    (r"^\{snack\} beef sticks, smoked", "beef sticks, smoked"),
-    (r"^\{snack\} corn-based, extruded, chips, (plain|barbecue-flavor|unsalted)(?:, made with enriched masa flour)?",
-     lambda m: "corn chips" + {"plain": "", "unsalted": "", "barbecue-flavor": ", barbecue"}[m.group(1)]),
-    (r"^\{snack\} corn-based, extruded, chips$", "corn chips"),
-    (r"^\{snack\} corn-based, extruded, cones, (plain|nacho-flavor)", lambda m: "corn cones" + ("" if m.group(1) == "plain" else ", nacho")),
-    (r"^\{snack\} corn-based, extruded, onion-flavor", "corn snack, onion"),
-    (r"^\{snack\} corn-based, extruded, puffs or twists, cheese-flavor", "cheese puffs"),
-    (r"^cheese puffs and twists, corn based, baked, low fat", "cheese puffs, baked"),
-    (r"^\{snack\} (?:kraft, )?cornnuts,? (plain|barbecue-flavor|nacho-flavor)", lambda m: "corn nuts" + ("" if m.group(1) == "plain" else ", " + m.group(1).replace("-flavor", ""))),
-    (r"^\{snack\} crisped rice bar, (.*)", r"rice crispy bar, \1"),
-    (r"^\{snack\} fruit leather, (bars|pieces|rolls)(.*)", r"fruit leather, \1\2"),
-    (r"^\{snack\} (?:betty crocker )?fruit roll ups, berry flavored.*", "fruit roll-ups"),
-    (r"^(\{snack\} fruit leather, pieces), with.*", r"\1"),
-    (r"^\{snack\} farley fruit snacks.*", "fruit snacks"),
-    (r"^\{snack\} sunkist,? (?:sunkist )?fruit roll, strawberry.*", "fruit roll, strawberry"),
-    (r"^\{snack\} farley candy, farley fruit snacks.*", "fruit snacks"),
-    (r"^\{snack\} oriental mix, rice-based", "oriental snack mix"),
-    (r"^\{snack\} doo dads snack mix, original flavor", "doo dads snack mix"),
-    (r"^\{snack\} chex mix, traditional flavor", "chex mix"),
-    (r"^\{snack\} popcorn, ", "popcorn, "), (r"^popcorn, microwave", "popcorn, microwave"),
-    (r"^popcorn, (air|oil)-popped(?:, white popcorn)?", r"popcorn, \1-popped"),
-    (r"^popcorn, oil-popped, microwave, regular flavor", "popcorn, microwave"),
-    (r"^popcorn, microwave, regular \(butter\) flavor, made with (partially hydrogenated|palm) oil", "popcorn, microwave, butter"),
-    (r"^popcorn, (?:microwave, )?(94% fat free|low fat and sodium|low fat)", r"popcorn, microwave, light"),
-    (r"^popcorn, home-prepared, oil-popped", "popcorn, oil-popped"),
-    (r"^popcorn, cakes", "popcorn cakes"), (r"^popcorn, unpopped kernels", "popcorn kernels"),
-    (r"^popcorn, caramel-coated, (with|without) peanuts", lambda m: "caramel corn" + (", with peanuts" if m.group(1) == "with" else "")),
-    (r"^popcorn, sugar syrup/caramel, fat free", "caramel corn, fat free"),
-    (r"^popcorn, cheese-flavor", "popcorn, cheese"),
-    (r"^\{snack\} pork skins, (plain|barbecue-flavor)", lambda m: "pork rinds" + ("" if m.group(1) == "plain" else ", barbecue")),
-    (r"^\{snack\} (?:potato chips|snack, potato chips)", "potato chips"), (r"^snack, potato chips", "potato chips"),
-    (r"^potato chips, (barbecue|sour-cream-and-onion|cheese)-flavor", lambda m: "potato chips, " + m.group(1).replace("sour-cream-and-onion", "sour cream and onion")),
-    (r"^potato chips, made from dried potatoes, ", "potato crisps, "),
-    (r"^potato crisps, (plain|sour-cream and onion-flavor|cheese-flavor|reduced fat|fat free, made with olestra)",
-     lambda m: "potato crisps" + {"plain": "", "sour-cream and onion-flavor": ", sour cream and onion", "cheese-flavor": ", cheese",
-                                  "reduced fat": ", reduced fat", "fat free, made with olestra": ", olestra"}[m.group(1)]),
-    (r"^potato chips, (?:plain|made with partially hydrogenated soybean oil)", "potato chips"),
-    (r"^potato chips, (?:reduced fat|without salt, reduced fat)", "potato chips, reduced fat"),
-    (r"^potato chips, fat free, made with olestra", "potato chips, olestra"),
-    (r"^potato chips, white, restructured, baked", "potato chips, baked"),
-    (r"^\{snack\} potato sticks", "potato sticks"),
-    (r"^\{snack\} pretzels, hard, (plain|whole-wheat|confectioner's coating, chocolate-flavor)(?:, made with (?:un)?enriched flour)?",
-     lambda m: "pretzels" + {"plain": "", "whole-wheat": ", whole-wheat", "confectioner's coating, chocolate-flavor": ", chocolate-coated"}[m.group(1)]),
-    (r"^pretzels, soft", "pretzel, soft"),
-    (r"^\{snack\} m&m mars, combos snacks cheddar cheese pretzel", "combos, cheddar pretzel"),
-    (r"^\{snack\} rice cakes, brown rice, (plain|buckwheat|sesame seed|corn|multigrain|rye)",
-     lambda m: "rice cake" + ("" if m.group(1) == "plain" else ", " + m.group(1))),
-    (r"^rice cake, cracker", "rice cake, mini"),
-    (r"^\{snack\} corn cakes", "corn cakes"),
-    (r"^\{snack\} tortilla chips, ", "tortilla chips, "), (r"^tortilla chips, ", "tortilla chips, "),
-    (r"^tortilla chips, (plain, white corn|yellow, plain|unsalted, white corn)", "tortilla chips"),
-    (r"^tortilla chips, (nacho cheese|ranch-flavor|taco-flavor|nacho-flavor)(?:, made with enriched masa flour)?",
-     lambda m: "tortilla chips, " + m.group(1).replace("-flavor", "").replace("nacho cheese", "nacho")),
-    (r"^tortilla chips, nacho-flavor, reduced fat", "tortilla chips, nacho, reduced fat"),
-    (r"^tortilla chips, low fat, (?:baked without fat|unsalted)", "tortilla chips, baked"),
-    (r"^tortilla chips, low fat, made with olestra, nacho cheese", "tortilla chips, olestra"),
-    (r"^tortilla chips, light \(baked with less oil\)", "tortilla chips, light"),
-    (r"^\{snack\} trail mix, (regular|tropical)(?:, (with chocolate chips), (?:un)?salted nuts and seeds)?",
-     lambda m: "trail mix" + (", tropical" if m.group(1) == "tropical" else "") + (", chocolate chips" if m.group(2) else "")),
-    (r"^\{snack\} (banana|taro|plantain|sweet potato|yucca \(cassava\)|pita|bagel|soy|vegetable) chips(?: or crisps)?",
-     lambda m: m.group(1).replace(" (cassava)", "") + " chips"),
-    (r"^vegetable chips, hain celestial group, terra chips", "terra chips"),
-    (r"^vegetable chips, made from garden vegetables", "vegetable chips"),
-    (r"^\{snack\} (?:fritolay, )?sunchips, multigrain(?: snack)?, (original|french onion|harvest cheddar) flavor",
-     lambda m: "sunchips" + ("" if m.group(1) == "original" else ", " + m.group(1).replace("harvest ", ""))),
-    (r"^\{snack\} sesame sticks, wheat-based", "sesame sticks"),
-    (r"^\{snack\} kellogg's rice krispies treats squares", "rice krispies treats"),
-    (r"^\{snack\} kellogg's low fat granola bar, crunchy almond/brown sugar", "granola bar, low fat"),
-    (r"^\{snack\} (?:candy rolls|candy bits), yogurt[- ]covered.*", "yogurt-covered candy"),
-    (r"^\{snack\} ", ""),
-    (r"^\{candy\} (milk chocolate|semisweet chocolate|sweet chocolate|white chocolate)", r"\1"),
-    (r"^milk chocolate, with (almonds|rice cereal)", r"milk chocolate, \1"),
-    (r"^milk chocolate coated (peanuts|raisins|coffee beans)", r"chocolate-covered \1"),
-    (r"^\{candy\} (dark|milk) chocolate coated coffee beans", "chocolate-covered coffee beans"),
-    (r"^semisweet chocolate, made with butter", "semisweet chocolate, butter"),
-    (r"^sweet chocolate coated fondant", "chocolate-covered fondant"),
-    (r"^\{candy\} chocolate covered, caramel with nuts", "caramel nut chocolate bar"),
-    (r"^\{candy\} chocolate covered, diet$", "chocolate candy, diet"),
-    (r"^\{candy\} chocolate, dark, nfs.*", "dark chocolate"),
-    (r"^chocolate, dark, (\d+-? ?\d+)% cacao solids", lambda m: "dark chocolate, " + m.group(1).replace(" ", "") + "% cacao"),
-    (r"^\{candy\} confectioner's coating, (\w+(?: \w+)?)", r"candy coating, \1"),
-    (r"^\{candy\} carob, unsweetened", "carob candy"),
-    (r"^\{candy\} caramels, chocolate-flavor roll", "chocolate caramel roll"),
-    (r"^\{candy\} (caramels|butterscotch|jellybeans|marshmallows|gumdrops|halavah|nougat|praline|"
-     r"truffles|taffy|toffee|divinity|fondant|peanut brittle|peanut bar|sesame crunch)\b(.*)", r"\1\2"),
-    (r"^gumdrops, starch jelly pieces", "gumdrops"),
-    (r"^\{candy\} gum drops, diet$", "gumdrops, diet"),
-    (r"^\{candy\} hard, diet$", "hard candy, diet"),
-    (r"^\{candy\} hard$", "hard candy"),
-    (r"^\{candy\} fudge, (.*)", r"fudge, \1"),
-    (r"^\{candy\} sugar-coated almonds", "jordan almonds"),
-    (r"^\{candy\} soft fruit and nut squares", "fruit and nut squares"),
-    (r"^\{candy\} crispy bar with peanut butter filling", "peanut butter crisp bar"),
-] + [(r"^\{candy\} (?:reese's |hershey's |hershey, |hershey's, |reese's, )?" + pat + r".*", name) for pat, name in [
-    ("tootsie roll", "tootsie roll"), ("almond joy bites", "almond joy bites"), ("almond joy", "almond joy"),
-    ("twizzlers cherry bites", "twizzlers cherry bites"), ("bit-o'-honey", "bit-o-honey"),
-    ("butterfinger", "butterfinger"), ("caramello", "caramello"),
-    ("golden almond solitaires", "golden almond solitaires"), ("york peppermint pattie", "york peppermint pattie"),
-    ("twizzlers nibs", "twizzlers nibs"), ("symphony", "symphony milk chocolate bar"),
-    ("5th avenue", "5th avenue bar"), ("goobers", "goobers"), ("kit kat bites", "kit kat bites"),
-    ("kit kat big kat", "kit kat big kat"), ("kit kat", "kit kat"), ("krackel", "krackel bar"),
-    ("baby ruth", "nestle baby ruth bar"), ("twizzlers strawberry", "twizzlers strawberry twists"),
-    ("mars almond", "mars almond bar"), ("oh henry", "oh henry!"), ("chunky bar", "chunky bar"),
-    ("milky way caramels, (milk|dark)", r"milky way caramels, \1 chocolate"),
-    ("milky way midnight", "milky way midnight"), ("milky way", "milky way"),
-    ("pot of gold", "pot of gold almond bar"), ("skor", "skor"),
-    ("m&m's peanut butter", "m&m's peanut butter"), ("m&m's peanut", "m&m's peanut"),
-    ("m&m's minis", "m&m's minis"), ("m&m's crispy", "m&m's crispy"), ("m&m's almond", "m&m's almond"),
-    ("m&m's milk", "m&m's"), ("mounds", "mounds"), ("mr\\. goodbar", "mr. goodbar"),
-    ("100 grand", "nestle 100 grand bar"), ("crunch bar", "nestle crunch"),
-    ("peanut butter cups", "reese's peanut butter cups"), ("pieces", "reese's pieces"),
-    ("bites", "reese's bites"), ("nutrageous", "reese's nutrageous"), ("fast break", "fast break bar"),
-    ("reesesticks", "reesesticks"), ("rolo", "rolo"), ("raisinets", "raisinets"),
-    ("after eight", "after eight mints"), ("snickers munch", "snickers munch bar"),
-    ("snickers almond", "snickers almond"), ("snickers cruncher", "snickers cruncher"),
-    ("pop'ables (snickers|milky way|3 musketeers)", r"\1 pop'ables"), ("snickers", "snickers"),
-    ("starburst fruit chews, original", "starburst"), ("starburst fruit chews, fruit and creme", "starburst, fruit and creme"),
-    ("starburst fruit chews, tropical", "starburst, tropical"), ("starburst sour", "starburst, sour"),
-    ("demet's turtles", "turtles"), ("3 musketeers", "3 musketeers"),
-    ("twix caramel", "twix"), ("twix peanut butter", "twix, peanut butter"), ("twix chocolate fudge", "twix, fudge"),
-    ("whatchamacallit", "whatchamacallit"), ("special dark", "hershey's special dark"),
-    ("e\\.j\\. brach's, brach's star brites", "starlight mints"), ("star brites", "starlight mints"),
-    ("willy wonka's everlasting gobstoppers", "everlasting gobstoppers"), ("york bites", "york bites"),
-    ("milk chocolate with almond bites", "hershey's almond bites"), ("heath bites", "heath bites"),
-    ("crispy rice snacks peanut butter", "crispy rice peanut butter bar"), ("dove (milk|dark)", r"dove \1 chocolate"),
-    ("skittles wild berry", "skittles, wild berry"), ("skittles tropical", "skittles, tropical"),
-    ("skittles sours", "skittles, sours"), ("skittles original", "skittles"),
-    ("cocoavia blueberry", "cocoavia bar, blueberry almond"), ("cocoavia crispy", "cocoavia bar, crispy"),
-    ("cocoavia chocolate covered almonds", "cocoavia almonds"), ("cocoavia", "cocoavia bar"),
-    ("sweet escapes", "sweet escapes wafer bar"),
-]] + [
-    (r"^baking chocolate, (unsweetened|mexican), (liquid|squares)", lambda m: "baking chocolate" + (", liquid" if m.group(2) == "liquid" else "") + (", mexican" if m.group(1) == "mexican" else "")),
-    (r"^chocolate-flavored hazelnut spread", "chocolate hazelnut spread"),
-    (r"^chewing gum, sugarless", "chewing gum, sugarless"),
-    (r"^cocoa, dry powder, unsweetened, hershey's european style cocoa", "cocoa powder, european style"),
-    (r"^cocoa, dry powder, (?:unsweetened, )?(hi-fat or breakfast, )?(plain|processed with alkali|unsweetened|hershey's european style cocoa)?",
-     lambda m: "cocoa powder" + (", high fat" if m.group(1) else "") + (", dutch" if m.group(2) and "alkali" in m.group(2) else "")),
-    (r"^ice creams?, ", "ice cream, "),
-    (r"^ice cream, (breyers|healthy choice),? (.*)", r"ice cream, \2 {\1}"),
-    (r"^ice cream, (all natural light|98% fat free|no sugar added),? (.*?)( \{\w+\})$", lambda m: "ice cream, " + m.group(2) + ", " + {"all natural light": "light", "98% fat free": "fat free", "no sugar added": "no sugar"}[m.group(1)] + m.group(3)),
-    (r"^ice cream, regular, low carbohydrate, (\w+)", r"ice cream, \1, low carb"),
-    (r"^ice cream, (\w+(?: \w+)?), light, (soft-serve|no sugar added)", lambda m: "ice cream, " + m.group(1) + ", light" + (", soft serve" if "soft" in m.group(2) else ", no sugar")),
-    (r"^ice cream, (\w+(?: \w+)?), soft-serve", r"ice cream, \1, soft serve"),
-    (r"^ice cream, (\w+(?: \w+)?), (light|rich|fat free)", r"ice cream, \1, \2"),
-    (r"^frozen novelties, ", "{novelty} "), (r"^frozen novelties,? ", "{novelty} "),
-    (r"^\{novelty\} ice type, (fruit|lime|pineapple-coconut|pop|italian, restaurant-prepared)(.*)",
-     lambda m: {"fruit": "fruit ice", "lime": "lime ice", "pineapple-coconut": "pineapple-coconut ice", "pop": "ice pop",
-                "italian, restaurant-prepared": "italian ice"}[m.group(1)] + m.group(2).replace(", no sugar added", ", no sugar").replace(", with low calorie sweetener", ", diet")),
-    (r"^\{novelty\} ice type, sugar free, orange, cherry, and grape popsicle pops", "popsicle, sugar free"),
-    (r"^\{novelty\} juice type, popsicle scribblers", "popsicle scribblers"),
-    (r"^\{novelty\} juice type, (orange|juice with cream)", lambda m: "juice bar" + (", orange" if m.group(1) == "orange" else ", with cream")),
-    (r"^\{novelty\} fruit and juice bars", "fruit juice bar"),
-    (r"^\{novelty\} (?:ice cream type, )?eskimo pie bar.*", "eskimo pie bar"),
-    (r"^\{novelty\} ice cream type, vanilla ice cream, light, no sugar added, chocolate coated", "ice cream bar, light"),
-    (r"^\{novelty\} ice cream type, sundae, prepackaged", "ice cream sundae cup"),
-    (r"^\{novelty\} ice cream type, chocolate or caramel covered, with nuts", "ice cream bar, nut-covered"),
-    (r"^\{novelty\} (?:no sugar added,? |fat free,? |sugar free,? )?(fudgesicle|creamsicle)(?: pops| bars)?",
-     lambda m: m.group(1) + (", no sugar added" if "no sugar" in m.group(0) else (", fat free" if "fat free" in m.group(0) else (", sugar free" if "sugar free" in m.group(0) else "")))),
-    (r"^\{novelty\} klondike, slim-a-bear,? (?:no sugar added, )?(.*)", r"klondike slim-a-bear, \1"),
-    (r"^klondike slim-a-bear, (fudge bar), 98% fat free, no sugar added", r"klondike slim-a-bear, \1"),
-    (r"^sherbet, orange", "sherbet, orange"),
-    (r"^frozen yogurts, ", "frozen yogurt, "),
-    (r"^frozen yogurt, (\w+), soft-serve", r"frozen yogurt, \1, soft serve"),
-    (r"^frozen yogurt, flavors other than chocolate", "frozen yogurt"),
-    (r"^frozen yogurt, chocolate, nonfat milk, sweetened without sugar", "frozen yogurt, chocolate, diet"),
-    (r"^puddings?, ", "pudding, "),
-    (r"^pudding, kraft, jell-o brand (fat free )?(sugar free )?(?:instant )?(?:cook & serve )?(?:reduced calorie )?pudding & pie filling (chocolate|vanilla).*",
-     lambda m: "jell-o pudding mix, " + m.group(3) + (", sugar free" if m.group(2) else (", fat free" if m.group(1) else ""))),
-    (r"^pudding, kraft, jell-o brand fat free pudding snacks (chocolate|vanilla).*", r"jell-o pudding snack, \1"),
-    (r"^pudding, (\w+(?: \w+)?) flavor, low calorie, (instant|regular), dry mix", r"pudding mix, \1, diet"),
-    (r"^pudding, all flavors except chocolate, low calorie, (instant|regular), dry mix", r"pudding mix, vanilla, diet"),
-    (r"^pudding, (\w+(?: \w+)?), dry mix, (instant|regular), prepared with (whole|2%) milk",
-     lambda m: "pudding, " + m.group(1) + (", 2% milk" if m.group(3) == "2%" else "") + " {" + m.group(2) + "}"),
-    (r"^pudding, (\w+(?: \w+)?), dry mix, prepared with (whole|2%) milk", lambda m: "pudding, " + m.group(1) + (", 2% milk" if m.group(2) == "2%" else "")),
-    (r"^pudding, lemon, dry mix, regular, prepared with sugar, egg yolk and water", "pudding, lemon {regular}"),
-    (r"^pudding, (\w+(?: \w+)?), dry mix, (instant|regular)(?:, with (?:added oil|no added salt).*)?$", r"pudding mix, \1, \2"),
-    (r"^pudding, (\w+(?: \w+)?), dry mix(?:, with no added salt)?$", r"pudding mix, \1"),
-    (r"^pudding, (\w+(?: \w+)?), ready-to-eat(, fat free)?", r"pudding, \1\2"),
-    (r"^pudding, (\w+(?: \w+)?), dry mix, (instant|regular), with added oil.*", r"pudding mix, \1, \2"),
-    (r"^pudding, lemon, dry mix, regular, with added oil, potassium, sodium", "pudding mix, lemon, regular"),
-    (r"^rennin, (chocolate|vanilla), dry mix, prepared with (whole|2%) milk", lambda m: "rennin dessert, " + m.group(1) + (", 2% milk" if m.group(2) == "2%" else "")),
-    (r"^desserts, rennin, (chocolate|vanilla), dry mix", r"rennin dessert mix, \1"),
-    (r"^desserts, rennin, tablets, unsweetened", "rennin tablets"),
-    (r"^desserts, (flan, caramel custard|egg custard, baked|mousse, chocolate|apple crisp), prepared-from-recipe",
-     lambda m: {"flan, caramel custard": "flan", "egg custard, baked": "custard, baked", "mousse, chocolate": "chocolate mousse", "apple crisp": "apple crisp"}[m.group(1)]),
-    (r"^desserts, cpc, alsa mousse mix, powder, dark chocolate", "chocolate mousse mix"),
-    (r"^flan, caramel custard, dry mix(?:, prepared with (whole|2%) milk)?", lambda m: "flan" + (", from mix" + (", 2% milk" if m.group(1) == "2%" else "") if m.group(1) else " mix")),
-    (r"^egg custards, dry mix(?:, prepared with (whole|2%) milk)?", lambda m: "custard" + (", from mix" + (", 2% milk" if m.group(1) == "2%" else "") if m.group(1) else " mix")),
-    (r"^gelatin desserts?, kraft, jell-o brand sugar free low calorie gelatin dessert strawberry.*", "jell-o sugar free mix"),
-    (r"^gelatin desserts?, kraft, jell-o brand sugar free low calorie gelatin snacks strawberry.*", "jell-o sugar free snack"),
-    (r"^gelatin desserts, dry mix, reduced calorie, with aspartame, prepared with water", "gelatin dessert, diet"),
-    (r"^gelatin desserts, dry mix, reduced calorie, with aspartame.*", "gelatin dessert mix, diet"),
-    (r"^gelatin desserts, dry mix, prepared with water", "gelatin dessert"),
-    (r"^gelatin desserts, dry mix.*", "gelatin dessert mix"),
-    (r"^gelatins, dry powder, unsweetened", "gelatin, unflavored"),
-    (r"^frostings, ", "frosting, "), (r", creamy, ready-to-eat|, ready-to-eat", ""),
-    (r"^frosting, (\w+(?: \w+)?), creamy, dry mix, prepared with (butter|margarine)", r"frosting, \1, from mix"),
-    (r"^frosting, (\w+(?: \w+)?), creamy, dry mix", r"frosting mix, \1"),
-    (r"^frosting, white, fluffy, dry mix, prepared with water", "frosting, white fluffy, from mix"),
-    (r"^frosting, white, fluffy, dry mix", "frosting mix, white fluffy"),
-    (r"^frosting, glaze, (chocolate, )?prepared-from-recipe.*", lambda m: "glaze" + (", chocolate" if m.group(1) else "")),
-    (r"^frosting, cream cheese-flavor", "frosting, cream cheese"),
-    (r"^syrups, table blends, pancake(.*)", lambda m: "pancake syrup" + m.group(1).replace(", with butter", ", butter").replace(", with 2% maple", ", 2% maple").replace(", reduced-calorie", ", light").replace(", with added potassium", "")),
-    (r"^syrups, table blends, cane and 15% maple", "pancake syrup, 15% maple"),
-    (r"^syrups, table blends, corn, refiner, and sugar", "table syrup"),
-    (r"^syrups, chocolate, hershey's genuine chocolate flavored lite syrup", "chocolate syrup, light"),
-    (r"^syrups, chocolate, fudge-type", "fudge topping"),
-    (r"^syrups, corn, (dark|light|high-fructose)", r"corn syrup, \1"),
-    (r"^syrups, (maple|malt|sorghum|grenadine)", r"\1 syrup"), (r"^syrups, dietetic", "pancake syrup, diet"),
-    (r"^sugars?, (brown|powdered|maple|turbinado)", lambda m: "maple sugar" if m.group(1) == "maple" else "sugar, " + m.group(1)),
-    (r"^sugars, granulated", "sugar"),
-    (r"^sweeteners, tabletop, (aspartame, equal|sucralose, splenda|saccharin|fructose, (?:dry, powder|liquid))(?:, packets)?",
-     lambda m: {"aspartame, equal": "equal sweetener", "sucralose, splenda": "splenda", "saccharin": "saccharin sweetener"}.get(m.group(1), "fructose" + (", liquid" if "liquid" in m.group(1) else ""))),
-    (r"^sweeteners, for baking, (brown, )?contains sugar and sucralose", lambda m: "splenda sugar blend" + (", brown" if m.group(1) else "")),
-    (r"^sweeteners, sugar substitute, granulated, brown", "brown sugar substitute"),
-    (r"^toppings, (\w+(?: \w+)?)", r"\1 topping"),
-    (r"^butterscotch or caramel topping|^butterscotch or topping caramel", "caramel topping"),
-    (r"^nuts in (?:topping )?syrup(?: topping)?", "nut topping"),
-    (r"^jams and preserves, dietetic.*", "jam, diet"), (r"^jams and preserves, apricot", "jam, apricot"),
-    (r"^jams and preserves", "jam"), (r"^jellies, reduced sugar, home preserved", "jelly, reduced sugar"),
-    (r"^jellies", "jelly"), (r"^marmalade, orange", "orange marmalade"),
-    (r"^fruit butters, apple", "apple butter"),
-    (r"^polaner all-fruit strawberry spread", "all-fruit spread, strawberry"),
-    (r"^pectin, (unsweetened, dry mix|liquid)", lambda m: "pectin" + (", liquid" if m.group(1) == "liquid" else "")),
-    (r"^pie fillings, (?:canned, )?(apple|cherry|blueberry)(?:, canned)?(, low calorie)?", lambda m: "pie filling, " + m.group(1) + (", diet" if m.group(2) else "")),
-    (r"^(?:sokol, )?solo poppy seed filling", "poppy seed filling"),
-    (r"^puddings?, chocolate flavor, low calorie.*", "pudding mix, chocolate, diet"),
-])
-
-# Cereal grains and pasta: "dry" before cooking.
-rules("20 42 43 48", [
-    (r"^rice, white, long-grain, regular, cooked$", "rice"),
-    (r"^rice, white, long-grain, regular, cooked, (?:unenriched|with salt).*", "rice"),
-    (r"^rice, white, long-grain, regular, raw", "rice, white, dry"),
-    (r"^rice, white, long-grain, (parboiled|precooked or instant), (dry|cooked|prepared)",
-     lambda m: "rice, " + ("parboiled" if m.group(1) == "parboiled" else "instant") + (", dry" if m.group(2) == "dry" else ", cooked")),
-    (r"^rice, white, (medium|short)-grain, (raw|cooked)", lambda m: "rice, " + m.group(1) + "-grain, " + ("dry" if m.group(2) == "raw" else "cooked")),
-    (r"^rice, white, glutinous, (raw|cooked)", lambda m: "rice, sticky, " + ("dry" if m.group(1) == "raw" else "cooked")),
-    (r"^rice, white, with pasta, (dry|cooked)", r"rice and pasta, \1"),
-    (r"^rice, white, steamed, chinese restaurant", "rice, steamed, restaurant"),
-    (r"^rice, brown, (long|medium)-grain, (raw|cooked)", lambda m: "rice, brown" + (", medium-grain" if m.group(1) == "medium" else "") + (", dry" if m.group(2) == "raw" else ", cooked")),
-    (r"^wild rice, raw", "wild rice, dry"),
-    (r"^rice (bran|flour|noodles), ", r"rice \1, "),
-    (r"^wheat flours?, (?:white, )?(?:\(industrial\), )?", "flour, "),
-    (r"^flour, (\d+(?:\.\d)?% protein).*", "-"),
-    (r"^flour, whole-grain, soft wheat", "flour, whole wheat pastry"),
-    (r"^flour, whole-grain", "flour, whole wheat"),
-    (r"^flour, all-purpose, self-rising", "flour, self-rising"),
-    (r"^flour, all-purpose(?:, calcium-fortified)?", "flour, all-purpose"),
-    (r"^flour, (bread|cake|tortilla mix)", r"flour, \1"),
-    (r"^corn flour, masa, (white|yellow)", "corn flour, masa"),
-    (r"^corn flour, whole-grain, blue \(harina de maiz morado\)", "corn flour, blue"),
-    (r"^corn flour, (whole-grain|degermed), (yellow|white)", r"corn flour, \1"),
-    (r"^cornmeal, (whole-grain|degermed), (yellow|white)", r"cornmeal, \1"),
-    (r"^cornmeal, self-rising, (bolted, plain|bolted, with wheat flour added|degermed), (yellow|white)",
-     lambda m: "cornmeal, self-rising" + {"bolted, plain": ", bolted", "bolted, with wheat flour added": ", with flour", "degermed": ""}[m.group(1)]),
-    (r"^corn, (yellow|white)$", "corn, dried"),
-    (r"^corn bran, crude", "corn bran"), (r"^rice bran, crude", "rice bran"),
-    (r"^wheat bran, crude", "wheat bran"), (r"^wheat germ, crude", "wheat germ"),
-    (r"^wheat, (hard red spring|hard red winter|soft red winter|hard white|soft white|durum)", "wheat berries"),
-    (r"^wheat, sprouted", "wheat sprouts"),
-    (r"^hominy, canned, (white|yellow)", "hominy, canned"),
-    (r"^(amaranth|quinoa|kamut|spelt|teff)(?: grain)?, (uncooked|cooked)", lambda m: m.group(1) + (", dry" if m.group(2) == "uncooked" else ", cooked")),
-    (r"^(barley), pearled, raw", r"\1, pearled, dry"), (r"^barley, hulled", "barley, hulled, dry"),
-    (r"^buckwheat groats, roasted, dry", "kasha, dry"), (r"^buckwheat groats, roasted, cooked", "kasha, cooked"),
-    (r"^buckwheat flour, whole-groat", "buckwheat flour"),
-    (r"^(millet|oat bran), raw", r"\1, dry"), (r"^oats$", "oats, whole grain"),
-    (r"^millet, puffed", "puffed millet"), (r"^tapioca, pearl, dry", "tapioca, pearl"),
-    (r"^semolina", "semolina"), (r"^rye$", "rye, whole grain"), (r"^sorghum$", "sorghum grain"),
-    (r"^triticale$", "triticale"), (r"^vital wheat gluten", "wheat gluten"),
-    (r"^oat flour, partially debranned", "oat flour"), (r"^barley flour or meal", "barley flour"),
-    (r"^pasta, fresh-refrigerated, plain, cooked", "pasta"),
-    (r"^pasta, fresh-refrigerated, (plain|spinach), (as purchased|cooked)",
-     lambda m: "pasta, fresh" + (", spinach" if m.group(1) == "spinach" else "") + (", cooked" if m.group(2) == "cooked" else ", uncooked")),
-    (r"^pasta, homemade, made (with|without) egg, cooked", r"pasta, homemade, \1 egg"),
-    (r"^pasta, corn, (dry|cooked)", r"pasta, corn, \1"),
-    (r"^(macaroni|spaghetti), (?:protein-fortified, )?(dry|cooked)(?:, .*)?$", r"\1, \2"),
-    (r"^(macaroni|spaghetti), (vegetable|whole-wheat|spinach), (dry|cooked).*", r"\1, \2, \3"),
-    (r"^noodles, egg, (spinach, )?(dry|cooked).*", lambda m: "egg noodles" + (", spinach" if m.group(1) else "") + ", " + m.group(2)),
-    (r"^noodles, chinese, chow mein", "chow mein noodles"),
-    (r"^noodles, japanese, (soba|somen), (dry|cooked)", r"\1 noodles, \2"),
-    (r"^noodles, flat, crunchy, chinese restaurant", "crispy noodles, restaurant"),
-    (r"^vermicelli, made from soy", "soy vermicelli"),
-    (r"^amaranth flakes", "amaranth flakes"),
-])
-
-# Fast foods: the food first; chain items as the chain calls them.
-CHAINS = {"mcdonald's": "mcdonald's", "wendy's": "wendy's", "burger king": "burger king", "taco bell": "taco bell",
-          "kentucky fried chicken": "kfc", "popeyes": "popeyes", "pizza hut": "pizza hut", "domino's": "domino's",
-          "papa john's": "papa john's", "little caesars": "little caesars", "digiorno": "digiorno", "kashi": "kashi"}
-rules("21 36", [
-    (r", analyzed (?:prior to )?(?:december|january)? ?\d{4}", ""), (r"\b(?:red )?chili peppers\b", "chilies"),
-    (r"\bjalapeno peppers\b", "jalapenos"),
-    (r"^fast foods?, pizza chain, 14\" pizza, (\w+) topping, (\w+) crust", r"pizza, \1, \2 crust"),
-    (r"^pizza, (cheese|pepperoni|meat and vegetable) topping, (regular|rising) crust, frozen, cooked", r"pizza, \1, frozen {\2 crust}"),
-    (r"^(pizza hut|domino's|papa john's|little caesars) 1[24]\" (?:original round )?(.*?) pizza, (.*?)(?: crust)?$",
-     lambda m: m.group(1) + " " + m.group(2) + ", " + m.group(3)),
-    (r"^((?:pizza hut|domino's|papa john's|little caesars) .*)\b(?:classic |ultimate |large |crunchy |original |regular )(hand-tossed|deep dish|thin|crust)?",
-     lambda m: m.group(1) + (m.group(2) or "")),
-    (r"\bthin 'n crispy\b", "thin"), (r"\bextravaganzza feast\b", "extravaganzza"),
-    (r"^(digiorno|kashi) pizza, (\w+)(?: topping)?", r"\1 pizza, \2"),
-    (r"^digiorno pizza, (\w+), (cheese stuffed|rising|thin crispy) crust, frozen, baked", r"digiorno pizza, \1, \2"),
-    (r"^mcdoanld's|^mcdonald's,? ", "mcdonald's, "),
-    (r"^(mcdonald's|wendy's|burger king|taco bell|kentucky fried chicken|popeyes|applebee's|t\.g\.i\. friday's|"
-     r"cracker barrel|denny's),? (?:kraft, |friday's )?(.*)", lambda m: {"kentucky fried chicken": "kfc", "t.g.i. friday's": "tgi friday's"}.get(m.group(1), m.group(1)) + " " + m.group(2)),
-    (r"^(kfc|popeyes) fried chicken, (original recipe|extra crispy|mild|spicy), ", r"\1 \2 "),
-    (r"^(kfc|popeyes)(?: \w+(?: \w+)?)? fried chicken, ", r"\1 "),
-    (r", meat (?:and skin )?with breading|, meat and skin and breading", ""),
-    (r", meat only, skin and breading removed", ", no skin"),
-    (r"\bskin and breading(?: from all pieces)?\b", "skin and breading"),
-    (r"\boriginal recipe\b", "original"),
-    (r"^fast foods?, fried chicken, ", "fried chicken, "),
-    (r"^(kfc|popeyes|mcdonald's|wendy's|burger king|taco bell) (.*)", lambda m: m.group(1) + " " + m.group(2).replace(",", "")),
-    (r"^(mcdonald's|burger king|wendy's) (.*) \(without (mayonnaise|big mac sauce|tartar sauce|granola)\)",
-     lambda m: m.group(1) + " " + m.group(2) + " {no " + m.group(3).replace("big mac sauce", "sauce").replace("tartar sauce", "sauce") + "}"),
-    (r"^mcdonald's (?:mcdonaldland )?(.*)", r"mcdonald's \1"),
-    (r"\bwith\b", "with"),
-    (r"^fast foods?, ", "{ff} "), (r"^sandwiches and burgers, ", "{ff} "), (r"^entrees, ", "{ff} "),
-    (r"^side dishes, ", "{ff} "), (r"^light ice cream, soft serve, blended with (.*)", r"{ff} ice cream, soft serve, \1"),
-    (r"^\{ff\} (cheeseburger|hamburger), (single|double|triple|large)?,? ?(?:regular,? )?((?:large|regular)? ?patty)?(?: and bun)?,? ?(.*)",
-     lambda m: m.group(1) + ("" if m.group(2) in (None, "single") else ", " + m.group(2)) + (", large" if m.group(3) and "large" in m.group(3) else "") + (", " + m.group(4) if m.group(4) else "")),
-    (r"^(cheeseburger|hamburger)(.*), with condiments, vegetables and (mayonnaise|ham|bacon)", r"\1\2, deluxe, with \3"),
-    (r"^(cheeseburger|hamburger)(.*), with condiments and (vegetables|bacon)", lambda m: m.group(1) + m.group(2) + (", deluxe" if m.group(3) == "vegetables" else ", with bacon")),
-    (r"^(cheeseburger|hamburger)(.*), double decker bun with condiments and special sauce", r"\1\2, double decker"),
-    (r"^(cheeseburger|hamburger)(.*), with condiments", r"\1\2, with condiments"),
-    (r"^(cheeseburger|hamburger), (single, )?(regular patty, )?", r"\1, "),
-    (r"^hamburger, large, triple patty", "hamburger, triple, large"),
-    (r"^\{ff\} (biscuit|croissant|english muffin|bagel),? with (.*)", r"\1 sandwich, \2"),
-    (r"^\{ff\} english muffin, with butter", "english muffin with butter"),
-    (r"^(biscuit|croissant|english muffin|bagel) sandwich, (?:with )?", r"\1 with "),
-    (r"^\{ff\} danish pastry, (\w+)", r"danish, \1 {fast food}"),
-    (r"^\{ff\} egg, scrambled", "scrambled eggs {fast food}"),
-    (r"^\{ff\} (french toast|pancakes) with butter(?: and syrup)?", r"\1 with butter"),
-    (r"^\{ff\} potatoes, hashed brown", "hash browns {fast food}"),
-    (r"^\{ff\} (brownie|cookies, animal crackers|cookies, chocolate chip)", lambda m: m.group(1).replace("cookies, ", "cookie, ") + " {fast food}"),
-    (r"^\{ff\} vanilla, light, soft-serve ice cream, with cone", "ice cream cone, soft serve"),
-    (r"^\{ff\} sundae, (\w+(?: \w+)?)", r"sundae, \1"),
-    (r"^\{ff\} chicken, breaded and fried, (dark|light) meat.*", r"fried chicken, \1 meat"),
-    (r"^\{ff\} chicken, breaded and fried, boneless pieces, plain", "chicken nuggets {fast food}"),
-    (r"^\{ff\} (clams|oysters|scallops|shrimp), (?:battered or )?breaded,? and fried", r"\1, fried {fast food}"),
-    (r"^\{ff\} fish fillet, battered or breaded, and fried", "fish fillet, fried"),
-    (r"^\{ff\} crab cake", "crab cake {restaurant}"),
-    (r"^\{ff\} taco salad", "taco salad"),
-    (r"^\{ff\} salad, vegetables?,? tossed, without dressing(?:, with (.*))?", lambda m: "tossed salad" + (", with " + m.group(1) if m.group(1) else "")),
-    (r"^\{ff\} (burrito|chimichanga|enchilada|enchirito|nachos|tostada|taco|quesadilla),? (.*)", r"\1, \2"),
-    (r"^(burrito|chimichanga|enchilada|enchirito|nachos|tostada|taco|quesadilla), with ", r"\1 with "),
-    (r"^taco with beef, cheese and lettuce, (hard shell|soft)", lambda m: "taco, beef" + (", soft" if m.group(1) == "soft" else "")),
-    (r"^taco with chicken, lettuce and cheese, soft", "taco, chicken, soft"),
-    (r"^\{ff\} taco salad", "taco salad"),
-    (r"^\{ff\} frijoles with cheese", "frijoles with cheese"),
-    (r"^\{ff\} (chicken fillet|fish|egg and cheese|ham and cheese|ham, egg, and cheese|roast beef|steak|"
-     r"submarine|chicken|crispy chicken filet|grilled chicken filet|grilled chicken, bacon and tomato club|"
-     r"crispy chicken, bacon, and tomato club|griddle cake) sandwich,? ?(.*)", r"\1 sandwich, \2"),
-    (r"^(crispy|grilled) chicken filet sandwich, with lettuce, tomato and (?:mayonnaise|spread)", r"chicken sandwich, \1"),
-    (r"^(grilled|crispy) chicken,? bacon,? and tomato club sandwich, .*", r"chicken club sandwich, \1"),
-    (r"^submarine sandwich, with (.*)", r"sub sandwich, \1"),
-    (r"^griddle cake sandwich, (.*)", r"griddle cake sandwich, \1"),
-    (r"^(\w+(?: \w+)?) sandwich, (plain|with cheese|with tartar sauce(?: and cheese)?)", lambda m: m.group(1) + " sandwich" + ("" if m.group(2) == "plain" else ", " + m.group(2).replace("with tartar sauce and cheese", "with cheese").replace("with tartar sauce", ""))),
-    (r"^\{ff\} hotdog, (plain|with chili|with corn flour coating \(corndog\))", lambda m: {"plain": "hot dog, plain", "with chili": "hot dog, with chili", "with corn flour coating (corndog)": "corn dog"}[m.group(1)]),
-    (r"^\{ff\} (coleslaw|hush puppies|onion rings, breaded and fried|corn on the cob with butter|chili con carne|"
-     r"potato salad|miniature cinnamon rolls|chicken tenders)", lambda m: m.group(1).replace(", breaded and fried", "") + " {fast food}"),
-    (r"^\{ff\} potato, baked and topped with (.*)", r"baked potato with \1"),
-    (r"^\{ff\} potato, french fried in vegetable oil", "french fries"),
-    (r"^\{ff\} potato, mashed", "mashed potatoes {fast food}"),
-    (r"^\{ff\} ice cream, soft serve, (milk chocolate candies|cookie pieces)", lambda m: "ice cream blend, " + ("candy" if "candies" in m.group(1) else "cookie")),
-    (r"^tostada with guacamole", "tostada with guacamole"),
-    (r"^\{ff\} ", ""),
-    (r"^yogurt parfait, low fat, with fruit and granola", "yogurt parfait"),
-    (r"^salad, grape and apple with yogurt and candied walnuts", "fruit and walnut salad"),
-    (r"^restaurant, family style, (.*)", r"\1 {restaurant}"),
-    (r"^restaurant, (?:latino|chinese), ", ""),
-    (r"^(\w[\w &']*), from kid'?s'? menu", r"\1"), (r"^mcdonald's biscuit,? regular size", "mcdonald's biscuit"),
-    (r"^mcdonald's biscuit,? large size", "mcdonald's biscuit, large"),
-    (r"^arroz con (frijoles negros|habichuelas colorados|grandules|leche) \(([^)]*)\)", lambda m: m.group(2).lower()),
-    (r"^pupusas (?:con|del) (\w+) \(pupusas, (\w+)\)", r"pupusa, \2"),
-    (r"^arepa \(unleavened cornmeal bread\)", "arepa"), (r"^bunuelos \(fried yeast bread\)", "bunuelos"),
-    (r"^empanadas, beef, prepared", "empanada, beef"), (r"^chicken and rice, entree, prepared", "chicken and rice"),
-    (r"^beef and vegetables", "beef with vegetables, chinese"),
-    (r"^(tamale|egg rolls|fried rice|general tso's chicken|kung pao chicken|lemon chicken|sweet and sour (?:chicken|pork)|"
-     r"beef and vegetables|shrimp and vegetables|chicken chow mein|black bean soup|tripe soup)(.*)", r"\1\2"),
-    (r"^egg rolls, assorted", "egg roll"),
-])
-
-# Meals, entrees and side dishes: the dish, with the product line where it is
-# the name people know; meals that cannot be named clearly are left out.
-MEALS = [
-    ("kraft macaroni and cheese dinner", "kraft macaroni and cheese mix"),
-    ("morningstar farms garden veggie patties", "morningstar garden veggie patty"),
-    ("morningstar farms america's original veggie dog", "morningstar veggie dog"),
-    ("morningstar farms grillers burger style recipe crumbles", "morningstar grillers crumbles"),
-    ("morningstar farms grillers vegan", "morningstar grillers vegan"),
-    ("morningstar farms veggie breakfast sausage patties", "morningstar sausage patty"),
-    ("morningstar farms spicy black bean burger", "morningstar black bean burger"),
-    ("morningstar farms vegan burger", "morningstar vegan burger"),
-    ("morningstar farms veggie medley", "morningstar veggie medley"),
-    ("green giant, harvest burger", "harvest burger"), ("loma linda big franks", "loma linda big franks"),
-    ("worthington foods, natural touch, garden vege patties", "natural touch garden vege patty"),
-    ("nestle, chef-mate chili with beans", "chili with beans {chef-mate}"),
-    ("nestle, chef-mate chili without beans", "chili without beans"),
-    ("nestle, chef-mate corned beef hash", "corned beef hash {chef-mate}"),
-    ("macaroni and cheese, canned entree", "macaroni and cheese, canned"),
-    ("sunny fresh, pre-cooked frozen egg and cheese biscuit", "egg and cheese biscuit, frozen"),
-    ("sunny fresh, pre-cooked frozen egg, ham and cheese biscuit", "egg, ham, cheese biscuit, frozen"),
-    ("sunny fresh, frozen bagel french toast", "bagel french toast, frozen"),
-    ("sunny fresh, breakfast \"stuff-its\"", "egg and cheese pocket, frozen"),
-    ("jimmy dean, sausage biscuits", "jimmy dean sausage biscuit"),
-    ("spaghetti with meat sauce, frozen entree", "spaghetti with meat sauce, frozen"),
-    ("beef macaroni, frozen entree", "beef macaroni, frozen"),
-    ("nalley chili con carne with beans", "chili con carne with beans {nalley}"),
-    ("old el paso chili with beans", "chili with beans {old el paso}"),
-    ("chef boyardee beef ravioli", "chef boyardee beef ravioli"), ("chef boyardee beefaroni", "chef boyardee beefaroni"),
-    ("chef boyardee mini ravioli", "chef boyardee mini ravioli"),
-    ("chef boyardee spaghetti and meatballs", "chef boyardee spaghetti & meatballs"),
-    ("pasta with sliced franks", "pasta with franks, canned"),
-    ("banquet chicken pot pie", "banquet chicken pot pie"),
-    ("marie callender's chicken pot pie", "marie callender's chicken pot pie"),
-    ("stouffer's chicken pie", "stouffer's chicken pie"), ("turkey pot pie, frozen", "turkey pot pie, frozen"),
-    ("beef pot pie", "beef pot pie, frozen"), ("hot pockets, beef & cheddar", "hot pockets beef & cheddar"),
-    ("hot pockets, croissant pockets chicken, broccoli", "hot pockets chicken & broccoli"),
-    ("hot pockets ham 'n cheese", "hot pockets ham & cheese"),
-    ("hot pockets, meatballs & mozzarella", "hot pockets meatball & mozzarella"),
-    ("lean pockets glazed chicken supreme", "lean pockets chicken supreme"),
-    ("lean pockets, ham n cheddar", "lean pockets ham & cheddar"),
-    ("lean pockets, meatballs & mozzarella", "lean pockets meatball mozzarella"),
-    ("mrs paterson's aussie pie", "aussie chicken pie"),
-    ("red baron premium pockets, original ham & cheese", "red baron ham & cheese pocket"),
-    ("weight watchers on-the-go chicken, broccoli", "smart ones chicken broccoli pocket"),
-    ("stouffer's stuffed peppers", "stouffer's stuffed peppers"),
-    ("stouffer's lasagna with meat", "stouffer's lasagna with meat"),
-    ("banquet original fried chicken thigh meal", "banquet fried chicken meal"),
-    ("stouffer's lean cuisine spaghetti with meatballs", "lean cuisine spaghetti meatballs"),
-    ("stouffer's lean cuisine swedish meatballs", "lean cuisine swedish meatballs"),
-    ("barber foods chicken cordon bleu", "chicken cordon bleu, frozen"),
-    ("stouffer's lean cuisine macaroni and beef", "lean cuisine macaroni and beef"),
-    ("stouffer's lean cuisine chicken and vegetables", "lean cuisine chicken & vegetables"),
-    ("stouffer's lean cuisine homestyle beef pot roast", "lean cuisine beef pot roast"),
-    ("stouffer's creamed chipped beef", "creamed chipped beef, frozen"),
-    ("stouffer's lean cuisine spaghetti with meat sauce", "lean cuisine spaghetti meat sauce"),
-    ("stouffer's lean cuisine chicken a l'orange", "lean cuisine chicken a l'orange"),
-    ("stouffer's lean cuisine oriental beef", "lean cuisine oriental beef"),
-    ("stouffer's homestyle salisbury steak", "stouffer's salisbury steak"),
-    ("patio beef and bean burrito", "burrito, beef and bean {patio}"),
-    ("stouffer's lean cuisine homestyle stuffed cabbage", "lean cuisine stuffed cabbage"),
-    ("patio mexican style dinner", "patio mexican dinner"),
-    ("healthy choice chicken teriyaki", "healthy choice chicken teriyaki"),
-    ("healthy choice chicken enchilada suprema", "healthy choice chicken enchilada"),
-    ("cinnamon swirl french toast with sausage", "french toast & sausage, frozen"),
-    ("scrambled eggs & sausage with hashed brown", "eggs, sausage, hash browns, frozen"),
-    ("marie callender's turkey with gravy & dressing with broccoli", "marie callender's turkey dinner"),
-    ("green giant, broccoli in cheese", "broccoli in cheese sauce, frozen"),
-    ("hanover, stir fry 2", "rice and vegetables stir fry"),
-    ("stouffer's, creamed spinach", "creamed spinach, frozen"),
-    ("the budget gourmet, spinach au gratin", "spinach au gratin, frozen"),
-    ("healthy choice, cheddar broccoli potatoes", "healthy choice cheddar potatoes"),
-    ("banquet veal parmigiana", "banquet veal parmigiana meal"),
-    ("healthy choice cacciatore chicken", "healthy choice chicken cacciatore"),
-    ("banquet turkey and gravy", "banquet turkey and gravy meal"),
-    ("michelina's spaghetti with meatballs", "michelina's spaghetti meatballs"),
-    ("stouffer's lean cuisine lunch express rice and chicken stir-fry", "lean cuisine chicken stir-fry"),
-    ("stouffer's lunch express chicken alfredo", "stouffer's chicken alfredo"),
-    ("stouffer's lean cuisine chicken enchilada suiza", "lean cuisine chicken enchilada"),
-    ("las campanas beef & bean burrito", "burrito, beef and bean {las campanas}"),
-    ("stouffer's escalloped chicken & noodles", "stouffer's chicken & noodles"),
-    ("stouffer's chicken enchilada and mexican-style rice", "stouffer's chicken enchilada"),
-    ("the budget gourmet light & healthy beef sirloin salisbury", "budget gourmet salisbury steak"),
-    ("the budget gourmet light french recipe chicken", "budget gourmet french chicken"),
-    ("weight watchers ultimate 200 barbecue glazed chicken", "weight watchers bbq chicken"),
-    ("healthy choice country roast turkey with mushrooms", "healthy choice roast turkey"),
-    ("weight watchers smart ones, chicken enchiladas suiza", "smart ones chicken enchiladas"),
-    ("weight watchers smart ones, roast turkey medallions", "smart ones roast turkey"),
-    ("the budget gourmet italian sausage lasagna", "budget gourmet sausage lasagna"),
-    ("chun king sweet & sour vegetables", "chun king sweet & sour chicken"),
-    ("banquet extra helping meat loaf dinner", "banquet meat loaf dinner"),
-    ("marquez primera shredded beef", "shredded beef burrito, frozen"),
-    ("marie callender's beef stroganoff", "marie callender's beef stroganoff"),
-    ("breakfast burrito, ham & cheese", "breakfast burrito, ham & cheese"),
-    ("weight watchers macaroni & beef", "smart ones macaroni & beef"),
-    ("fiesta cafe beef & bean chimichanga", "chimichanga, beef and bean, frozen"),
-    ("the budget gourmet light & healthy teriyaki chicken", "budget gourmet teriyaki chicken"),
-    ("marie callender's escalloped noodles & chicken", "marie callender's chicken noodles"),
-    ("tyson beef stir fry kit", "tyson beef stir fry kit"), ("tyson chicken fajita kit", "tyson chicken fajita kit"),
-    ("tyson chicken mesquite", "tyson chicken mesquite meal"),
-    ("banquet hearty ones salisbury steak dinner", "banquet salisbury steak dinner"),
-    ("kid cuisine chicken nuggets", "kid cuisine chicken nuggets"),
-    ("banquet sliced beef meal", "banquet sliced beef meal"),
-    ("armour corned beef hash", "corned beef hash {armour}"),
-    ("castleberry premium beef stew", "beef stew {castleberry}"), ("hormel, dinty moore beef stew", "dinty moore beef stew"),
-    ("libby's spreadables ready to serve sandwich salads, chicken salad", "chicken salad spread"),
-    ("hormel corned beef hash", "corned beef hash {hormel}"),
-    ("betty crocker, hamburger helper, cheeseburger macaroni", "hamburger helper, cheeseburger"),
-    ("hodgson mill, whole wheat macaroni and cheese", "whole wheat mac and cheese mix"),
-    ("lipton, alfredo egg noodles", "noodles alfredo mix"), ("sweet sue chicken & dumplings", "chicken and dumplings {sweet sue}"),
-    ("el rio chili con carne, no beans", "chili con carne, no beans"), ("hormel chili, no beans", "chili, no beans {hormel}"),
-    ("hormel turkey chili with beans", "turkey chili with beans"),
-    ("healthy choice mesquite beef with barbecue sauce", "healthy choice mesquite beef"),
-    ("healthy choice salisbury steak with mushroom gravy, mashed", "healthy choice salisbury steak"),
-    ("healthy choice traditional meat loaf with tomato sauce", "healthy choice meat loaf"),
-    ("freezer queen gravy & sliced beef", "sliced beef & gravy meal {freezer queen}"),
-    ("banquet salisbury steak meal", "banquet salisbury steak meal"),
-    ("tyson roasted chicken with garlic sauce", "tyson roasted garlic chicken"),
-    ("healthy choice mesquite chicken bbq", "healthy choice mesquite chicken"),
-    ("stagg dynamite chili", "stagg dynamite chili"), ("stagg ranchhouse chili", "stagg ranchhouse chili"),
-    ("stagg classic chili", "stagg classic chili"), ("stagg country chili", "stagg country chili"),
-    ("stagg silverado chili", "stagg silverado chili"), ("hormel chili with beans", "chili with beans {hormel}"),
-    ("hormel vegetarian chili", "vegetarian chili with beans"), ("hormel roast beef hash", "roast beef hash"),
-    ("ravioli, cheese-filled, canned", "ravioli, cheese, canned"), ("ravioli, meat-filled", "ravioli, meat, canned"),
-    ("tortellini, pasta with cheese filling", "tortellini, cheese"),
-    ("pizza, pepperoni topping, regular crust, frozen", "pizza, pepperoni, frozen"),
-    ("chili con carne with beans, canned", "chili con carne with beans"), ("beef stew, canned", "beef stew, canned"),
-    ("chicken pot pie, frozen entree", "chicken pot pie, frozen"),
-    ("pasta with meatballs in tomato sauce", "pasta with meatballs, canned"),
-    ("beef, corned beef hash", "corned beef hash"), ("lasagna, cheese, frozen entree", "lasagna, cheese, frozen"),
-    ("lasagna, cheese, frozen, prepared", "lasagna, cheese, baked"), ("chili, no beans, canned", "chili, no beans"),
-    ("spaghetti, with meatballs, canned", "spaghetti with meatballs, canned"),
-    ("pasta with tomato sauce, no meat", "pasta with tomato sauce, canned"),
-    ("lasagna with meat & sauce, low-fat", "lasagna with meat, low fat"),
-    ("lasagna with meat & sauce, frozen", "lasagna with meat, frozen"),
-    ("burrito, beef and bean, frozen", "burrito, beef and bean, frozen"),
-    ("burrito, bean and cheese, frozen", "burrito, bean and cheese, frozen"),
-    ("burrito, bean and cheese, microwaved", "burrito, bean and cheese, heated"),
-    ("burrito, beef and bean, microwaved", "burrito, beef and bean, heated"),
-    ("macaroni and cheese, canned, microwavable", "macaroni and cheese, microwave cup"),
-    ("healthy choice traditional meat loaf w/brown sauce", "healthy choice meat loaf dinner"),
-    ("healthy choice salisbury steak w/mushroom gravy, roasted", "healthy choice salisbury dinner"),
-    ("healthy choice country roasted turkey w/cranberry", "healthy choice turkey dinner"),
-    ("healthy choice mesquite beef w/bbq sauce, roasted", "healthy choice mesquite dinner"),
-    ("marie callender's turkey w/gravy and dressing with mashed", "marie callender's turkey"),
-    ("weight watchers smart ones, chicken tenderloins", "smart ones bbq chicken"),
-    ("campbell soup company, ?spaghettios, (?:spaghettios )?original", "spaghettios"),
-    ("campbell soup company, spaghettios, mini beef ravioli", "spaghettios mini ravioli"),
-    ("campbell soup company, spaghettios, spaghetti in tomato & cheese", "spaghettios spaghetti"),
-    ("campbell soup company, spaghettios, spaghettios a to z's with meatballs", "spaghettios a to z's meatballs"),
-    ("campbell soup company, spaghettios, spaghettios a to z's", "spaghettios a to z's"),
-    ("campbell soup company, spaghettios, spaghettios in meat sauce", "spaghettios in meat sauce"),
-    ("campbell soup company, spaghettios, spaghettios ravioli", "ravioli-os"),
-    ("campbell soup company, spaghettios, spaghetti-?o'?s with meatballs", "spaghettios with meatballs"),
-    ("campbell soup company, spaghettios, spaghettios with meatballs", "spaghettios with meatballs"),
-    ("campbell soup company, spaghettios, spaghetti-?o'?s with sliced franks", "spaghettios with franks"),
-    ("campbell soup company, swanson, chicken a la king", "chicken a la king {swanson}"),
-    ("campbell soup company, swanson, chicken and dumplings", "chicken and dumplings {swanson}"),
-    ("egg rolls, (pork|chicken|vegetable), refrigerated", r"egg roll, \1"),
-    ("lasagna, vegetable, frozen, baked", "lasagna, vegetable"),
-    ("turkey, stuffing, mashed potatoes", "turkey dinner, frozen"), ("rice bowl with chicken", "rice bowl with chicken, frozen"),
-    ("macaroni and cheese dinner with dry sauce mix, boxed, uncooked", "macaroni and cheese, box mix"),
-    ("macaroni and cheese dinner with dry sauce mix, boxed, prepared", "macaroni and cheese, from box"),
-    ("chili with beans, microwavable bowls", "chili with beans, microwave bowl"),
-    ("macaroni and cheese, frozen entree", "macaroni and cheese, frozen"),
-    ("potato salad with egg", "potato salad with egg"), ("pulled pork in barbecue sauce", "pulled pork in bbq sauce"),
-    ("corn dogs, frozen, prepared", "corn dog, frozen"),
-    ("chicken, nuggets, dark and white meat", "chicken nuggets, precooked"),
-    ("chicken, nuggets, white meat", "chicken nuggets, white meat"),
-    ("ravioli, cheese with tomato sauce, frozen", "ravioli, cheese, frozen"),
-]
-rules("22", [(r"^" + pat + r".*", name) for pat, name in MEALS] + [
-    (r"^(?!(?:%s)).*" % "|".join(re.escape(n.split(" {")[0]).replace(r"\1", r"\w+") for _, n in MEALS), "-"),
-])
-
-# Foods of American Indian and Alaska Native diets.
-rules("35", [
-    (r"\s*- duplicate, do not use", "-"), (r"^.*-$", "-"),
-    (r"\s*\((?:alaska native|navajo|shoshone bannock|apache|southwest|northern plains indians|hopi)\)", " {native}"),
-    (r"\s*\(or\) - cy\d+\w", ""), (r", nuphar lutea(?:, rhizome)?", ""), (r", oregon, yellow pond lily", ""),
-    (r"^agutuk, (.*?) \(alaskan ice cream\)", r"agutuk, \1"),
-    (r"^ascidians \(tunughnak\)", "ascidians"), (r"^oopah \(tunicate\), whole animal", "oopah"),
-    (r"^oil, (beluga, whale|bearded seal \(oogruk\)|walrus|whale, bowhead|spotted seal)",
-     lambda m: {"beluga, whale": "beluga whale", "bearded seal (oogruk)": "seal", "whale, bowhead": "bowhead whale"}.get(m.group(1), m.group(1)) + " oil"),
-    (r"^seal, bearded \(oogruk\)", "seal, bearded"), (r", meat\b", ""), (r"^stew/soup, caribou", "caribou stew"),
-    (r"^stew, (moose|steamed corn)", r"\1 stew"), (r"^stew, (dumpling|hominy) with mutton", r"mutton stew, \1"),
-    (r"^stew, mutton, corn, squash", "mutton stew"), (r"^stew, pinto bean and hominy, badufsuki", "pinto bean hominy stew"),
-    (r"^deer \(venison\), sitka", "venison, sitka"), (r"^(elk|buffalo), free range, ", r"\1, "),
-    (r"^buffalo, top round steak", "bison top round"), (r"^elk, roast, eye of round", "elk eye of round"),
-    (r"^elk, ground, cooked patties", "elk, ground, cooked"),
-    (r"^whale, bowhead, subcutaneous fat \(blubber\)", "whale blubber"),
-    (r"^walrus, meat and subcutaneous fat raw", "walrus with fat, raw"),
-    (r"^whale, bowhead, skin and subcutaneous fat \(muktuk\)", "muktuk"),
-    (r"^chilchen \(red berry beverage\)", "chilchen"), (r"^mush, blue corn with ash", "blue corn mush"),
-    (r"^tortilla, includes plain and from mutton sandwich", "tortilla, navajo"),
-    (r"^frybread, made with lard", "frybread"), (r"^tamales, masa and pork filling", "tamale, pork"),
-    (r"^tamales$", "tamale"), (r"^tea, tundra, herb and laborador combination", "tundra tea"),
-    (r"^tea, herbal, brewed, hohoysi", "hohoysi tea"), (r"^tortilla, blue corn, sakwavikaviki", "tortilla, blue corn"),
-    (r"^bread, (kneel down|blue corn, somiviki)", lambda m: "kneel down bread" if m.group(1) == "kneel down" else "blue corn bread"),
-    (r"^piki bread, made from blue cornmeal", "piki bread"), (r"^tennis bread, plain", "tennis bread"),
-    (r"^corned beef and potatoes in tortilla", "corned beef and potato burrito"),
-    (r"^wocas, (dried seeds|tuber, cooked)", lambda m: "wocas, " + ("seeds" if "seeds" in m.group(1) else "tuber")),
-    (r"^steelhead trout, (dried, flesh|boiled, canned)", lambda m: "steelhead trout, " + ("dried" if "dried" in m.group(1) else "canned")),
-    (r"^(\w[\w ]*?), wild(?:, bush)?, raw", r"\1, wild"), (r"^cranberry, low bush or lingenberry", "lingonberry"),
-    (r"^chokecherries, raw, pitted", "chokecherries"), (r"^rose hips, wild", "rose hips"),
-    (r"^plains pricklypear", "prickly pear, plains"), (r"^prairie turnips", "prairie turnip"),
-    (r"^chiton, leathery, gumboots", "chiton"), (r"^sea cucumber, yane", "sea cucumber"),
-    (r"^pinon nuts, roasted", "pine nuts, roasted"), (r"^hazelnuts, beaked", "hazelnuts, beaked"),
-    (r"^cattail, narrow leaf shoots", "cattail shoots"), (r"^stinging nettles, blanched", "stinging nettles"),
-    (r"^melon, banana", "banana melon"), (r"^squash, indian", "squash, indian"),
-    (r"^(\w[\w ]*), (raw|cooked, boiled|boiled|steamed|broiled|dried|cooked)(?=,|$| \{)", lambda m: m.group(1) + ", " + m.group(2).replace("cooked, boiled", "boiled")),
-    (r"^fish, salmon, (red|king), (?:\(?(sockeye|chinook)\)?)", r"salmon, \2"),
-    (r"^salmon, red \(sockeye\)", "salmon, sockeye"),
-    (r"^fish, ", ""),
-    (r"^salmon, (king|coho|sockeye) \((chinook|silver|red)\)", lambda m: "salmon, " + {"king": "chinook", "coho": "coho", "sockeye": "sockeye"}[m.group(1)]),
-    (r"^salmon, king, (?:chinook, )?", "salmon, chinook, "), (r"^salmon, red, ", "salmon, sockeye, "),
-    (r"^salmon, tipnuk, fermented", "salmon, fermented"),
-])
-
-# The plain word names the form a food is usually eaten in.
-rules(None, [
-    (r"^(chicken|turkey), (?:meat only, )?(?:cooked, )?roasted$", r"\1"),
-    (r"^(beef|pork|lamb|veal), all cuts, cooked$", r"\1"),
-])
-
-# Abbreviations, used only for names longer than NAME_WIDTH, tried in this
-# order until the name fits, and always the same form for the same word.
-ABBREVIATIONS = [
-    (r" AND ", " & "), (r"\bWITHOUT ", "W/O "), (r"\bWITH ", "W/"),
-    (r"(\w) (?:ROAST|STEAK)((?:, [^,]+)*, (?:ROASTED|BROILED|GRILLED|BRAISED))$", r"\1\2"),
-    (r"\bCONDENSED\b", "COND"), (r"\bCONCENTRATE\b", "CONC"), (r"\bCHOCOLATE\b", "CHOC"),
-    (r"\bVEGETABLES?\b", "VEG"), (r"\bREDUCED\b", "RED"), (r"\bHOMEMADE\b", "HOME"),
-    (r"\bCOOKED\b", "CKD"), (r"\bFROZEN\b", "FRZ"), (r"\bCANNED\b", "CND"),
-    (r"\bPREPARED\b", "PREP"), (r"\bROASTED\b", "RSTD"), (r"\bBROILED\b", "BRLD"),
-    (r"\bBRAISED\b", "BRSD"), (r"\bGRILLED\b", "GRLD"), (r"\bSIMMERED\b", "SMRD"),
-    (r"\bSTEWED\b", "STWD"), (r"\bIN (?=(?:[A-Z]+ )*SYRUP)", ""), (r"\bPAN-BROILED\b", "PAN-BRLD"), (r"\bPAN-FRIED\b", "PAN-FR"),
-    (r"\bSANDWICH\b", "SANDW"), (r"\bFLAVORED\b", "FLAV"), (r"\bSWEETENED\b", "SWTND"),
-    (r"\bUNSWEETENED\b", "UNSWTND"), (r"\bCHEESE\b", "CHS"), (r"\bCHICKEN\b", "CHKN"),
-    (r"\bSTRAWBERRY\b", "STRAWB"), (r"\bMEDIUM\b", "MED"), (r"\bLARGE\b", "LG"),
-    (r"\bSMALL\b", "SM"), (r"\bDRAINED\b", "DRND"), (r"\bREGULAR\b", "REG"),
-    (r"\bORIGINAL\b", "ORIG"), (r"\bINSTANT\b", "INST"), (r"\bLIGHT\b", "LT"),
-    (r"^((?:BEEF|PORK|LAMB|VEAL|BISON|VENISON|ELK|FRESH HAM)[^,]*?) (?:ROAST|STEAK)(?=,)", r"\1"),
-    (r"\bBARBECUE\b", "BBQ"), (r"\bMAYONNAISE\b", "MAYO"), (r"\bCINNAMON\b", "CINN"),
-    (r"\bBREAKFAST\b", "BRKFST"), (r"\bSAUSAGE\b", "SAUS"), (r"\bMUSHROOMS?\b", "MUSHRM"),
-    (r"\bSPAGHETTI\b", "SPAGH"), (r"\bITALIAN\b", "ITAL"), (r"\bCHEDDAR\b", "CHED"),
-    (r"\bCHOLESTEROL\b", "CHOL"), (r"\bTOASTED\b", "TSTD"), (r"\bEXTRA\b", "XTRA"),
-    (r"\bCALORIE\b", "CAL"), (r"\bBLUEBERRY\b", "BLUEB"), (r"\bBEVERAGE\b", "BEV"),
-    (r"\bSHOULDER\b", "SHLDR"), (r"\bCENTER\b", "CTR"), (r"\bVANILLA\b", "VAN"),
-    (r"\bCONDIMENTS\b", "CONDIMNTS"), (r"\bHEALTHY REQUEST\b", "HLTHY REQ"),
-    (r"\bPEANUT BUTTER\b", "PNUT BTR"), (r"\bPOTATOES\b", "POTATO"), (r"\bTOMATO\b", "TOM"),
-    (r"\bCRANBERRY\b", "CRANB"), (r"\bRASPBERRY\b", "RASPB"), (r"\bMARSHMALLOWS?\b", "MRSHMLW"),
-]
-
-# ---------------------------------------------------------------------------
-# Engine
-# ---------------------------------------------------------------------------
+GRAMS_PER_OUNCE = Decimal("0.283495")  # grams in an ounce / 100
 
 
 class DerivationError(Exception):
     pass
 
 
-def clean(text):
-    s = " ".join(text.strip().split()).lower()
-    for pat, rep in TYPOS:
-        s = re.sub(pat, rep, s)
-    s = s.replace(";", ",")
-    s, n = re.subn(r"(?:, )?\b(?:low|reduced|very low|less|25% less|50% less)[ -]sodium\b", "", s)
-    if n:
-        s += " {low sodium}"
-    for pat in NOISE:
-        s = re.sub(r"(?:^|(?<=[ ,(]))" + pat + r"(?=$|[ ,)])", "", s)
-    return tidy(s)
+# ---------------------------------------------------------------------------
+# Which rules fire: every rule must change at least one food (renaming rules
+# at least two), so that dead rules cannot pile up.
+# ---------------------------------------------------------------------------
 
+class Firings:
+    def __init__(self):
+        self.foods = {}  # (list name, index) -> set of USDA numbers
+        self.ndb = None  # the food being named; None while a row is checked
+
+    def fired(self, rule_list, index):
+        if self.ndb is not None:
+            self.foods.setdefault((rule_list, index), set()).add(self.ndb)
+
+    def union(self, rule_list, indexes):
+        return set().union(*(self.foods.get((rule_list, i), set()) for i in indexes))
+
+    def count(self, rule_list, index):
+        return len(self.foods.get((rule_list, index), ()))
+
+
+FIRINGS = Firings()
+
+
+def sub(rule_list, index, pattern, replacement, s):
+    t = re.sub(pattern, replacement, s)
+    if t != s:
+        FIRINGS.fired(rule_list, index)
+    return t
+
+
+def literal_lines(tree, name):
+    """Line of each element of the list, tuple, set or dict `name` in rules.py."""
+    for node in tree.body:
+        if isinstance(node, ast.Assign) and getattr(node.targets[0], "id", None) == name:
+            value = node.value
+            items = value.keys if isinstance(value, ast.Dict) else value.elts
+            return [item.lineno for item in items]
+    return []
+
+
+def rule_lines(tree):
+    """Line of each entry of rules.RULES, in order, from the rules(...) calls of rules.py."""
+    named = {n.targets[0].id: n.value.elts for n in tree.body
+             if isinstance(n, ast.Assign) and isinstance(n.value, ast.List)
+             and isinstance(n.targets[0], ast.Name)}
+
+    def expand(e):
+        if isinstance(e, ast.BinOp):
+            return expand(e.left) + expand(e.right)
+        if isinstance(e, ast.List):
+            return list(e.elts)
+        if isinstance(e, ast.Name):
+            return list(named[e.id])
+        if isinstance(e, ast.Subscript):
+            s = e.slice
+            return named[e.value.id][s.lower.value if s.lower else None:s.upper.value if s.upper else None]
+        if isinstance(e, ast.ListComp):
+            return expand(e.generators[0].iter)
+        raise DerivationError("rules.py:%d: cannot tell the lines of this rule list" % e.lineno)
+
+    nodes = []
+    for n in tree.body:
+        if (isinstance(n, ast.Expr) and isinstance(n.value, ast.Call)
+                and getattr(n.value.func, "id", None) == "rules"):
+            nodes.extend(expand(n.value.args[1]))
+    return [n.lineno for n in nodes]
+
+
+def check_firings(overrides, aliases):
+    tree = ast.parse((HERE / "rules.py").read_text(encoding="ascii"))
+    problems = []
+    # A rule of a list shared by several groups counts once, over all its uses.
+    uses = {}
+    for i, (line, (_, pat, _)) in enumerate(zip(rule_lines(tree), R.RULES)):
+        uses.setdefault((line, pat), []).append(i)
+    for (line, pat), indexes in uses.items():
+        foods = FIRINGS.union("RULES", indexes)
+        if len(foods) < 2:
+            problems.append("rules.py:%d: the rule %r %s" % (
+                line, pat, "changes no food" if not foods else
+                "names only USDA %s; give its name in name_overrides.tsv" % min(foods)))
+    for rule_list in ("EXCLUDE", "TYPOS", "NOISE", "DROP_PARTS", "PART_MAP", "PENALTIES", "ABBREVIATIONS"):
+        entries = getattr(R, rule_list)
+        entries = sorted(entries) if isinstance(entries, set) else list(entries)
+        lines = literal_lines(tree, rule_list)
+        for i, entry in enumerate(entries):
+            if FIRINGS.count(rule_list, i) == 0:
+                line = lines[i] if i < len(lines) else 0
+                problems.append("rules.py:%d: %s entry %r changes no food" % (line, rule_list, entry))
+    for table in (overrides, aliases):
+        for row in table.rows:
+            if not row.used:
+                problems.append("%s:%d: %s" % (table.path.name, row.line, row.unused))
+    if problems:
+        raise DerivationError("\n".join(problems))
+
+
+# ---------------------------------------------------------------------------
+# Tables keyed by USDA number: NDB<TAB>NAME, "#" starts a comment line.
+# ---------------------------------------------------------------------------
+
+class Row:
+    def __init__(self, line, ndb, name):
+        self.line, self.ndb, self.name = line, ndb, name
+        self.used = False
+        self.unused = "USDA %s is not a food of the source" % ndb
+
+
+class Table:
+    def __init__(self, path):
+        self.path = path
+        self.rows = []
+        for number, text in enumerate(path.read_text(encoding="ascii").splitlines(), 1):
+            if not text.strip() or text.startswith("#"):
+                continue
+            fields = text.split("\t")
+            if len(fields) != 2 or not re.fullmatch(r"\d{5}", fields[0]) or not fields[1].strip():
+                raise DerivationError("%s:%d: expected NDB<TAB>NAME" % (path.name, number))
+            self.rows.append(Row(number, fields[0], fields[1].strip()))
+
+    def by_ndb(self):
+        out = {}
+        for row in self.rows:
+            if row.ndb in out:
+                raise DerivationError("%s:%d: USDA %s is given twice" % (self.path.name, row.line, row.ndb))
+            out[row.ndb] = row
+        return out
+
+
+# ---------------------------------------------------------------------------
+# Naming one food
+# ---------------------------------------------------------------------------
 
 def tidy(s):
     s = re.sub(r"\(\s*\)", "", s)
@@ -2583,6 +188,7 @@ def tidy(s):
 
 
 def split_parts(s):
+    """The comma-separated parts of a description; commas inside parentheses do not split."""
     parts, depth, cur = [], 0, ""
     for ch in s:
         if ch == "(":
@@ -2598,38 +204,63 @@ def split_parts(s):
     return [p for p in parts if p]
 
 
+def clean(text, group):
+    """The description in lower case, its spelling slips fixed and its noise words removed."""
+    s = " ".join(text.strip().split()).lower()
+    if group in R.SALTED_IS_NOISE:
+        s = re.sub(r"(?:^|(?<=[ ,(]))salted(?=$|[ ,)])", "", s)
+    for i, (pat, rep) in enumerate(R.TYPOS):
+        s = sub("TYPOS", i, pat, rep, s)
+    s = s.replace(";", ",")
+    s, n = re.subn(r"(?:, )?\b(?:low|reduced|very low|less|25% less|50% less)[ -]sodium\b", "", s)
+    if n:
+        s += " {low sodium}"
+    for i, pat in enumerate(R.NOISE):
+        s = sub("NOISE", i, r"(?:^|(?<=[ ,(]))" + pat + r"(?=$|[ ,)])", "", s)
+    return tidy(s)
+
+
 COMPILED_RULES = None
 
 
 def apply_rules(group, s):
     global COMPILED_RULES
     if COMPILED_RULES is None:
-        COMPILED_RULES = [(set(g.split()) if g else None, re.compile(p), r) for g, p, r in RULES]
-    for groups, pat, rep in COMPILED_RULES:
+        COMPILED_RULES = [(set(g.split()) if g else None, re.compile(p), r) for g, p, r in R.RULES]
+    for i, (groups, pat, rep) in enumerate(COMPILED_RULES):
         if groups is None or group in groups:
             t = pat.sub(rep, s)
             if t != s:
+                FIRINGS.fired("RULES", i)
                 s = tidy(t)
     return s
 
 
-METHODS_RE = re.compile(r"\bcooked, (?=[^,]*\b(?:%s)\b)" % "|".join(METHODS))
+METHODS_RE = re.compile(r"\bcooked, (?=[^,]*\b(?:%s)\b)" % "|".join(R.METHODS))
+
 
 
 def finish_parts(s):
     s = METHODS_RE.sub("", s)
-    for phrase, rep in PART_MAP.items():
-        s = re.sub(r"(?:^|(?<=, ))" + re.escape(phrase) + r"(?=$|,)", rep, s)
+    for i, (phrase, rep) in enumerate(R.PART_MAP.items()):
+        s = sub("PART_MAP", i, r"(?:^|(?<=, ))" + re.escape(phrase) + r"(?=$|,)", rep, s)
     out = []
     for p in split_parts(tidy(s)):
-        if p in DROP_PARTS or p in out:
+        if p in R.DROP_PARTS:
+            FIRINGS.fired("DROP_PARTS", R.DROP_PARTS.index(p))
             continue
-        out.append(p)
+        if p not in out:
+            out.append(p)
     return ", ".join(out)
 
 
-def penalty(s):
-    return sum(points for pat, points in PENALTIES if re.search(pat, s))
+def penalty(description):
+    points = 0
+    for i, (pat, n) in enumerate(R.PENALTIES):
+        if re.search(pat, description):
+            FIRINGS.fired("PENALTIES", i)
+            points += n
+    return points
 
 
 def kcal_per_ounce(kcal):
@@ -2637,64 +268,102 @@ def kcal_per_ounce(kcal):
 
 
 def fit(name):
-    """Abbreviates a name that is too long; the same word always gets the same form."""
-    for pat, rep in ABBREVIATIONS:
+    """Abbreviates a name longer than 32 characters, never in its first word; the same word
+    always gets the same form."""
+    first = re.match(r"[^ ,]*", name).group(0)
+    for i, (pat, rep) in enumerate(R.ABBREVIATIONS):
         if len(name) <= NAME_WIDTH:
             break
-        name = re.sub(pat, rep, name)
-    name = re.sub(r"\s+", " ", name).strip()
-    return name
+        t = re.sub(pat, rep, name)
+        if not t.startswith(first):
+            t = first + re.sub(pat, rep, name[len(first):])
+        if t != name:
+            FIRINGS.fired("ABBREVIATIONS", i)
+            name = t
+    return re.sub(r"\s+", " ", name).strip()
 
 
-def is_printable(name):
-    return all(0x20 <= ord(c) <= 0x7E for c in name)
+def split_tags(s):
+    """A name and its qualifiers: the text in braces."""
+    tags = [t.strip().upper() for t in re.findall(r"\{([^}]*)\}", s)]
+    return tidy(re.sub(r"\s*\{[^}]*\}", "", s)), tags
 
+
+class Food:
+    def __init__(self, row, order):
+        self.ndb = row["ndb_no"]
+        self.group = row["food_group"]
+        self.raw = row["long_name"]
+        self.kcal = kcal_per_ounce(Decimal(row["kcal_per_100g"]))
+        self.order = order
+        self.base = None   # the name before fitting and telling apart
+        self.tags = []
+        self.pen = 0       # preference among foods of one name: lowest kept
+        self.name = None   # the final name
+        self.alias = False
+
+
+def name_by_rules(row):
+    """The name the general rules give a food, with its qualifiers; None when left out."""
+    s = apply_rules(row["food_group"], clean(row["long_name"], row["food_group"]))
+    if s.startswith("-"):
+        return None
+    s, tags = split_tags(s)
+    return finish_parts(s).upper(), tags
+
+
+def derive_food(row, order, overrides):
+    """The food of one source row, before names are made unique; None when it is left out."""
+    if row["food_group"] in R.EXCLUDED_GROUPS or not row["kcal_per_100g"].strip():
+        return None
+    override = overrides.get(row["ndb_no"])
+    FIRINGS.ndb = None if override else row["ndb_no"]
+    description = clean(row["long_name"], row["food_group"])
+    excluded = [i for i, p in enumerate(R.EXCLUDE) if re.search(p, description)]
+    for i in excluded:
+        FIRINGS.fired("EXCLUDE", i)
+    if excluded:
+        if override:
+            override.used, override.unused = True, ""
+            raise DerivationError("name_overrides.tsv:%d: USDA %s is a food that is left out" % (
+                override.line, override.ndb))
+        return None
+    food = Food(row, order)
+    food.pen = penalty(row["long_name"].lower())
+    by_rules = name_by_rules(row)
+    if override:
+        override.used = True
+        if override.name == "-":
+            if by_rules is None:
+                override.used, override.unused = False, "USDA %s is left out by the rules already" % food.ndb
+            return None
+        food.base, food.tags = split_tags(override.name)
+        if by_rules == (food.base, food.tags):
+            override.used, override.unused = False, "the rules give USDA %s this name already" % food.ndb
+    elif by_rules is None:
+        return None
+    else:
+        food.base, food.tags = by_rules
+    if food.tags:
+        food.pen += 1
+    FIRINGS.ndb = None
+    return food
+
+
+# ---------------------------------------------------------------------------
+# Making names unique, the second names, the ends of the list
+# ---------------------------------------------------------------------------
 
 def near(a, b):
     """Two calorie counts per ounce that a user would not tell apart."""
     return abs(a - b) <= max(2, round(0.08 * max(a, b)))
 
 
-class Candidate:
-    def __init__(self, row, order, name, tags, pen):
-        self.ndb = row["ndb_no"]
-        self.group = row["food_group"]
-        self.raw = row["long_name"]
-        self.kcal = kcal_per_ounce(Decimal(row["kcal_per_100g"]))
-        self.order = order
-        self.base = name
-        self.tags = tags
-        self.pen = pen
-        self.name = None
-
-
-def derive_candidate(row, order, overrides):
-    if row["food_group"] in EXCLUDED_GROUPS or not row["kcal_per_100g"].strip():
-        return None
-    if row["ndb_no"] in overrides:
-        name = overrides[row["ndb_no"]]
-        if name == "-":
-            return None
-        return Candidate(row, order, name, [], -100)
-    s = clean(row["long_name"])
-    if any(re.search(p, s) for p in EXCLUDE):
-        return None
-    pen = penalty(row["long_name"].lower())
-    s = apply_rules(row["food_group"], s)
-    if s.startswith("-"):
-        return None
-    tags = [t.strip().upper() for t in re.findall(r"\{([^}]*)\}", s)]
-    s = tidy(re.sub(r"\s*\{[^}]*\}", "", s))
-    if tags:
-        pen += 1
-    name = finish_parts(s).upper()
-    return Candidate(row, order, name, tags, pen)
-
-
-def resolve(cands, log):
+def resolve(foods, log):
     """Gives every kept food a unique name that fits; drops near-duplicates."""
     by_base = {}
-    for c in cands:
+    for c in foods:
+        FIRINGS.ndb = c.ndb
         by_base.setdefault(fit(c.base), []).append(c)
     kept, taken = [], set()
     for base in sorted(by_base):
@@ -2708,10 +377,12 @@ def resolve(cands, log):
                 log.append("merged\t%s\t%d\t%s\t<- %s %d %s" % (
                     first.ndb, first.kcal, base, c.ndb, c.kcal, c.raw))
                 continue
+            FIRINGS.ndb = c.ndb
             options = [fit(base + ", " + t) for t in c.tags] + [fit(base + ", " + ", ".join(c.tags))]
             c.name = next((n for n in options if len(n) <= NAME_WIDTH and n not in taken), options[-1])
             taken.add(c.name)
             kept.append(c)
+    FIRINGS.ndb = None
     final, seen = [], {}
     for c in kept:
         if len(c.name) > NAME_WIDTH:
@@ -2727,31 +398,37 @@ def resolve(cands, log):
     return final
 
 
-def add_plain_names(foods):
-    by_ndb = {c.ndb: c for c in foods}
+def add_aliases(foods, aliases):
+    by_ndb = {c.ndb: c for c in foods if not c.alias}
     names = {c.name for c in foods}
-    for name, ndb in PLAIN_NAMES:
-        if ndb not in by_ndb:
-            raise DerivationError("plain name %r: USDA %s is not in the list" % (name, ndb))
-        if name in names:
-            raise DerivationError("plain name %r is already the name of a food" % name)
-        plain = copy.copy(by_ndb[ndb])
-        plain.name, plain.pen = name, -100
-        foods.append(plain)
-        names.add(name)
+    for row in aliases.rows:
+        row.used = True
+        if row.ndb not in by_ndb:
+            raise DerivationError("aliases.tsv:%d: USDA %s is not in the list" % (row.line, row.ndb))
+        if row.name in names:
+            raise DerivationError("aliases.tsv:%d: %r is already the name of a food" % (row.line, row.name))
+        if row.name != row.name.upper() or len(row.name) > NAME_WIDTH:
+            raise DerivationError("aliases.tsv:%d: %r is not a name of capitals of at most 32 characters" % (
+                row.line, row.name))
+        alias = copy_food(by_ndb[row.ndb])
+        alias.name, alias.pen, alias.alias = row.name, -100, True
+        foods.append(alias)
+        names.add(row.name)
     return foods
+
+
+def copy_food(food):
+    twin = Food.__new__(Food)
+    twin.__dict__.update(food.__dict__)
+    return twin
 
 
 def sort_key(name):
     return name.ljust(NAME_WIDTH).encode("ascii")
 
 
-def record_keys(foods):
-    return [foods[i].name for i in range(0, len(foods), RECORD_FOODS)]
-
-
 def last_page_ok(foods):
-    keys = [sort_key(k) for k in record_keys(foods)]
+    keys = [sort_key(foods[i].name) for i in range(0, len(foods), RECORD_FOODS)]
     yog = sort_key(LAST_PAGE_KEY)
     return len(keys) >= 2 and keys[-2] <= yog < keys[-1]
 
@@ -2783,28 +460,53 @@ def apply_end_rules(foods, log):
     return foods
 
 
+# ---------------------------------------------------------------------------
+# Checks and output
+# ---------------------------------------------------------------------------
+
+def is_printable(name):
+    return all(0x20 <= ord(c) <= 0x7E for c in name)
+
+
 def landing(foods, typed):
     """The food that the lookup highlights for a typed name: the first not less than it."""
-    key = sort_key(typed)
+    key = sort_key(typed.upper())
     return next((c for c in foods if sort_key(c.name) >= key), None)
 
 
-def check(foods):
+def load_landings(path):
+    """landings.tsv: what a user types, the food the bar must land on, its calories per ounce."""
+    out = []
+    for number, text in enumerate(path.read_text(encoding="ascii").splitlines(), 1):
+        if not text.strip() or text.startswith("#"):
+            continue
+        fields = text.split("\t")
+        if len(fields) != 3 or not fields[2].isdigit():
+            raise DerivationError("%s:%d: expected TYPED<TAB>NAME<TAB>CALORIES" % (path.name, number))
+        out.append((number, fields[0], fields[1], int(fields[2])))
+    return out
+
+
+def check(foods, landings):
     names = [c.name for c in foods]
-    for typed, expected in LANDINGS:
+    problems = []
+    for line, typed, expected, kcal in landings:
         c = landing(foods, typed)
-        if c is None or not c.name.startswith(expected):
-            raise DerivationError("%r lands on %r, not on a %s food" % (typed, c and c.name, expected))
+        got = (c.name, c.kcal) if c else None
+        if got != (expected, kcal):
+            problems.append("landings.tsv:%d: %r lands on %r, not on %r at %d" % (line, typed, got, expected, kcal))
     for c in foods:
         if not (1 <= len(c.name) <= NAME_WIDTH and c.name == c.name.strip()
                 and is_printable(c.name) and c.name == c.name.upper()):
-            raise DerivationError("bad name %r (USDA %s)" % (c.name, c.ndb))
+            problems.append("bad name %r (USDA %s)" % (c.name, c.ndb))
         if not 0 <= c.kcal <= 9999:
-            raise DerivationError("bad calories %d for %r" % (c.kcal, c.name))
+            problems.append("bad calories %d for %r" % (c.kcal, c.name))
     if len(set(names)) != len(names):
-        raise DerivationError("duplicate names")
+        problems.append("duplicate names")
     if names != sorted(names, key=sort_key):
-        raise DerivationError("names out of order")
+        problems.append("names out of order")
+    if problems:
+        raise DerivationError("\n".join(problems))
 
 
 def csv_field(name):
@@ -2813,41 +515,46 @@ def csv_field(name):
     return name
 
 
-def write_csv(path, foods):
+def write_csv(path, foods, measures):
+    """Every food with its calories and the household measures of its USDA food."""
     with open(path, "w", encoding="ascii", newline="\n") as f:
-        f.write("name,calories\n")
+        f.write("name,calories,measures\n")
         for c in foods:
-            f.write("%s,%d\n" % (csv_field(c.name), c.kcal))
+            f.write("%s,%d,%s\n" % (csv_field(c.name), c.kcal, csv_field(measures.column(c.ndb))))
 
 
-def load_overrides(path):
-    overrides = {}
-    if not path.exists():
-        return overrides
-    for line in path.read_text(encoding="ascii").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        ndb, name = line.split("\t")
-        overrides[ndb.strip()] = name.strip()
-    return overrides
+def write_golden(path, foods):
+    """Every food's USDA number and name, by number, a food's own name before its second names."""
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        for c in sorted(foods, key=lambda c: (c.ndb, c.alias, sort_key(c.name))):
+            f.write("%s\t%s\n" % (c.ndb, c.name))
 
 
-def derive(src, overrides, log, cands):
+def derive(src, log, considered):
+    """The foods of the list in key order, each with its USDA number (ndb), name and kcal."""
+    overrides = Table(HERE / "name_overrides.tsv")
+    aliases = Table(HERE / "aliases.tsv")
     with open(src, newline="", encoding="ascii") as f:
         rows = list(csv.DictReader(f, delimiter="\t"))
-    cands.extend(c for c in (derive_candidate(r, i, overrides) for i, r in enumerate(rows)) if c)
-    foods = add_plain_names(resolve(cands, log))
+    by_ndb = overrides.by_ndb()
+    considered.extend(c for c in (derive_food(r, i, by_ndb) for i, r in enumerate(rows)) if c)
+    foods = add_aliases(resolve(considered, log), aliases)
     foods = apply_end_rules(foods, log)
-    check(foods)
+    check_firings(overrides, aliases)
+    check(foods, load_landings(HERE / "landings.tsv"))
     return foods
 
 
-def write_review(path, cands, log):
+def write_review(path, considered, log):
     with open(path, "w") as f:
-        for c in sorted(cands, key=lambda c: c.order):
+        for c in sorted(considered, key=lambda c: c.order):
             f.write("%s\t%s\t%d\t%s\t%s\t%s\n" % (c.ndb, c.group, c.kcal, c.name or "", c.base, c.raw))
     with open(path + ".log", "w") as f:
         f.write("\n".join(log) + "\n")
+
+
+def option(argv, name):
+    return argv[argv.index(name) + 1] if name in argv[:-1] else None
 
 
 def main(argv):
@@ -2855,19 +562,21 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     src, out = argv[1], argv[2]
-    review = argv[argv.index("--review") + 1] if "--review" in argv else None
-    overrides = load_overrides(Path(__file__).with_name("name_overrides.tsv"))
-    log, cands = [], []
+    golden, review = option(argv, "--golden"), option(argv, "--review")
+    log, considered = [], []
     try:
-        foods = derive(src, overrides, log, cands)
+        foods = derive(src, log, considered)
     except DerivationError as e:
         print("derive_foods: %s" % e, file=sys.stderr)
         return 1
     finally:
         if review:
-            write_review(review, cands, log)
-    write_csv(out, foods)
-    print("%s: %d foods" % (out, len(foods)), file=sys.stderr)
+            write_review(review, considered, log)
+    write_csv(out, foods, HouseholdMeasures.from_tsv(src))
+    if golden:
+        write_golden(golden, foods)
+    print("%s: %d foods, %d of them second names" % (out, len(foods), sum(c.alias for c in foods)),
+          file=sys.stderr)
     return 0
 
 

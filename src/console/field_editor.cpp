@@ -5,6 +5,7 @@ namespace nutrilog {
 bool FieldEditor::accepts(uint8_t c) const {
     if (c < 0x20 || c > 0x7E) return false;
     if (chars_ == FieldChars::text) return true;
+    if (chars_ == FieldChars::amount && c == '/') return true;
     return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-';
 }
 

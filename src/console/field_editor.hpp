@@ -10,7 +10,8 @@ namespace nutrilog {
 // Editing inside one entry field: overwrite mode; Left, Right, Home and End
 // move; Backspace and Delete remove; the first printable key typed before the
 // cursor has moved replaces the whole content. Only printable ASCII enters a
-// field (numeric fields take digits, point, comma, signs and blank only).
+// field (numeric fields take digits, point, comma, signs and blank only;
+// amount fields take a '/' as well).
 class FieldEditor {
 public:
     FieldEditor(std::string& text, FieldChars chars) : text_(text), chars_(chars) {}

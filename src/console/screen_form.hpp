@@ -12,9 +12,10 @@ namespace nutrilog {
 
 enum class FieldKind { output, input, update };
 
-// The characters a field entry accepts: any printable ASCII, or only what
-// makes up a typed number (digits, point, comma, sign and blank).
-enum class FieldChars { text, numeric };
+// The characters a field entry accepts: any printable ASCII; only what makes
+// up a typed number (digits, point, comma, sign and blank); or an amount,
+// which is a typed number that may also be a fraction ('/').
+enum class FieldChars { text, numeric, amount };
 
 struct FormEntry {
     enum class Type { clear, bell, field, erase };

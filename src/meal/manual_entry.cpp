@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "fields/digit_field.hpp"
+#include "fields/typed_amount.hpp"
 #include "meal/meal_state.hpp"
 
 namespace nutrilog {
@@ -26,7 +27,7 @@ ScreenForm manual_entry_form() {
     form.output(24, 5, 3, kBrightWhiteOnBlack);
     form.output(24, 47, 5, kBrightWhiteOnBlack);
     form.update(22, kNameColumn, kFoodNameWidth, kBrightWhiteOnBlack);
-    form.update(22, kOuncesColumn, kNumberWidth, kBrightWhiteOnBlack, FieldChars::numeric);
+    form.update(22, kOuncesColumn, kNumberWidth, kBrightWhiteOnBlack, FieldChars::amount);
     form.update(22, kCaloriesColumn, kNumberWidth, kBrightWhiteOnBlack, FieldChars::numeric);
     return form;
 }
@@ -48,14 +49,14 @@ std::string manual_entry_buffer(const CurrentFood& food) {
     return buffer;
 }
 
-// Takes the typed fields into `food`. A number that does not fit its field
-// keeps the food's previous value; returns false when one was refused.
+// Takes the typed fields into `food`. A number that does not fit its field,
+// or ounces typed as a fraction that does not read, keeps the food's previous value; returns false when one was refused.
 bool take_fields(const std::string& buffer, size_t name_offset, CurrentFood& food) {
     food.food_name = buffer.substr(name_offset, kFoodNameWidth);
     bool all_taken = true;
-    FieldValue ounces = parse_typed(buffer.substr(name_offset + kFoodNameWidth, kNumberWidth), 4, 2);
-    if (ounces.fits && ounces.value() <= kMaxOunces)
-        food.ounces = ounces.value();
+    const std::optional<FieldValue> ounces = parse_amount(buffer.substr(name_offset + kFoodNameWidth, kNumberWidth), 4, 2);
+    if (ounces && ounces->fits && ounces->value() <= kMaxOunces)
+        food.ounces = ounces->value();
     else
         all_taken = false;
     FieldValue calories = parse_typed(buffer.substr(name_offset + kFoodNameWidth + kNumberWidth, kNumberWidth), 5, 0);

@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "fields/digit_field.hpp"
+#include "fields/typed_amount.hpp"
 
 namespace nutrilog {
 namespace {
@@ -77,29 +78,32 @@ std::string dialog_buffer(const ChosenFood& food, const CurrentFood& current) {
 
 // The one-line entry below the box: `texts` at line 21 (and 22), column 17,
 // with the update field between the angle brackets of the first.
-ScreenForm prompt_form(std::initializer_list<std::string_view> texts) {
+ScreenForm prompt_form(std::initializer_list<std::string_view> texts, FieldChars chars) {
     ScreenForm form;
     int line = kPromptLine;
     for (std::string_view text : texts) form.output(line++, kBoxColumn, static_cast<int>(text.size()), kYellowOnBlack);
-    form.update(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, FieldChars::numeric);
+    form.update(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, chars);
     return form;
 }
 
 // Shows the entry with `shown` in its field until what is typed reads as a
-// number of `n` digits with `d` decimals of at most `most`; whatever key ends
-// the entry, the value in the field is taken. A number too large is refused
+// number of `n` digits with `d` decimals of at most `most` (an amount field
+// also reads fractions); whatever key ends the entry, the value in the field
+// is taken. A number too large, or a fraction that does not read, is refused
 // with the bell and the field is offered again as it was.
-long ask_number(Console& console, std::initializer_list<std::string_view> texts, const std::string& shown, int n,
-                int d, long most) {
-    const ScreenForm form = prompt_form(texts);
+long ask_number(Console& console, std::initializer_list<std::string_view> texts, FieldChars chars,
+                const std::string& shown, int n, int d, long most) {
+    const ScreenForm form = prompt_form(texts, chars);
     std::string prefix;
     for (std::string_view text : texts) prefix += text;
     while (true) {
         std::string buffer = prefix + shown;
         console.show_screen(form, buffer);
         console.accept_screen(form, buffer);
-        FieldValue typed = parse_typed(std::string_view(buffer).substr(prefix.size()), n, d);
-        if (typed.fits && typed.value() <= most) return typed.value();
+        const std::string_view typed_text = std::string_view(buffer).substr(prefix.size());
+        const std::optional<FieldValue> typed =
+            chars == FieldChars::amount ? parse_amount(typed_text, n, d) : parse_typed(typed_text, n, d);
+        if (typed && typed->fits && typed->value() <= most) return typed->value();
         console.beep();
     }
 }
@@ -162,7 +166,7 @@ private:
     }
 
     void new_serving_size() {
-        long size = ask_number(console_, {kSizePrompt, kSizeHint}, format_number(current_.ounces, 2, "Z9.99"), 4, 2,
+        long size = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount, format_number(current_.ounces, 2, "Z9.99"), 4, 2,
                                kMostOunces);
         std::optional<long> calories = recalculate_calories(current_.calories, size, previous_size_);
         if (!calories) {
@@ -179,7 +183,7 @@ private:
 
     void new_calorie_count() {
         current_.calories =
-            ask_number(console_, {kCaloriePrompt}, format_number(current_.calories, 0, "ZZZZ9"), 5, 0, kMostCalories);
+            ask_number(console_, {kCaloriePrompt}, FieldChars::numeric, format_number(current_.calories, 0, "ZZZZ9"), 5, 0, kMostCalories);
         table_.row(target_row_).calories = current_.calories;
     }
 

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 PREFIX="$WORK/prefix"
 check "install succeeds" sh -c "cmake --install '$BUILD_DIR' --prefix '$PREFIX' >/dev/null"
-for f in bin/nutrilog bin/nutrilog-mkdb bin/fixfile share/nutrilog/CALORIE.DAT share/man/man1/nutrilog.1; do
+for f in bin/nutrilog bin/nutrilog-mkdb bin/fixfile share/nutrilog/CALORIE.DAT share/nutrilog/CALORIE.MSR share/man/man1/nutrilog.1; do
     check "installs $f" [ -e "$PREFIX/$f" ]
 done
 check "installed programs are executable" [ -x "$PREFIX/bin/nutrilog" -a -x "$PREFIX/bin/fixfile" ]

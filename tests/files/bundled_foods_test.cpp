@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "files/food_measures.hpp"
+
+using nutrilog::format_measures;
+using nutrilog::MeasureList;
+using nutrilog::parse_measures;
+
 namespace {
 
 constexpr std::size_t kNameWidth = 32;
@@ -48,8 +54,8 @@ bool sorts_below(const std::string& a, const std::string& b) {
                                         });
 }
 
-// One data line: a name, quoted when it holds a comma or a quote, a comma and
-// the calories. Returns the reason when the line does not follow that form.
+// One data line: a name, quoted when it holds a comma or a quote, a comma,
+// the calories, a comma and the household measures (quoted likewise). Returns the reason when the line does not follow that form.
 std::optional<std::string> parse_line(const std::string& line, Food& food) {
     std::size_t pos = 0;
     if (!line.empty() && line[0] == '"') {
@@ -75,7 +81,18 @@ std::optional<std::string> parse_line(const std::string& line, Food& food) {
         food.name = line.substr(0, pos);
         if (food.name.find('"') != std::string::npos) return "unquoted name with a quote";
     }
-    const std::string digits = line.substr(pos + 1);
+    const std::size_t measures_at = line.find(',', pos + 1);
+    if (measures_at == std::string::npos) return "no comma before the measures";
+    const std::string digits = line.substr(pos + 1, measures_at - pos - 1);
+    std::string measures = line.substr(measures_at + 1);
+    if (measures.size() >= 2 && measures.front() == '"' && measures.back() == '"') {
+        measures = measures.substr(1, measures.size() - 2);
+        for (std::size_t at = 0; (at = measures.find("\"\"", at)) != std::string::npos; ++at) measures.erase(at, 1);
+    }
+    MeasureList parsed = parse_measures(measures);
+    if (!parsed.error.empty()) return "measures: " + parsed.error;
+    // As the builder reads them, and written in the one way it writes them.
+    if (format_measures(parsed.measures) != measures) return "measures not in their plain form: " + measures;
     if (digits.empty() || digits.size() > 4 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return "calories are not 1 to 4 digits: '" + digits + "'";
@@ -136,7 +153,7 @@ const Food* landing(const std::vector<Food>& foods, const std::string& typed) {
 
 TEST(BundledFoods, EveryLineFollowsTheFormat) {
     const FoodList& list = bundled();
-    EXPECT_EQ(list.header, "name,calories");
+    EXPECT_EQ(list.header, "name,calories,measures");
     for (const std::string& error : list.errors) ADD_FAILURE() << error;
     EXPECT_TRUE(list.errors.empty());
 }

@@ -168,6 +168,10 @@ TEST(ManualEntry, NumbersTooLargeForTheirFieldsAreRefusedWithTheBell) {
         {"2.5", "12000", true, 250, 0},
         {"2.5", "10000", true, 250, 0},
         {"100", "99999", true, 0, 0},
+        {"1 1/2", "150", false, 150, 150},     // ounces may be a fraction
+        {"2-1/4", "150", false, 225, 150},
+        {"1/0", "150", true, 0, 150},
+        {"1/2/3", "150", true, 0, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ounces) + " " + c.calories);

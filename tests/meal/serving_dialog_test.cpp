@@ -213,6 +213,36 @@ TEST(ServingDialog, TooLargeTypedNumbersAreRefusedAndOfferedAgain) {
     EXPECT_EQ(calories.meal.table.row(1).calories, 9999);
 }
 
+TEST(ServingDialog, ServingSizesTypedAsFractions) {
+    struct Case {
+        std::string_view typed;
+        long ounces;  // 0: refused with the bell, the field offered again as it was
+        long calories;
+    };
+    for (const Case& c : {Case{"1/2", 50, 48}, Case{"3/4", 75, 71}, Case{"1 1/2", 150, 143},
+                          Case{"2-1/4", 225, 214}, Case{"1/3", 33, 31}, Case{"1/0", 0, 0},
+                          Case{"200/2", 0, 0}, Case{"1/2/3", 0, 0}, Case{"1/", 0, 0}}) {
+        SCOPED_TRACE(c.typed);
+        Session s(95, "<F1>" + std::string(c.typed) + "<Enter>");
+        ASSERT_FALSE(s.returned);
+        if (c.ounces == 0) {
+            EXPECT_EQ(s.term.beeps(), 1);
+            EXPECT_EQ(text_at(s.screen(), 21, 18, 5), " 1.00");
+            EXPECT_EQ(s.meal.current.ounces, 100);
+            continue;
+        }
+        EXPECT_EQ(s.term.beeps(), 0);
+        EXPECT_EQ(s.size_shown(), format_number(c.ounces, 2, "Z9.99"));
+        EXPECT_EQ(s.meal.table.row(1).ounces, c.ounces);
+        EXPECT_EQ(s.meal.table.row(1).calories, c.calories);
+    }
+    // The calorie count takes no slash.
+    Session calories(95, "<F5>1/2<Enter><F10>");
+    ASSERT_TRUE(calories.returned);
+    EXPECT_EQ(calories.term.beeps(), 1);
+    EXPECT_EQ(calories.meal.table.row(1).calories, 12);
+}
+
 TEST(ServingDialog, RecalculationThatDoesNotFitIsRefused) {
     struct Case {
         long per_serving;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "fields/digit_field.hpp"
+
+namespace nutrilog {
+
+// Reads an amount typed into a serving-size or ounces field into n digits
+// with d decimals. Text without a '/' reads exactly as parse_typed reads it.
+// Text with one is a fraction: "1/2", "3/4", a whole number and a fraction
+// apart by blanks or a '-' ("1 1/2", "2-1/4"); blanks may stand around the
+// '/'. Its value is cut to d decimals without rounding, as typed decimals
+// are (2/3 gives 0.66). nullopt when the text holds a '/' but is no such
+// fraction, or its denominator is zero: the field refuses it.
+std::optional<FieldValue> parse_amount(std::string_view text, int n, int d);
+
+}  // namespace nutrilog

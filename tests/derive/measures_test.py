@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The household measures of the food list: derivation and naming, and what
+the bundled data/foods.csv carries."""
+
+import csv
+import sys
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "data" / "derive"))
+
+import measures  # noqa: E402
+
+
+class Derivation(unittest.TestCase):
+    def test_usda_measures_become_one_of_something(self):
+        cases = [
+            ("1.0 slice=28.0 | 1.0 cup, crumbs=45.0", "1 SLICE=28 | 1 CUP, CRUMBS=45"),
+            ('1.0 medium (3" dia)=182.0', '1 MEDIUM (3" DIA)=182'),
+            # Several of them: the weight of one, the name in the singular.
+            ("0.5 cup=120.0", "1 CUP=240"),
+            ("0.333 cup=80.0", "1 CUP=240.2"),
+            ("3.0 pieces=45.0 | 10.0 chips=28.0 | 2.0 leaves=10.0 | 4.0 cherries=20.0", "1 PIECE=15 | 1 CHIP=2.8 | 1 LEAF=5 | 1 CHERRY=5"),
+            ("2.0 fl oz=61.0", "1 FL OZ=30.5"),
+            # Spelled-out and repeated words.
+            ("1.0 tablespoon=14.0 | 1.0 tbsp=15.0", "1 TBSP=14"),
+            ("1.0 cup (1 NLEA serving)=240.0 | 1.0 NLEA serving=30.0", "1 CUP=240 | 1 SERVING=30"),
+            ("1.0 serving 1/2 cup=120.0", "1 SERVING (1/2 CUP)=120"),
+            ("1.0 breast, bone and skin removed=140.0", "1 BREAST, MEAT ONLY=140"),
+            ("1.0 oz ( 1 serving )=28.35 | 1.0 cookie ( 1 serving )=16.0", "1 COOKIE=16"),
+            # A cooked chop or steak is what it weighs without the bone.
+            ("1.0 chop, excluding refuse (yield from 1 raw chop, with refuse, weighing 113 g)=80.0", "1 CHOP=80"),
+            # Too long: details in parentheses go, then words are shortened.
+            ('1.0 slice (4" dia x 1/8" thick) with butter and jam=20.0', "1 SLICE WITH BUTTER & JAM=20"),
+            ("1.0 slice thin, crust not eaten=9.0", "1 SLICE THIN, NO CRUST=9"),
+        ]
+        for usda, expected in cases:
+            with self.subTest(usda=usda):
+                self.assertEqual(measures.column(usda), expected)
+
+    def test_what_is_no_household_measure_is_left_out(self):
+        cases = [
+            "1.0 oz=28.35 | 1.0 lb=453.6 | 3.0 oz=85.0 | 100.0 g=100.0",
+            "1.0 piece, cooked, excluding refuse (yield from 1 lb raw meat with refuse)=300.0",
+            "1.0 unit (yield from 1 lb ready-to-cook chicken)=200.0 | 1.0 package (10 oz) yields=300.0",
+            "1.0 cake=3000.0",       # 105.82 oz: more than a serving holds
+            "1.0 sprinkle=0.1",      # 0.0035 oz
+            "1.0 large rectangular piece or 2 squares or 4 small pieces=20.0",  # no short name
+            "1.0 cup=0.0 | 0.0 cup=5.0 | cup=5.0 | ",
+            "",
+        ]
+        for usda in cases:
+            with self.subTest(usda=usda):
+                self.assertEqual(measures.column(usda), "")
+
+    def test_names_fit_and_read_back(self):
+        with open(ROOT / "data" / "usda" / "usda-sr24-energy.tsv", newline="", encoding="ascii") as f:
+            rows = list(csv.DictReader(f, delimiter="\t"))
+        for row in rows:
+            labels = [label for label, _ in measures.measures_of(row["household_measures"])]
+            self.assertEqual(len(labels), len(set(labels)), row["ndb_no"])
+            for label in labels:
+                self.assertTrue(0 < len(label) <= measures.LABEL_WIDTH, label)
+                self.assertEqual(label, label.upper().strip(), label)
+                self.assertFalse(set(label) & set("|="), label)
+
+
+class BundledFoods(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(ROOT / "data" / "foods.csv", newline="", encoding="ascii") as f:
+            cls.rows = list(csv.reader(f))
+
+    def test_the_third_column_holds_measures(self):
+        self.assertEqual(self.rows[0], ["name", "calories", "measures"])
+        by_name = {r[0]: r[2] for r in self.rows[1:]}
+        self.assertTrue(by_name["BREAD"].startswith("1 SLICE=28 | "))
+        self.assertIn("1 TBSP=14.2", by_name["BUTTER"])
+        self.assertIn('1 MEDIUM (3" DIA)=182', by_name["APPLE"])
+        self.assertGreater(sum(1 for r in self.rows[1:] if r[2]), 4000)
+
+    def test_a_plain_name_carries_the_measures_of_its_food(self):
+        by_name = {r[0]: r[2] for r in self.rows[1:]}
+        self.assertEqual(by_name["BREAD"], by_name["BREAD, WHITE"])
+        self.assertEqual(by_name["BREAD"], measures.HouseholdMeasures.from_tsv(
+            ROOT / "data" / "usda" / "usda-sr24-energy.tsv").column("18069"))
+
+
+if __name__ == "__main__":
+    unittest.main()
