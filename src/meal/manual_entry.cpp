@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "fields/digit_field.hpp"
 #include "fields/typed_amount.hpp"
+#include "files/line_layouts.hpp"
 #include "meal/meal_state.hpp"
 
 namespace nutrilog {
@@ -152,6 +153,12 @@ uint8_t run_manual_entry(MealContext& ctx) {
         }
         if (key == keynum::kF10 || (key == keynum::kF5 && ctx.meal.edit_mode)) {
             to_capitals(food.food_name);
+            // A saved item line beginning with the marker would read back as
+            // the header of a meal.
+            if (key == keynum::kF10 && food.food_name.starts_with(kMealMarker)) {
+                console.beep();
+                continue;
+            }
             return key;
         }
     }
