@@ -1,31 +1,57 @@
-# NUTRILOG: build, run, test and benchmark. Every target installs the Debian
-# packages it needs first, so a fresh machine only needs `make`.
+# NUTRILOG: build, run, test, package and benchmark. Every target installs the
+# Debian packages it needs first, and only those, so a fresh machine only needs
+# `make`. `make -n TARGET` shows the package list a target installs.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 FUZZ_SECONDS ?= 60
 FUZZ_MERGE ?= 0
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
-PACKAGES   := cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux \
-              clang libclang-rt-14-dev python3
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-fast fuzz fuzz-build fuzz-short bench foods install clean
+# The Debian packages of each target.
+RUN_PACKAGES   := cmake g++ make pkg-config libncurses-dev
+FOODS_PACKAGES := python3
+FUZZ_PACKAGES  := $(RUN_PACKAGES) clang libclang-rt-dev
+DEB_PACKAGES   := $(RUN_PACKAGES) dpkg-dev file
+TEST_PACKAGES  := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux python3 \
+                  $(filter-out $(RUN_PACKAGES),$(FUZZ_PACKAGES) $(DEB_PACKAGES))
+
+# Options of the `build` tree: a user's build leaves warnings as warnings and
+# needs no GoogleTest; `make test` turns on the tests and -Werror.
+BUILD_OPTIONS ?= -DBUILD_TESTING=OFF
+
+.PHONY: all build run test test-fast fuzz fuzz-build fuzz-short bench foods install deb deb-check clean \
+        deps-run deps-test deps-fuzz deps-deb deps-foods
 
 all: build
 
-deps:
+# $(call install_packages,LIST): apt-get install those of LIST not yet installed.
+define install_packages
 	@missing=""; \
-	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+endef
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+deps-run:
+	$(call install_packages,$(RUN_PACKAGES))
+deps-test:
+	$(call install_packages,$(TEST_PACKAGES))
+deps-fuzz:
+	$(call install_packages,$(FUZZ_PACKAGES))
+deps-deb:
+	$(call install_packages,$(DEB_PACKAGES))
+deps-foods:
+	$(call install_packages,$(FOODS_PACKAGES))
+
+build: deps-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(BUILD_OPTIONS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -36,22 +62,26 @@ run: build
 
 # The whole suite: unit, scenario and end-to-end tests on the normal build,
 # then the unit and scenario tests again under AddressSanitizer and UBSan,
-# then a short run of every fuzz target.
-test: build
+# then a short run of every fuzz target, then the Debian package.
+test: BUILD_OPTIONS = -DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON
+test: deps-test build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNUTRILOG_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNUTRILOG_SANITIZE=ON -DNUTRILOG_WERROR=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -L unit
 	@$(MAKE) --no-print-directory fuzz-short
+	@$(MAKE) --no-print-directory deb-check
 
-test-fast: build
+test-fast: BUILD_OPTIONS = -DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON
+test-fast: deps-test build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets under AddressSanitizer and UBSan, built with clang. Each
 # runs FUZZ_SECONDS on a working copy of its corpus; FUZZ_MERGE=1 merges what
 # they found back into fuzz/corpus.
-fuzz-build: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUTRILOG_FUZZ=ON >/dev/null
+fuzz-build: deps-fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUTRILOG_FUZZ=ON \
+	  -DNUTRILOG_WERROR=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -63,13 +93,27 @@ fuzz-short:
 bench: build
 	@bash bench/run.sh $(BUILD)
 
+# The install prefix is built into the program (the last place it looks for
+# CALORIE.DAT), so installing configures the build for it first.
+install: BUILD_OPTIONS += -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD)
+
+# nutrilog_<version>_<arch>.deb in $(DEB_BUILD): built for /usr with -O2, stripped when packed.
+deb: deps-deb
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DNUTRILOG_BENCH=OFF >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS)
+	@cd $(DEB_BUILD) && rm -f nutrilog_*.deb && cpack -G DEB >/dev/null
+	@ls $(DEB_BUILD)/nutrilog_*.deb
+
+deb-check: deb
+	@bash tests/package/deb_check.sh $(DEB_BUILD)/nutrilog_*.deb
 
 # The food list and its map of USDA numbers to names, derived from the USDA table.
-foods:
+foods: deps-foods
 	python3 data/derive/derive_foods.py data/usda/usda-sr24-energy.tsv data/foods.csv \
 	  --golden data/derive/golden_names.tsv
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

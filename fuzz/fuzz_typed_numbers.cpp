@@ -13,6 +13,7 @@
 
 #include "fields/digit_field.hpp"
 #include "fields/typed_amount.hpp"
+#include "fields/weight_units.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {
@@ -91,6 +92,18 @@ void typed_text(FuzzedDataProvider& in) {
         if (n < kMaxDigits && amount->fits) {
             const std::optional<FieldValue> wider = parse_amount(text, n + 1, d);
             check(wider && wider->fits && wider->digits == "0" + amount->digits, "parse_amount: widening changed the value");
+        }
+    }
+    // A serving size with or without a unit: hundredths of an ounce within
+    // the field when it fits, and a meaning only for a unit that converts.
+    if (const std::optional<TypedOunces> ounces = parse_ounces(text)) {
+        check(ounces->hundredths >= 0, "parse_ounces: a negative weight");
+        check(!ounces->fits || ounces->hundredths <= 9999, "parse_ounces: fits but more than 99.99");
+        check(ounces->meaning.empty() || ounces->meaning.ends_with(" OZ"), "parse_ounces: a meaning without ounces");
+        if (text.find_first_of("gGkKlLbBoOzZ") == std::string::npos) {
+            const std::optional<FieldValue> plain = parse_amount(text, 4, 2);
+            check(plain && ounces->hundredths == plain->value() && ounces->fits == plain->fits && ounces->meaning.empty(),
+                  "parse_ounces differs from parse_amount without a unit");
         }
     }
 }

@@ -1,9 +1,12 @@
 #include "app/app.hpp"
 
+#include <optional>
+
 #include "app/title_screen.hpp"
 #include "console/console.hpp"
 #include "exercise/exercise_chart.hpp"
 #include "fastfood/fastfood_guide.hpp"
+#include "files/database_places.hpp"
 #include "files/food_database.hpp"
 #include "meal/food_lookup.hpp"
 #include "meal/meal_context.hpp"
@@ -36,8 +39,13 @@ MenuChoice read_menu_choice(Console& console) {
 
 int run_nutrilog(AppServices& services) {
     Console& console = services.console;
-    FoodDatabase foods(services.workdir / "CALORIE.DAT");
-    if (!foods.open_input().ok()) {
+    std::vector<std::filesystem::path> dirs = services.database_dirs;
+    if (dirs.empty()) dirs.push_back(services.workdir);
+    std::optional<std::filesystem::path> found = find_food_database(dirs);
+    FoodDatabase foods(found.value_or(dirs.front() / "CALORIE.DAT"));
+    if (!found || !foods.open_input().ok()) {
+        services.start_error = found ? foods.path().string() + ": " + foods.fault() + "; run fixfile to repair it"
+                                     : "no CALORIE.DAT in " + list_dirs(dirs);
         show_start_error_box(console);
         // A failed start is a failure to whatever started the program.
         return 1;

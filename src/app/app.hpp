@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace nutrilog {
 
@@ -11,9 +13,14 @@ class PrintDestination;
 // What the program runs with; main makes the real ones, tests their own.
 struct AppServices {
     Console& console;
-    std::filesystem::path workdir;  // where CALORIE.DAT and MEALS.TXT are
+    std::filesystem::path workdir;  // where MEALS.TXT and LPT1.PRN are
     const Clock& clock;
     PrintDestination& printer;
+    // Where to look for CALORIE.DAT, first found first; empty means workdir alone.
+    std::vector<std::filesystem::path> database_dirs = {};
+    // Set when start-up ends in the error box: why, for a line on stderr once
+    // the terminal is given back.
+    std::string start_error = {};
 };
 
 // The whole program from start-up to Q. Returns the exit status; a fatal stop

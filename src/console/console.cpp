@@ -6,8 +6,9 @@
 namespace nutrilog {
 namespace {
 
-// How long one pass of key_waiting lets the terminal wait for a key.
-constexpr int kIdleWaitMs = 1000;
+// Every caller of key_waiting loops on it until a key comes, so the terminal
+// may as well block until then: an idle program then never wakes.
+constexpr int kIdleWaitMs = -1;
 
 struct PlacedField {
     const FormEntry* entry;

@@ -37,7 +37,7 @@ public:
     // The hidden one-character entry at line 25, column 80.
     KeyStatus accept_key();
     // True when a key has been pressed and not yet read. Consumes nothing; when
-    // no key is there it lets the terminal wait a moment, so a loop on it does
+    // no key is there it lets the terminal wait for one, so a loop on it does
     // not spin.
     bool key_waiting();
     // Waits for a key: ordinary keys give their code, extended keys give 0 and

@@ -1,11 +1,15 @@
 #include "console/field_editor.hpp"
 
+#include <string_view>
+
 namespace nutrilog {
 
 bool FieldEditor::accepts(uint8_t c) const {
     if (c < 0x20 || c > 0x7E) return false;
     if (chars_ == FieldChars::text) return true;
-    if (chars_ == FieldChars::amount && c == '/') return true;
+    // An amount also takes fractions and the letters of its units (G, KG, LB, OZ).
+    if (chars_ == FieldChars::amount && std::string_view("/gGkKlLbBoOzZ").find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
     return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-';
 }
 

@@ -3,51 +3,35 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
-#include <cstring>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/colour_map.hpp"
 #include "console/cp437.hpp"
 #include "console/program_stop.hpp"
+#include "console/signals.hpp"
 
 namespace nutrilog {
 namespace {
 
 constexpr std::string_view kSizeNotice = "NUTRILOG needs a terminal of 80 x 25. Please enlarge this one.";
 
-// Signal state has to be reachable from the handlers, so it lives here and
-// nowhere else.
-volatile std::sig_atomic_t g_stop_signal = 0;
+// The terminal went away: it hung up or its input ended. Like SIGHUP.
+constexpr int kHangUpStatus = 128 + SIGHUP;
+
 struct termios g_saved_termios;
 bool g_have_termios = false;
-
-void on_stop_signal(int sig) { g_stop_signal = sig; }
-
-void on_fatal_signal(int sig) {
-    static const char kReset[] = "\033[0m\033[?25h\033[?1049l\r\n";
-    ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
-    (void)ignored;
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void install_signal_handlers() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_stop_signal;
-    sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
-}
 
 // Key sequences of the common terminal types, taught to curses whatever TERM
 // says, so that the keys work in a terminal whose TERM does not match it (a
@@ -84,6 +68,20 @@ void ensure_utf8_locale() {
 
 bool stdio_is_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+std::optional<std::string> unusable_terminal() {
+    const char* term = std::getenv("TERM");
+    std::string name = term != nullptr ? term : "";
+    if (name.empty()) return std::string("TERM is not set");
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return "unknown terminal type '" + name + "'";
+    const char* address = tigetstr("cup");
+    bool addressable = address != nullptr && address != reinterpret_cast<const char*>(-1);
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    if (!addressable) return "terminal type '" + name + "' cannot address the cursor";
+    return std::nullopt;
+}
+
 NcursesTerminal::NcursesTerminal() {
     if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
     ensure_utf8_locale();
@@ -91,6 +89,7 @@ NcursesTerminal::NcursesTerminal() {
     set_escdelay(25);
     initscr();
     active_ = true;
+    set_crash_restore(g_have_termios ? &g_saved_termios : nullptr);
     cbreak();
     noecho();
     nonl();
@@ -120,6 +119,7 @@ void NcursesTerminal::shut_down() {
     curs_set(1);
     endwin();
     active_ = false;
+    clear_crash_restore();
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
 }
 
@@ -217,26 +217,90 @@ std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch) {
     return std::nullopt;
 }
 
+std::optional<KeyEvent> function_key_for_alt(int status, unsigned int ch) {
+    if (status != OK || ch < '0' || ch > '9') return std::nullopt;
+    int n = ch == '0' ? 10 : static_cast<int>(ch - '0');
+    return extended_key(scancode::function_key(n));
+}
+
+std::optional<NcursesTerminal::RawKey> NcursesTerminal::next_raw_key() {
+    if (held_) {
+        RawKey key = *held_;
+        held_.reset();
+        return key;
+    }
+    wint_t ch = 0;
+    wtimeout(stdscr, 0);
+    int status = wget_wch(stdscr, &ch);
+    if (status == ERR) return std::nullopt;
+    return RawKey{status, static_cast<unsigned>(ch)};
+}
+
+void NcursesTerminal::follow_resize() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+    check_size();
+    clearok(curscr, TRUE);
+    redraw();
+}
+
+std::optional<KeyEvent> NcursesTerminal::key_from(RawKey raw) {
+    if (raw.status == KEY_CODE_YES && raw.ch == static_cast<unsigned>(KEY_RESIZE)) {
+        follow_resize();
+        return std::nullopt;
+    }
+    if (too_small_) return std::nullopt;
+    if (raw.status == OK && raw.ch == keycode::kEsc) {
+        // Whatever came in the same breath as the ESC is one key with it:
+        // Alt+digit stands for a function key, Alt+anything else is no key
+        // the program uses. A second ESC is a key of its own.
+        std::optional<RawKey> next = next_raw_key();
+        if (!next) return ordinary_key(keycode::kEsc);
+        if (next->status == OK && next->ch == keycode::kEsc) {
+            held_ = next;
+            return ordinary_key(keycode::kEsc);
+        }
+        return function_key_for_alt(next->status, next->ch);
+    }
+    return decode_curses_key(raw.status, raw.ch);
+}
+
+void NcursesTerminal::stop_if_asked() {
+    if (int sig = stop_signal()) throw ProgramStop{128 + sig, {}, sig};
+    if (take_resize_signal()) follow_resize();
+}
+
 std::optional<KeyEvent> NcursesTerminal::wait_key(int timeout_ms) {
-    int waited = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
     while (true) {
-        if (g_stop_signal != 0) throw ProgramStop{128 + g_stop_signal, {}};
-        int chunk = timeout_ms < 0 ? 1000 : timeout_ms - waited;
-        if (timeout_ms >= 0 && chunk <= 0) return std::nullopt;
-        wtimeout(stdscr, chunk);
-        wint_t ch = 0;
-        int status = wget_wch(stdscr, &ch);
-        if (status == ERR) {
-            waited += chunk;
+        stop_if_asked();
+        // Keys curses holds already come first; only then is there a wait.
+        if (std::optional<RawKey> raw = next_raw_key()) {
+            if (auto key = key_from(*raw)) return key;
             continue;
         }
-        if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
-            check_size();
-            redraw();
-            continue;
+        int wait_ms = -1;
+        if (timeout_ms >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return std::nullopt;
+            wait_ms = static_cast<int>(left);
         }
-        if (too_small_) continue;
-        if (auto key = decode_curses_key(status, static_cast<unsigned>(ch))) return key;
+        // Blocks in the kernel until a key, a signal or a resize: an idle
+        // program does not wake.
+        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+        int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            throw ProgramStop{kHangUpStatus, {}};
+        }
+        if (ready > 0 && fds[1].revents != 0) drain_signal_wake_fd();
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ProgramStop{kHangUpStatus, {}};
+        if ((fds[0].revents & POLLIN) != 0) {
+            // Readable with nothing to read is the end of the terminal's input.
+            int waiting = 0;
+            if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) throw ProgramStop{kHangUpStatus, {}};
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "console/terminal.hpp"
 
@@ -9,8 +10,9 @@ namespace nutrilog {
 // The real console: the one place that talks to curses. Shows the model with
 // code page 437 glyphs and PC colours, writing only the cells that changed
 // since the last present; decodes keys into PC raw codes; asks for 80x25 when
-// the terminal is smaller; turns SIGINT, SIGTERM and SIGHUP into an orderly
-// stop (status 128 + signal) and restores the terminal on a crash.
+// the terminal is smaller. A key wait blocks until a key, a signal or a
+// resize; it turns a stop signal into an orderly stop (status 128 + signal)
+// and a terminal that hangs up or ends its input into status 129.
 class NcursesTerminal : public Terminal {
 public:
     NcursesTerminal();
@@ -26,6 +28,14 @@ public:
     void shut_down();
 
 private:
+    struct RawKey {
+        int status;  // what wget_wch returned: OK or KEY_CODE_YES
+        unsigned int ch;
+    };
+    std::optional<RawKey> next_raw_key();
+    std::optional<KeyEvent> key_from(RawKey raw);
+    void stop_if_asked();
+    void follow_resize();
     void draw_cell(int line, int column, const Cell& cell);
     void check_size();
     void redraw();
@@ -38,6 +48,7 @@ private:
     bool sixteen_colours_ = false;
     bool too_small_ = false;
     bool active_ = false;
+    std::optional<RawKey> held_;
 };
 
 // The PC key for what wget_wch gave: `status` is its return value (OK or
@@ -49,5 +60,14 @@ std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch);
 
 // True when standard input and output are both terminals.
 bool stdio_is_terminal();
+
+// Why the terminal named by TERM cannot show the program (unknown, or without
+// cursor addressing); nothing when it can.
+std::optional<std::string> unusable_terminal();
+
+// The key that Alt with `ch` stands for: Alt+1 .. Alt+9 and Alt+0 are F1 ..
+// F10, for terminals that keep the function keys for themselves; nothing for
+// any other key.
+std::optional<KeyEvent> function_key_for_alt(int status, unsigned int ch);
 
 }  // namespace nutrilog

@@ -5,10 +5,13 @@
 namespace nutrilog {
 
 // Thrown to end the program in an orderly way: main catches it, restores the
-// terminal, prints `message` (when not empty) on a new line and exits with `code`.
+// terminal, prints `message` (when not empty) on a new line and exits with
+// `code`. A stop asked for by a signal names it in `signal`: once the terminal
+// is restored, main ends by that signal so that the caller sees it.
 struct ProgramStop {
     int code = 0;
     std::string message;
+    int signal = 0;
 };
 
 }  // namespace nutrilog

@@ -1,13 +1,110 @@
 #include "fields/weight_units.hpp"
 
+#include <array>
+
+#include "fields/digit_field.hpp"
+#include "fields/typed_amount.hpp"
+
 namespace nutrilog {
+namespace {
+
+using Wide = __int128;
+
+enum class Unit { ounce, gram, kilogram, pound };
+
+struct UnitName {
+    std::string_view name;  // in capitals
+    Unit unit;
+};
+// Longest first, so that KG is not read as G.
+constexpr std::array<UnitName, 4> kUnits = {{
+    {"KG", Unit::kilogram}, {"LB", Unit::pound}, {"OZ", Unit::ounce}, {"G", Unit::gram},
+}};
+
+// How many millionths of an amount are read: enough that converting a
+// fraction such as 1/3 lb is exact to the hundredth of an ounce.
+constexpr int kAmountDecimals = 6;
+constexpr long kMillion = 1'000'000;
+
+bool ends_with_unit(std::string_view text, std::string_view name) {
+    if (text.size() < name.size()) return false;
+    std::string_view tail = text.substr(text.size() - name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string single_blanks(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
+long rounded(Wide numerator, Wide denominator) { return static_cast<long>((2 * numerator + denominator) / (2 * denominator)); }
+
+}  // namespace
 
 std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator) {
     // hundredths of an ounce = grams x 100 / 28.3495 = grams x 1,000,000 / 283495
-    using Wide = __int128;
-    Wide scaled = static_cast<Wide>(numerator) * 1'000'000;
-    Wide divisor = static_cast<Wide>(denominator) * kOunceInTenThousandthsOfAGram;
-    return static_cast<std::int64_t>((2 * scaled + divisor) / (2 * divisor));
+    return rounded(static_cast<Wide>(numerator) * 1'000'000, static_cast<Wide>(denominator) * kOunceInTenThousandthsOfAGram);
+}
+
+std::optional<TypedOunces> parse_ounces(std::string_view text) {
+    const std::string_view typed = trim(text);
+    const UnitName* unit = nullptr;
+    for (const UnitName& u : kUnits) {
+        if (ends_with_unit(typed, u.name)) {
+            unit = &u;
+            break;
+        }
+    }
+    if (unit == nullptr) {
+        std::optional<FieldValue> value = parse_amount(text, 4, 2);
+        if (!value) return std::nullopt;
+        return TypedOunces{value->value(), value->fits, {}};
+    }
+    const std::string_view amount = trim(typed.substr(0, typed.size() - unit->name.size()));
+    if (amount.empty() || amount.find_first_not_of("0123456789./- ") != std::string_view::npos) return std::nullopt;
+    if (unit->unit == Unit::ounce) {
+        std::optional<FieldValue> value = parse_amount(amount, 4, 2);
+        if (!value) return std::nullopt;
+        return TypedOunces{value->value(), value->fits, {}};
+    }
+    std::optional<FieldValue> value = parse_amount(amount, 12, kAmountDecimals);
+    if (!value || !value->fits) return value ? std::optional<TypedOunces>(TypedOunces{0, false, {}}) : std::nullopt;
+    const Wide millionths = value->value();
+    long hundredths = 0;
+    switch (unit->unit) {
+        case Unit::gram:
+            hundredths = grams_to_ounces(static_cast<std::int64_t>(millionths), kMillion);
+            break;
+        case Unit::kilogram:
+            hundredths = grams_to_ounces(static_cast<std::int64_t>(millionths * 1000), kMillion);
+            break;
+        case Unit::pound:
+            hundredths = rounded(millionths * 16 * 100, kMillion);
+            break;
+        case Unit::ounce:
+            break;
+    }
+    TypedOunces out{hundredths, hundredths <= 9999, {}};
+    if (out.fits) {
+        out.meaning = single_blanks(amount) + " " + std::string(unit->name) + " = " +
+                      std::string(trim(format_number(hundredths, 2, "Z9.99"))) + " OZ";
+    }
+    return out;
 }
 
 }  // namespace nutrilog

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace nutrilog {
 
@@ -12,5 +15,24 @@ inline constexpr std::int64_t kOunceInTenThousandthsOfAGram = 283495;
 // rounding happens once, at the end, so 1 1/2 slices of 28 g give 1.48 oz
 // and not 1.5 x 0.99.
 std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator);
+
+// What was typed into a serving-size or ounces field, in hundredths of an
+// ounce; `fits` is false when that is more than the four digits hold.
+struct TypedOunces {
+    long hundredths = 0;
+    bool fits = true;
+    // What a typed unit meant, for line 25 ("150 G = 5.29 OZ"); empty when
+    // no unit was typed.
+    std::string meaning;
+};
+
+// Reads a serving size: an amount as parse_amount reads it (2.5, 1/2,
+// 1 1/2), in ounces and cut to two decimals; or an amount followed by a
+// unit, blanks between them or not, in capitals or not: G (grams) and KG
+// (kilograms), converted at 28.3495 g an ounce, and LB (16 ounces), rounded
+// half up to two decimals; OZ is the ounces of an amount without a unit.
+// nullopt when the text does not read: an amount that parse_amount refuses,
+// or a unit after anything but an amount.
+std::optional<TypedOunces> parse_ounces(std::string_view text);
 
 }  // namespace nutrilog

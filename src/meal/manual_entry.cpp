@@ -5,7 +5,8 @@
 
 #include "console/console.hpp"
 #include "fields/digit_field.hpp"
-#include "fields/typed_amount.hpp"
+#include "console/printer_prompt.hpp"
+#include "fields/weight_units.hpp"
 #include "files/line_layouts.hpp"
 #include "meal/meal_state.hpp"
 
@@ -51,15 +52,19 @@ std::string manual_entry_buffer(const CurrentFood& food) {
 }
 
 // Takes the typed fields into `food`. A number that does not fit its field,
-// or ounces typed as a fraction that does not read, keeps the food's previous value; returns false when one was refused.
-bool take_fields(const std::string& buffer, size_t name_offset, CurrentFood& food) {
+// or ounces typed as a fraction or weight that does not read, keeps the food's
+// previous value; returns false when one was refused. `meaning` says what a
+// unit typed with the ounces meant.
+bool take_fields(const std::string& buffer, size_t name_offset, CurrentFood& food, std::string& meaning) {
     food.food_name = buffer.substr(name_offset, kFoodNameWidth);
     bool all_taken = true;
-    const std::optional<FieldValue> ounces = parse_amount(buffer.substr(name_offset + kFoodNameWidth, kNumberWidth), 4, 2);
-    if (ounces && ounces->fits && ounces->value() <= kMaxOunces)
-        food.ounces = ounces->value();
-    else
+    const std::optional<TypedOunces> ounces = parse_ounces(buffer.substr(name_offset + kFoodNameWidth, kNumberWidth));
+    if (ounces && ounces->fits && ounces->hundredths <= kMaxOunces) {
+        food.ounces = ounces->hundredths;
+        meaning = ounces->meaning;
+    } else {
         all_taken = false;
+    }
     FieldValue calories = parse_typed(buffer.substr(name_offset + kFoodNameWidth + kNumberWidth, kNumberWidth), 5, 0);
     if (calories.fits && calories.value() <= kMaxCalories)
         food.calories = calories.value();
@@ -139,6 +144,7 @@ uint8_t run_manual_entry(MealContext& ctx) {
     CurrentFood& food = ctx.meal.current;
     const ScreenForm form = manual_entry_form();
     const size_t name_offset = static_cast<size_t>(form.buffer_size() - kFoodNameWidth - 2 * kNumberWidth);
+    std::string meaning;  // what a unit typed with the ounces meant, shown on line 25 until the next key
     while (true) {
         std::string buffer = manual_entry_buffer(food);
         console.show_screen(form, buffer);
@@ -146,8 +152,11 @@ uint8_t run_manual_entry(MealContext& ctx) {
             console.display_at(24, 20, "Use    to DELETE item.", kYellowOnBlack);
             console.display_at(24, 24, "F5", kBrightWhiteOnBlack);
         }
+        if (!meaning.empty()) console.display_at(25, 1, fit(meaning, kColumns - 1), kWhiteOnBlack);
         const uint8_t key = console.accept_screen(form, buffer).number;
-        if (!take_fields(buffer, name_offset, food)) {
+        if (!meaning.empty()) clear_message_line(console);
+        meaning.clear();
+        if (!take_fields(buffer, name_offset, food, meaning)) {
             console.beep();
             continue;
         }

@@ -6,7 +6,8 @@
 
 #include "console/console.hpp"
 #include "fields/digit_field.hpp"
-#include "fields/typed_amount.hpp"
+#include "console/printer_prompt.hpp"
+#include "fields/weight_units.hpp"
 
 namespace nutrilog {
 namespace {
@@ -91,8 +92,13 @@ ScreenForm prompt_form(std::initializer_list<std::string_view> texts, FieldChars
 // also reads fractions); whatever key ends the entry, the value in the field
 // is taken. A number too large, or a fraction that does not read, is refused
 // with the bell and the field is offered again as it was.
-long ask_number(Console& console, std::initializer_list<std::string_view> texts, FieldChars chars,
-                const std::string& shown, int n, int d, long most) {
+struct TypedNumber {
+    long value = 0;
+    std::string meaning;  // what a typed unit meant, for line 25
+};
+
+TypedNumber ask_number(Console& console, std::initializer_list<std::string_view> texts, FieldChars chars,
+                       const std::string& shown, int n, int d, long most) {
     const ScreenForm form = prompt_form(texts, chars);
     std::string prefix;
     for (std::string_view text : texts) prefix += text;
@@ -101,9 +107,14 @@ long ask_number(Console& console, std::initializer_list<std::string_view> texts,
         console.show_screen(form, buffer);
         console.accept_screen(form, buffer);
         const std::string_view typed_text = std::string_view(buffer).substr(prefix.size());
-        const std::optional<FieldValue> typed =
-            chars == FieldChars::amount ? parse_amount(typed_text, n, d) : parse_typed(typed_text, n, d);
-        if (typed && typed->fits && typed->value() <= most) return typed->value();
+        std::optional<TypedOunces> typed;
+        if (chars == FieldChars::amount) {
+            typed = parse_ounces(typed_text);
+        } else {
+            FieldValue value = parse_typed(typed_text, n, d);
+            typed = TypedOunces{value.value(), value.fits, {}};
+        }
+        if (typed && typed->fits && typed->hundredths <= most) return {typed->hundredths, typed->meaning};
         console.beep();
     }
 }
@@ -123,6 +134,7 @@ public:
         const ScreenForm form = dialog_form();
         while (true) {
             console_.show_screen(form, dialog_buffer(food_, current_));
+            if (!note_.empty()) console_.display_at(25, 1, fit(note_, kColumns - 1), kWhiteOnBlack);
             switch (wait_for_dialog_key()) {
                 case keynum::kF1:
                     new_serving_size();
@@ -161,18 +173,25 @@ private:
     uint8_t wait_for_dialog_key() {
         while (true) {
             uint8_t key = console_.accept_key().number;
+            if (!note_.empty()) {
+                // The note on line 25 stays until the next key.
+                note_.clear();
+                clear_message_line(console_);
+            }
             if (key == keynum::kF1 || key == keynum::kF5 || key == keynum::kF10 || key == keynum::kEsc) return key;
         }
     }
 
     void new_serving_size() {
-        long size = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount, format_number(current_.ounces, 2, "Z9.99"), 4, 2,
-                               kMostOunces);
+        TypedNumber typed = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount,
+                                       format_number(current_.ounces, 2, "Z9.99"), 4, 2, kMostOunces);
+        long size = typed.value;
         std::optional<long> calories = recalculate_calories(current_.calories, size, previous_size_);
         if (!calories) {
             console_.beep();
             return;
         }
+        note_ = typed.meaning;
         current_.ounces = size;
         current_.calories = *calories;
         previous_size_ = size;
@@ -182,8 +201,9 @@ private:
     }
 
     void new_calorie_count() {
-        current_.calories =
-            ask_number(console_, {kCaloriePrompt}, FieldChars::numeric, format_number(current_.calories, 0, "ZZZZ9"), 5, 0, kMostCalories);
+        current_.calories = ask_number(console_, {kCaloriePrompt}, FieldChars::numeric,
+                                       format_number(current_.calories, 0, "ZZZZ9"), 5, 0, kMostCalories)
+                                .value;
         table_.row(target_row_).calories = current_.calories;
     }
 
@@ -205,6 +225,7 @@ private:
     int target_row_ = 1;
     long previous_size_ = kOneOunce;
     MealRow replaced_;
+    std::string note_;  // for line 25: what a unit or a measure meant
 };
 
 }  // namespace

@@ -42,6 +42,25 @@ TEST_F(AppTest, DamagedDatabaseShowsTheSameBox) {
     food_fixture::write_file(dir / "CALORIE.DAT", food_fixture::database_image().substr(0, 700));
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
+    EXPECT_EQ(services.start_error.rfind((dir / "CALORIE.DAT").string() + ": ", 0), 0u) << services.start_error;
+}
+
+TEST_F(AppTest, DatabaseIsTakenFromTheFirstDirectoryThatHasOne) {
+    TempDir user, installed;
+    services.database_dirs = {dir.path(), user.path(), installed.path()};
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(console.screen().text(4, 10, 36), "SOMETHING WRONG WITH \"CALORIE FILES\"");
+    EXPECT_EQ(services.start_error, "no CALORIE.DAT in " + dir.path().string() + ", " + user.path().string() +
+                                        " or " + installed.path().string());
+
+    food_fixture::write_database(installed.path());
+    services.start_error.clear();
+    EXPECT_THROW(run("C<F1>ch<Enter>"), ScriptExhausted);
+    EXPECT_EQ(services.start_error, "");
+    std::string shown;
+    for (int l = 1; l <= 24; ++l) shown += console.screen().line_text(l);
+    EXPECT_NE(shown.find("CHEESE, CHEDDAR"), std::string::npos);  // the list of the installed database
+    EXPECT_FALSE(std::filesystem::exists(installed / "MEALS.TXT"));
 }
 
 TEST_F(AppTest, MenuIsExactAndIgnoresOtherKeys) {

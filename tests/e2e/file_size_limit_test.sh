@@ -9,7 +9,8 @@ head -c 1000 /dev/zero | tr '\0' 'y' >"$WORK/LPT1.PRN"
 # No spooler on PATH: the listing goes to LPT1.PRN.
 mkdir "$WORK/bin"
 for tool in cat tr head; do ln -s "$(command -v $tool)" "$WORK/bin/$tool"; done
-APP_PREFIX="PATH='$WORK/bin' $(command -v prlimit) --fsize=1040"
+APP_ENV="PATH='$WORK/bin'"
+LAUNCH="$(command -v prlimit) --fsize=1040"
 start_app
 wait_for "Hit appropriate action key"
 send c

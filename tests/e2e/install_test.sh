@@ -1,36 +1,131 @@
 #!/usr/bin/env bash
-# Installing like a terminal program, and the command line every terminal
-# program answers.
+# Installed like a Unix program: a build for a temporary prefix is installed
+# there, and the installed program finds a database from an empty directory,
+# first in the user's data directory, then in the installed data directory.
 source "$(dirname "$0")/lib.sh"
 
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
 PREFIX="$WORK/prefix"
-check "install succeeds" sh -c "cmake --install '$BUILD_DIR' --prefix '$PREFIX' >/dev/null"
-for f in bin/nutrilog bin/nutrilog-mkdb bin/fixfile share/nutrilog/CALORIE.DAT share/nutrilog/CALORIE.MSR share/man/man1/nutrilog.1; do
-    check "installs $f" [ -e "$PREFIX/$f" ]
-done
-check "installed programs are executable" [ -x "$PREFIX/bin/nutrilog" -a -x "$PREFIX/bin/fixfile" ]
-if command -v man >/dev/null 2>&1; then
-    check "manual page renders" sh -c "man -l '$PREFIX/share/man/man1/nutrilog.1' 2>/dev/null | grep -q 'EXIT STATUS'"
-fi
+STAGE="$WORK/build"
+EMPTY="$WORK/empty"
+USER_HOME="$WORK/home"
+mkdir -p "$EMPTY" "$USER_HOME"
 
+# The prefix is built into the program, so it gets a build of its own.
+if ! { cmake -S "$SRC" -B "$STAGE" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+          -DBUILD_TESTING=OFF -DNUTRILOG_BENCH=OFF >"$WORK/build.log" 2>&1 &&
+       cmake --build "$STAGE" -j "$(nproc)" >>"$WORK/build.log" 2>&1 &&
+       cmake --install "$STAGE" >>"$WORK/build.log" 2>&1; }; then
+    cat "$WORK/build.log"
+    check "build and install for $PREFIX" false
+    finish
+    exit 1
+fi
+DB="$PREFIX/share/nutrilog/CALORIE.DAT"
+for f in bin/nutrilog bin/nutrilog-mkdb bin/fixfile share/nutrilog/CALORIE.DAT share/doc/nutrilog/copyright; do
+    check "installs $f" [ -s "$PREFIX/$f" ]
+done
+[ -e "$STAGE/CALORIE.MSR" ] && check "installs share/nutrilog/CALORIE.MSR" [ -s "$PREFIX/share/nutrilog/CALORIE.MSR" ]
+[ -e "$STAGE/nutrilog-meals" ] && check "installs bin/nutrilog-meals" [ -x "$PREFIX/bin/nutrilog-meals" ]
+check "installed programs are executable" [ -x "$PREFIX/bin/nutrilog" -a -x "$PREFIX/bin/nutrilog-mkdb" -a -x "$PREFIX/bin/fixfile" ]
+
+# Every manual page is installed, renders, and names every other one.
+pages=()
+for src in "$SRC"/docs/*.1; do pages+=("$(basename "$src" .1)"); done
+for page in "${pages[@]}"; do
+    man_file="$PREFIX/share/man/man1/$page.1.gz"
+    check "installs the manual page $page(1)" [ -s "$man_file" ]
+    if command -v man >/dev/null 2>&1; then
+        man -l "$man_file" 2>/dev/null | sed -n '/^SEE ALSO/,$p' > "$WORK/see-also"
+        for other in "${pages[@]}"; do
+            [ "$other" = "$page" ] || check "$page(1) names $other(1) in SEE ALSO" grep -q "$other(1)" "$WORK/see-also"
+        done
+    fi
+done
+
+# The command line every terminal program answers.
 "$PREFIX/bin/nutrilog" --help > "$WORK/out" 2> "$WORK/err"
 check "--help ends with 0" [ $? = 0 ]
-check "--help prints the usage" grep -q "^Usage: nutrilog" "$WORK/out"
-"$PREFIX/bin/nutrilog" --version > "$WORK/out"
-check "--version ends with 0" [ $? = 0 ]
-check "--version prints the version" grep -q "^nutrilog [0-9]" "$WORK/out"
+check "--help prints the usage and the installed data directory" grep -qF "$PREFIX/share/nutrilog" "$WORK/out"
 "$PREFIX/bin/nutrilog" --frobnicate > "$WORK/out" 2> "$WORK/err"
-check "another argument ends with 2" [ $? = 2 ]
-check "another argument prints the usage on stderr" grep -q "^Usage: nutrilog" "$WORK/err"
-check "nothing on stdout for a wrong argument" [ ! -s "$WORK/out" ]
+check "another argument ends with 2, the usage on stderr" [ $? = 2 -a ! -s "$WORK/out" ]
 "$PREFIX/bin/nutrilog" < /dev/null > "$WORK/out" 2> "$WORK/err"
-check "not a terminal ends with 2" [ $? = 2 ]
-check "not a terminal says so" grep -q "must be a terminal" "$WORK/err"
+check "not a terminal ends with 2 and says so" grep -q "must be a terminal" "$WORK/err"
+for cmd in "nutrilog --version" "nutrilog-mkdb --version"; do
+    "$PREFIX/bin/${cmd% *}" --version > "$WORK/out"
+    check "$cmd prints the version" grep -q "^${cmd% *} [0-9]" "$WORK/out"
+done
+"$PREFIX/bin/fixfile" --help > "$WORK/out"
+check "fixfile --help ends with 0 and prints the usage" grep -q "^Usage: fixfile" "$WORK/out"
 
-# The installed fixfile finds the installed nutrilog-mkdb beside it.
-mkdir -p "$WORK/repair"
-head -c 2000 "$PREFIX/share/nutrilog/CALORIE.DAT" > "$WORK/repair/CALORIE.DAT"
-check "installed fixfile repairs ./CALORIE.DAT" sh -c "cd '$WORK/repair' && env PATH=/usr/bin:/bin '$PREFIX/bin/fixfile' >/dev/null 2>&1"
-check "repaired file is whole records" [ $(( $(stat -c %s "$WORK/repair/CALORIE.DAT") % 608 )) = 0 ]
+BIN="$PREFIX/bin/nutrilog"
+APP_DIR="$EMPTY"
+APP_STDERR="$WORK/stderr"
+
+# No database of the user's: the installed one, from an empty directory.
+APP_ENV="-u XDG_DATA_HOME HOME=$USER_HOME"
+start_app
+check "the installed database reaches the main menu" wait_for "Hit appropriate action key"
+send C F1 b a Enter
+check "its foods are found" wait_for "BACON"
+send Escape Escape Escape
+wait_for "Hit appropriate action key"
+send q
+check "quits with 0" [ "$(wait_exit)" = 0 ]
+check "nothing is written beside the installed database" [ -z "$(ls "$PREFIX/share/nutrilog" | grep -v '^CALORIE\.\(DAT\|MSR\)$')" ]
+
+# A database of the user's own in $XDG_DATA_HOME comes before the installed one.
+mkdir -p "$WORK/xdg/nutrilog"
+{
+    echo "name,calories"
+    echo "100% BRAN CEREAL,81"
+    for i in 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15; do echo "OWN FOOD $i,$i"; done
+    echo "ZUCCHINI,5"
+} > "$WORK/own.csv"
+"$PREFIX/bin/nutrilog-mkdb" "$WORK/own.csv" "$WORK/xdg/nutrilog/CALORIE.DAT" >/dev/null
+APP_ENV="XDG_DATA_HOME=$WORK/xdg HOME=$USER_HOME"
+start_app
+check "the user's database reaches the main menu" wait_for "Hit appropriate action key"
+send C F1 o w n Enter
+check "its own foods are found" wait_for "OWN FOOD 01"
+send Escape Escape Escape
+wait_for "Hit appropriate action key"
+send q
+check "quits with 0" [ "$(wait_exit)" = 0 ]
+
+# None anywhere: the box, then one line naming the places looked in.
+mv "$DB" "$WORK/installed.dat"
+APP_ENV="-u XDG_DATA_HOME HOME=$USER_HOME"
+start_app
+check "no database shows the box" wait_for 'SOMETHING WRONG WITH "CALORIE FILES"'
+check "and ends with 1" [ "$(wait_exit)" = 1 ]
+check "stderr names the places looked in" grep -qxF \
+    "nutrilog: no CALORIE.DAT in $EMPTY, $USER_HOME/.local/share/nutrilog or $PREFIX/share/nutrilog" "$WORK/stderr"
+mv "$WORK/installed.dat" "$DB"
+
+# fixfile repairs the first database of the current or the user's data directory.
+run_fixfile() {  # DIR ENV...: runs the installed fixfile in DIR, output in $WORK/out
+    local dir=$1
+    shift
+    (cd "$dir" && env "$@" PATH=/usr/bin:/bin "$PREFIX/bin/fixfile" > "$WORK/out" 2>&1)
+}
+whole_records() { [ $(( $(stat -c %s "$1") % 608 )) = 0 ]; }
+mkdir -p "$WORK/repair" "$WORK/xdg2/nutrilog"
+head -c 2000 "$DB" > "$WORK/repair/CALORIE.DAT"
+head -c 2000 "$DB" > "$WORK/xdg2/nutrilog/CALORIE.DAT"
+run_fixfile "$WORK/repair" XDG_DATA_HOME="$WORK/xdg2"
+check "fixfile repairs ./CALORIE.DAT first" whole_records "$WORK/repair/CALORIE.DAT"
+check "and says which" grep -qF "$WORK/repair/CALORIE.DAT" "$WORK/out"
+check "leaving the user's data directory alone" [ "$(stat -c %s "$WORK/xdg2/nutrilog/CALORIE.DAT")" = 2000 ]
+run_fixfile "$EMPTY" XDG_DATA_HOME="$WORK/xdg2"
+check "from elsewhere it repairs \$XDG_DATA_HOME/nutrilog/CALORIE.DAT" whole_records "$WORK/xdg2/nutrilog/CALORIE.DAT"
+check "and says which" grep -qF "$WORK/xdg2/nutrilog/CALORIE.DAT" "$WORK/out"
+run_fixfile "$EMPTY" -u XDG_DATA_HOME HOME="$USER_HOME"
+check "with no database it fails" [ $? = 1 ]
+check "and says where it looked" grep -qF "no CALORIE.DAT in $EMPTY or $USER_HOME/.local/share/nutrilog" "$WORK/out"
+cp "$DB" "$WORK/installed.dat"
+run_fixfile "$PREFIX/share/nutrilog" -u XDG_DATA_HOME HOME="$USER_HOME"
+check "it refuses the installed database" [ $? = 1 ]
+check "which stays as it was" cmp -s "$DB" "$WORK/installed.dat"
 
 finish

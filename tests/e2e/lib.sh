@@ -18,9 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_app [WIDTH HEIGHT [TERM]]: runs nutrilog in $WORK; its exit status
-# lands in $WORK/status and the pane stays after it ends. APP_PREFIX, when
-# set, is a command line that runs the program (prlimit with its options).
+# start_app [WIDTH HEIGHT [TERM]]: runs $BIN in $APP_DIR (default $WORK) with
+# the assignments of $APP_ENV; its exit status lands in $WORK/status and its
+# stderr in $APP_STDERR when set; the pane stays after it ends. LAUNCH, when
+# set, is put before the program (e.g. launch.py with its options).
 start_app() {
     local width=${1:-80} height=${2:-25} term=${3:-xterm-256color}
     rm -f "$WORK/status"
@@ -28,17 +29,23 @@ start_app() {
     RUNS=$((RUNS + 1))
     SOCK="$SOCK_BASE-$RUNS"
     tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
-        "cd '$WORK' && TERM=$term ${APP_PREFIX:-} '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+        "cd '${APP_DIR:-$WORK}' && env ${APP_ENV:-} TERM=$term ${LAUNCH:-} '$BIN' ${APP_STDERR:+2>'$APP_STDERR'}; echo \$? > '$WORK/status'; sleep 600"
     tmux -L "$SOCK" set-option -t e2e status off >/dev/null
 }
 
 screen() { tmux -L "$SOCK" capture-pane -p -t e2e; }
+# pane_flag NAME: a tmux pane flag such as alternate_on, cursor_flag,
+# keypad_flag (keypad in application mode) or keypad_cursor_flag.
+pane_flag() { tmux -L "$SOCK" display-message -p -t e2e "#{$1}"; }
 # The screen with its colours as SGR sequences.
 coloured_line() { tmux -L "$SOCK" capture-pane -e -p -t e2e | sed -n "${1}p"; }
 # has_colour LINE SGR [TEXT]: line LINE carries the SGR sequence (e.g. "41",
 # a red ground), followed by TEXT when given.
 has_colour() { coloured_line "$1" | grep -qF -- $'\e['"$2"'m'"${3:-}"; }
 
+# send KEY...: the keys arrive together, as a terminal sends one key: an
+# Escape followed by another key in one send is Alt with that key (Escape
+# Escape is two ESCs), so wait for the screen after an Escape that stands alone.
 send() { tmux -L "$SOCK" send-keys -t e2e "$@"; }
 
 resize() { tmux -L "$SOCK" resize-window -t e2e -x "$1" -y "$2"; }
@@ -46,7 +53,7 @@ resize() { tmux -L "$SOCK" resize-window -t e2e -x "$1" -y "$2"; }
 app_pid() {
     local shell_pid
     shell_pid=$(tmux -L "$SOCK" display-message -p -t e2e '#{pane_pid}')
-    pgrep -P "$shell_pid" -x nutrilog | head -n 1
+    pgrep -s "$shell_pid" -x nutrilog | head -n 1
 }
 
 # wait_for TEXT: until the screen shows TEXT (up to 10 s).

@@ -190,6 +190,9 @@ TEST(ManualEntry, NumbersTooLargeForTheirFieldsAreRefusedWithTheBell) {
         {"2-1/4", "150", false, 225, 150},
         {"1/0", "150", true, 0, 150},
         {"1/2/3", "150", true, 0, 150},
+        {"150g", "150", false, 529, 150},       // and a weight in grams, kilograms or pounds
+        {"1/4lb", "150", false, 400, 150},
+        {"3kg", "150", true, 0, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ounces) + " " + c.calories);
@@ -212,6 +215,13 @@ TEST(ManualEntry, NumbersTooLargeForTheirFieldsAreRefusedWithTheBell) {
             EXPECT_EQ(rig.meal.table.row(1).calories, c.stored_calories);
         }
     }
+}
+
+TEST(ManualEntry, AUnitSaysWhatItMeantOnLine25) {
+    MealRig rig;
+    EXPECT_THROW(rig.show("<F2>pear<Enter>150 g<Enter>90<Enter>"), ScriptExhausted);
+    EXPECT_EQ(text_at(rig.screen(), 25, 1, 16), "150 G = 5.29 OZ ");
+    EXPECT_EQ(entry_fields(rig.screen()), fields("pear", " 5.29", "   90"));
 }
 
 TEST(ManualEntry, RefusedOuncesInAnEditGetTheItemsValueBackAndTheEntryGoesOn) {

@@ -243,6 +243,33 @@ TEST(ServingDialog, ServingSizesTypedAsFractions) {
     EXPECT_EQ(calories.meal.table.row(1).calories, 12);
 }
 
+TEST(ServingDialog, ServingSizesTypedInGramsAndPounds) {
+    // 150 g is 5.29 oz; the calories scale as for a typed 5.29, and line 25
+    // says what the grams meant until the next key.
+    Session s(95, "<F1>150 g<Enter>");
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.term.beeps(), 0);
+    EXPECT_EQ(s.size_shown(), " 5.29");
+    EXPECT_EQ(s.calories_shown(), "  503");  // 95 x 5.29 = 502.55
+    EXPECT_EQ(s.meal.table.row(1).ounces, 529);
+    EXPECT_EQ(text_at(s.screen(), 25, 1, 20), "150 G = 5.29 OZ     ");
+    EXPECT_TRUE(attrs_are(s.screen(), 25, 1, 15, 0x07));
+
+    Session next(95, "<F1>150g<Enter><Enter>");
+    EXPECT_EQ(text_at(next.screen(), 25, 1, 20), std::string(20, ' '));
+    EXPECT_EQ(next.size_shown(), " 5.29");
+
+    // Too heavy for the field: the bell, and the field again as it was.
+    Session heavy(95, "<F1>3kg<Enter>");
+    EXPECT_EQ(heavy.term.beeps(), 1);
+    EXPECT_EQ(text_at(heavy.screen(), 21, 18, 5), " 1.00");
+
+    Session pound(10, "<F1>1/2lb<Enter><F10>");
+    ASSERT_TRUE(pound.returned);
+    EXPECT_EQ(pound.meal.table.row(1).ounces, 800);
+    EXPECT_EQ(pound.meal.table.row(1).calories, 80);
+}
+
 TEST(ServingDialog, RecalculationThatDoesNotFitIsRefused) {
     struct Case {
         long per_serving;

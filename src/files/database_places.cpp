@@ -1,0 +1,55 @@
+#include "files/database_places.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace nutrilog {
+
+std::optional<std::filesystem::path> user_data_dir(const DataEnvironment& env) {
+    std::filesystem::path base(env.xdg_data_home);
+    if (!base.is_absolute()) {
+        std::filesystem::path home(env.home);
+        if (!home.is_absolute()) return std::nullopt;
+        base = home / ".local" / "share";
+    }
+    return base / "nutrilog";
+}
+
+std::vector<std::filesystem::path> food_database_dirs(const std::filesystem::path& workdir,
+                                                      const DataEnvironment& env,
+                                                      const std::filesystem::path& installed_dir) {
+    std::vector<std::filesystem::path> dirs;
+    auto add = [&dirs](const std::filesystem::path& dir) {
+        std::filesystem::path normal = dir.lexically_normal();
+        if (normal.has_relative_path() && normal.filename().empty()) normal = normal.parent_path();
+        if (std::find(dirs.begin(), dirs.end(), normal) == dirs.end()) dirs.push_back(normal);
+    };
+    add(workdir);
+    if (auto user = user_data_dir(env)) add(*user);
+    if (!installed_dir.empty()) add(installed_dir);
+    return dirs;
+}
+
+std::optional<std::filesystem::path> find_food_database(const std::vector<std::filesystem::path>& dirs) {
+    for (const auto& dir : dirs) {
+        std::filesystem::path file = dir / "CALORIE.DAT";
+        std::error_code ec;
+        // A file that is there but cannot be read still counts as found, so
+        // the user hears about it instead of getting another database.
+        std::filesystem::file_status st = std::filesystem::status(file, ec);
+        if (std::filesystem::exists(st) || ec.value() == EACCES) return file;
+    }
+    return std::nullopt;
+}
+
+std::string list_dirs(const std::vector<std::filesystem::path>& dirs) {
+    std::string text;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (i > 0) text += i + 1 == dirs.size() ? " or " : ", ";
+        text += dirs[i].string();
+    }
+    return text;
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nutrilog {
+
+// What the database search reads from the process environment; main fills
+// it in, tests make their own.
+struct DataEnvironment {
+    std::string xdg_data_home;  // $XDG_DATA_HOME; empty when unset
+    std::string home;           // the user's home directory; empty when unknown
+};
+
+// The user's own data directory for NUTRILOG: $XDG_DATA_HOME/nutrilog, or
+// ~/.local/share/nutrilog when that is unset, empty or relative (the XDG
+// base directory rules ignore a relative value). Nothing when neither gives
+// an absolute directory.
+std::optional<std::filesystem::path> user_data_dir(const DataEnvironment& env);
+
+// The directories searched for CALORIE.DAT, in order and without repeats:
+// the working directory, the user's data directory, the installed data
+// directory (fixed when the program is built; left out when empty).
+std::vector<std::filesystem::path> food_database_dirs(const std::filesystem::path& workdir,
+                                                      const DataEnvironment& env,
+                                                      const std::filesystem::path& installed_dir);
+
+// The first CALORIE.DAT that exists in `dirs`, whatever state it is in: a
+// damaged database in the working directory is reported, not passed over
+// for another one.
+std::optional<std::filesystem::path> find_food_database(const std::vector<std::filesystem::path>& dirs);
+
+// "/a, /b or /c": the searched directories for a message.
+std::string list_dirs(const std::vector<std::filesystem::path>& dirs);
+
+}  // namespace nutrilog

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Every signal that ends the program leaves the terminal as it found it, and
+# the program ends the way that signal ends a process.
+source "$(dirname "$0")/lib.sh"
+install_database
+LAUNCHER="python3 $(cd "$(dirname "$0")" && pwd)/launch.py"
+
+terminal_restored() {
+    local tty
+    tty=$(tmux -L "$SOCK" display-message -p -t e2e '#{pane_tty}')
+    [ "$(pane_flag alternate_on)" = 0 ] && [ "$(pane_flag cursor_flag)" = 1 ] &&
+        [ "$(pane_flag keypad_flag)" = 0 ] && [ "$(pane_flag keypad_cursor_flag)" = 0 ] &&
+        stty -a <"$tty" | grep -q ' icanon' && stty -a <"$tty" | grep -q ' echo '
+}
+
+# Stop signals end through the orderly path, the others through the crash
+# path; either way the status is 128 + the signal and the terminal is back.
+for sig in QUIT ALRM USR1 USR2 PIPE XCPU VTALRM PROF SYS TRAP SEGV ABRT; do
+    start_app
+    wait_for "Hit appropriate action key"
+    send c
+    wait_for "Y O U R    M E A L"
+    kill -"$sig" "$(app_pid)"
+    check "SIG$sig ends with status 128+$(kill -l "$sig")" [ "$(wait_exit)" = $((128 + $(kill -l "$sig"))) ]
+    check "SIG$sig restores the terminal" terminal_restored
+done
+
+# The caller sees a stop by signal as that signal, not as an exit status.
+for sig in INT QUIT TERM; do
+    LAUNCH="$LAUNCHER --report $WORK/ended --" start_app
+    wait_for "Hit appropriate action key"
+    kill -"$sig" "$(app_pid)"
+    wait_exit >/dev/null
+    check "SIG$sig ends the program by SIG$sig" [ "$(cat "$WORK/ended")" = "signal $(kill -l "$sig")" ]
+done
+
+# A blocked signal inherited from the parent is unblocked.
+LAUNCH="$LAUNCHER --block TERM --block INT --" start_app
+wait_for "Hit appropriate action key"
+kill -TERM "$(app_pid)"
+check "an inherited blocked SIGTERM still stops the program" [ "$(wait_exit)" = 143 ]
+
+# A terminal without cursor addressing is refused like a non-terminal.
+start_app 80 25 dumb
+check "TERM=dumb ends with status 2" [ "$(wait_exit)" = 2 ]
+check "TERM=dumb says why on one line" shows "nutrilog: terminal type 'dumb' cannot address the cursor"
+start_app 80 25 no-such-terminal
+check "an unknown TERM ends with status 2" [ "$(wait_exit)" = 2 ]
+check "an unknown TERM is named" shows "nutrilog: unknown terminal type 'no-such-terminal'"
+
+# A help or version text that cannot be written is a failure.
+for arg in --help --version; do
+    "$BIN" "$arg" >/dev/full 2>/dev/null
+    check "$arg to a full disk exits 1" [ $? = 1 ]
+    "$BIN" "$arg" >/dev/null
+    check "$arg exits 0" [ $? = 0 ]
+done
+
+finish

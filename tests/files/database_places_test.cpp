@@ -1,0 +1,58 @@
+#include "files/database_places.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/scratch_dir.hpp"
+
+namespace nutrilog {
+namespace {
+
+using std::filesystem::path;
+
+TEST(DatabasePlacesTest, UserDataDirFollowsTheXdgRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<path> want;
+    };
+    const Case cases[] = {
+        {"/data", "/home/ann", path("/data/nutrilog")},
+        {"", "/home/ann", path("/home/ann/.local/share/nutrilog")},
+        {"data", "/home/ann", path("/home/ann/.local/share/nutrilog")},  // relative: ignored
+        {"", "", std::nullopt},
+        {"", "ann", std::nullopt},
+        {"/data", "", path("/data/nutrilog")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(user_data_dir({c.xdg, c.home}), c.want) << "XDG_DATA_HOME=" << c.xdg << " HOME=" << c.home;
+    }
+}
+
+TEST(DatabasePlacesTest, DirectoriesInOrderWithoutRepeats) {
+    DataEnvironment env{"", "/home/ann"};
+    EXPECT_EQ(food_database_dirs("/work", env, "/usr/share/nutrilog"),
+              (std::vector<path>{"/work", "/home/ann/.local/share/nutrilog", "/usr/share/nutrilog"}));
+    // Started in the data directory itself, or with no installed directory.
+    EXPECT_EQ(food_database_dirs("/home/ann/.local/share/nutrilog/", env, "/home/ann/.local/share/nutrilog"),
+              (std::vector<path>{"/home/ann/.local/share/nutrilog"}));
+    EXPECT_EQ(food_database_dirs("/work", {"", ""}, ""), (std::vector<path>{"/work"}));
+    EXPECT_EQ(list_dirs({"/a", "/b", "/c"}), "/a, /b or /c");
+    EXPECT_EQ(list_dirs({"/a"}), "/a");
+}
+
+TEST(DatabasePlacesTest, FirstDatabaseThatExistsWinsEvenWhenDamaged) {
+    test::ScratchDir work, user, installed;
+    std::vector<path> dirs{work.path(), user.path(), installed.path()};
+    EXPECT_EQ(find_food_database(dirs), std::nullopt);
+    test::write_bytes(installed / "CALORIE.DAT", "x");
+    EXPECT_EQ(find_food_database(dirs), installed / "CALORIE.DAT");
+    test::write_bytes(user / "CALORIE.DAT", "x");
+    EXPECT_EQ(find_food_database(dirs), user / "CALORIE.DAT");
+    std::filesystem::create_directory(work / "CALORIE.DAT");  // not a file, but the user's: the open reports it
+    EXPECT_EQ(find_food_database(dirs), work / "CALORIE.DAT");
+}
+
+}  // namespace
+}  // namespace nutrilog

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `make deb` built: its name, control fields
+# and contents, and that the packaged program, unpacked, starts from an empty
+# directory as far as the main menu.
+#
+# Usage: tests/package/deb_check.sh nutrilog_<version>_<arch>.deb
+deb=$(cd "$(dirname "${1:?package file}")" && pwd)/$(basename "$1")
+source "$(dirname "$0")/../e2e/lib.sh" "$(dirname "$deb")"
+
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^project(nutrilog VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+arch=$(dpkg --print-architecture)
+check "the package is named nutrilog_${version}_$arch.deb" [ "$(basename "$deb")" = "nutrilog_${version}_$arch.deb" ]
+
+dpkg-deb -f "$deb" > "$WORK/control"
+field() { sed -n "s/^$1: //p" "$WORK/control"; }
+check "Package: nutrilog" [ "$(field Package)" = nutrilog ]
+check "Version: $version" [ "$(field Version)" = "$version" ]
+check "Architecture: $arch" [ "$(field Architecture)" = "$arch" ]
+check "a maintainer and a description" [ -n "$(field Maintainer)" -a -n "$(field Description)" ]
+for lib in libc6 libncursesw6 libtinfo6; do
+    check "Depends: names $lib (from the shared libraries)" sh -c "sed -n 's/^Depends: //p' '$WORK/control' | grep -q '\\b$lib\\b'"
+done
+
+dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' > "$WORK/contents"
+for f in usr/bin/nutrilog usr/bin/nutrilog-mkdb usr/bin/fixfile; do
+    check "ships $f, executable, owned by root" grep -qx -- "-rwxr-xr-x root/root ./$f" "$WORK/contents"
+done
+for f in usr/share/nutrilog/CALORIE.DAT usr/share/doc/nutrilog/copyright \
+         usr/share/man/man1/nutrilog.1.gz usr/share/man/man1/nutrilog-mkdb.1.gz usr/share/man/man1/fixfile.1.gz; do
+    check "ships $f" grep -qx -- "-rw-r--r-- root/root ./$f" "$WORK/contents"
+done
+check "everything is under /usr" sh -c "! awk '{ print \$3 }' '$WORK/contents' | grep -v '^\\./\$' | grep -qv '^\\./usr/'"
+
+UNPACKED="$WORK/unpacked"
+dpkg-deb -x "$deb" "$UNPACKED"
+check "the database is the bundled one" cmp -s "$UNPACKED/usr/share/nutrilog/CALORIE.DAT" "$BUILD_DIR/CALORIE.DAT"
+if [ -e "$BUILD_DIR/CALORIE.MSR" ]; then
+    check "its household measures beside it" cmp -s "$UNPACKED/usr/share/nutrilog/CALORIE.MSR" "$BUILD_DIR/CALORIE.MSR"
+fi
+"$UNPACKED/usr/bin/nutrilog" --help > "$WORK/out"
+check "the program looks in /usr/share/nutrilog" grep -qF "/usr/share/nutrilog." "$WORK/out"
+check "the copyright names the licence" grep -q "^License: Expat" "$UNPACKED/usr/share/doc/nutrilog/copyright"
+
+# Unpacked, the installed data directory is not at /usr/share/nutrilog, so
+# the user's data directory points at the unpacked copy instead.
+mkdir -p "$WORK/empty"
+BIN="$UNPACKED/usr/bin/nutrilog"
+APP_DIR="$WORK/empty"
+APP_ENV="XDG_DATA_HOME=$UNPACKED/usr/share HOME=$WORK/empty"
+start_app
+check "the packaged program reaches the main menu" wait_for "Hit appropriate action key"
+send q
+check "and quits with 0" [ "$(wait_exit)" = 0 ]
+check "writing nothing in the empty directory" [ -z "$(ls -A "$WORK/empty")" ]
+
+finish
