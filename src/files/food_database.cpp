@@ -10,12 +10,13 @@
 namespace nutrilog {
 namespace {
 
-// Records checked per read at open: about 64 KB.
-constexpr std::size_t kRecordsPerRead = 64 * 1024 / kFoodRecordSize;
+// Records checked per read at open: about 256 KB, reads as large as a
+// sequential copy makes.
+constexpr std::size_t kRecordsPerRead = 256 * 1024 / kFoodRecordSize;
 
-bool is_four_digits(std::string_view s) {
-    return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+bool is_four_digits(const char* s) { return is_digit(s[0]) && is_digit(s[1]) && is_digit(s[2]) && is_digit(s[3]); }
 
 std::string record_label(std::size_t index) { return "record " + std::to_string(index + 1); }
 
@@ -37,7 +38,7 @@ std::optional<std::string> record_fault(std::string_view rec, std::size_t index)
     }
     for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
         std::size_t at = kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth + kFoodNameWidth;
-        if (!is_four_digits(rec.substr(at, kFoodCaloriesWidth))) {
+        if (!is_four_digits(rec.data() + at)) {
             return record_label(index) + ", entry " + std::to_string(n) + ": the calories are not four digits";
         }
     }
