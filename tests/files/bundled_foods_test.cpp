@@ -1,5 +1,5 @@
-// Checks the food list that CALORIE.DAT is built from: its format, its order,
-// the two end foods the lookup relies on, and where common words land.
+// Checks the food list that CALORIE.DAT is built from: its format, its order
+// and the two end foods the lookup relies on.
 
 #include <gtest/gtest.h>
 
@@ -144,13 +144,6 @@ const FoodList& bundled() {
     return list;
 }
 
-// The food the lookup highlights for a typed name: the first not less than it.
-const Food* landing(const std::vector<Food>& foods, const std::string& typed) {
-    auto it = std::find_if(foods.begin(), foods.end(),
-                           [&](const Food& f) { return !sorts_below(f.name, typed); });
-    return it == foods.end() ? nullptr : &*it;
-}
-
 TEST(BundledFoods, EveryLineFollowsTheFormat) {
     const FoodList& list = bundled();
     EXPECT_EQ(list.header, "name,calories,measures");
@@ -185,34 +178,6 @@ TEST(BundledFoods, YogSortsBelowTheLastRecordKeyAndNotBelowTheOneBefore) {
     const std::string& previous_key = foods[last - kRecordFoods].name;
     EXPECT_TRUE(sorts_below("YOG", last_key)) << "last record key '" << last_key << "'";
     EXPECT_FALSE(sorts_below("YOG", previous_key)) << "key before it '" << previous_key << "'";
-}
-
-TEST(BundledFoods, TypedWordsLandOnTheirFoodWithAPlausibleCount) {
-    struct Case {
-        const char* typed;
-        const char* begins;
-        int low, high;  // calories per ounce
-    };
-    const Case cases[] = {
-        {"BA", "BACON", 100, 180},   {"APPLE", "APPLE", 10, 25},       {"BANANA", "BANANA", 20, 35},
-        {"BACON", "BACON", 100, 180}, {"BEEF", "BEEF", 20, 120},       {"BREAD", "BREAD", 60, 125},
-        {"BROCCOLI", "BROCCOLI", 5, 15}, {"BUTTER", "BUTTER", 180, 230}, {"CHEESE", "CHEESE", 20, 130},
-        {"CHICKEN", "CHICKEN", 15, 120}, {"COFFEE", "COFFEE", 0, 5},     {"EGG", "EGG", 35, 50},
-        {"MILK", "MILK", 10, 25},     {"OATMEAL", "OATMEAL", 15, 35},   {"ORANGE", "ORANGE", 10, 20},
-        {"PASTA", "PASTA", 30, 50},   {"PEANUT BUTTER", "PEANUT BUTTER", 150, 185},
-        {"PIZZA", "PIZZA", 60, 100},  {"POTATO", "POTATO", 15, 35},     {"RICE", "RICE", 30, 45},
-        {"SALMON", "SALMON", 30, 70}, {"TOMATO", "TOMATO", 3, 10},      {"TUNA", "TUNA", 25, 70},
-        {"YOGURT", "YOGURT", 10, 40},
-    };
-    const std::vector<Food>& foods = bundled().foods;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const Food* f = landing(foods, c.typed);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->name.rfind(c.begins, 0), 0u) << "lands on '" << f->name << "'";
-        EXPECT_GE(f->calories, c.low) << f->name;
-        EXPECT_LE(f->calories, c.high) << f->name;
-    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/script_terminal.hpp"
@@ -14,50 +15,57 @@
 namespace nutrilog {
 namespace {
 
-// The row of the food list that carries the bar, as text.
-std::string highlighted_row(const Screen& s) {
-    for (int line = 3; line <= 18; ++line)
-        if (s.at(line, 22).attr == 0x70) return s.text(line, 22, 38);
+struct Landing {
+    int line = 0;
+    std::string typed, name, calories;
+};
+
+// data/derive/landings.tsv: what a user types, tab, the food the bar must
+// land on, tab, its calories per ounce; "#" starts a comment line.
+std::vector<Landing> landings() {
+    std::ifstream in(NUTRILOG_SOURCE_DIR "/data/derive/landings.tsv");
+    std::vector<Landing> out;
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (text.empty() || text[0] == '#') continue;
+        std::size_t a = text.find('\t'), b = text.find('\t', a + 1);
+        out.push_back({line, text.substr(0, a), text.substr(a + 1, b - a - 1), text.substr(b + 1)});
+    }
+    return out;
+}
+
+// The row of the food list that carries the bar: its name and its calories.
+std::pair<std::string, std::string> highlighted_row(const Screen& s) {
+    for (int line = 3; line <= 18; ++line) {
+        if (s.at(line, 22).attr != 0x70) continue;
+        std::string name = s.text(line, 22, 32), calories = s.text(line, 55, 4);
+        name.erase(name.find_last_not_of(' ') + 1);
+        calories.erase(0, calories.find_first_not_of(' '));
+        return {name, calories.empty() ? "0" : calories};  // a count of 0 shows as blanks
+    }
     return {};
 }
 
-// Typing each word at the food-name prompt, with the database the program
-// ships, opens a page whose bar is on a food of that name with a plausible
-// count per ounce.
-TEST(BundledDatabase, TypedWordsLandOnTheirFood) {
+// Every row of the landing table, typed at the food-name prompt of the real
+// lookup over the database the program ships, opens a page whose bar is on
+// that food at those calories.
+TEST(BundledDatabase, EveryTypedWordOfTheLandingTableLandsOnItsFood) {
     const std::filesystem::path file = std::filesystem::path(NUTRILOG_BINARY_DIR) / "CALORIE.DAT";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "the build has not made CALORIE.DAT";
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the build has not made CALORIE.DAT";
     FoodDatabase foods(file);
     ASSERT_TRUE(foods.open_input().ok());
-    struct Case {
-        const char* typed;
-        const char* lands_on;
-        long low, high;  // calories per ounce
-    };
-    const Case cases[] = {
-        {"ba", "BACON", 100, 200},      {"APPLE", "APPLE", 10, 30},      {"BANANA", "BANANA", 20, 35},
-        {"BACON", "BACON", 100, 200},   {"BEEF", "BEEF", 40, 120},       {"BREAD", "BREAD", 60, 90},
-        {"BROCCOLI", "BROCCOLI", 5, 15}, {"BUTTER", "BUTTER", 180, 215}, {"CHEESE", "CHEESE", 80, 130},
-        {"CHICKEN", "CHICKEN", 30, 90}, {"COFFEE", "COFFEE", 0, 5},      {"EGG", "EGG", 35, 50},
-        {"MILK", "MILK", 10, 25},       {"OATMEAL", "OATMEAL", 15, 110}, {"ORANGE", "ORANGE", 10, 20},
-        {"PASTA", "PASTA", 30, 110},    {"PEANUT BUTTER", "PEANUT BUTTER", 160, 180},
-        {"PIZZA", "PIZZA", 60, 90},     {"POTATO", "POTATO", 15, 35},    {"RICE", "RICE", 30, 105},
-        {"SALMON", "SALMON", 35, 70},   {"TOMATO", "TOMATO", 4, 8},      {"TUNA", "TUNA", 25, 60},
-        {"YOGURT", "YOGURT", 12, 30},
-    };
-    for (const Case& c : cases) {
+    const std::vector<Landing> table = landings();
+    ASSERT_FALSE(table.empty());
+    for (const Landing& row : table) {
         ScriptTerminal term;
         term.push("<F1>");
-        term.push(std::string(c.typed) + "<Enter>");
+        term.push(row.typed + "<Enter>");
         Console console(term);
         MealState meal;
-        MealContext ctx{console, meal, &foods, nullptr, nullptr, {}, {}};
+        MealContext ctx{.console = console, .meal = meal, .foods = &foods, .workdir = {}, .fast_food_guide = {}};
         EXPECT_THROW(run_food_lookup(ctx), ScriptExhausted);
-        std::string row = highlighted_row(console.screen());
-        EXPECT_EQ(row.rfind(c.lands_on, 0), 0u) << c.typed << " landed on " << row;
-        long calories = std::atol(row.substr(33).c_str());
-        EXPECT_GE(calories, c.low) << c.typed << ": " << row;
-        EXPECT_LE(calories, c.high) << c.typed << ": " << row;
+        EXPECT_EQ(highlighted_row(console.screen()), std::make_pair(row.name, row.calories))
+            << "landings.tsv:" << row.line << ": " << row.typed;
     }
 }
 
