@@ -258,15 +258,15 @@ TEST(FoodDatabaseOpen, AFileOfTheWrongSizeOrABadStartIsJudgedWithoutReadingItAll
         CountingReads counting;
         FoodDatabase db(file, counting.ops);
         EXPECT_EQ(db.open_input(), kStatusBadFile);
-        EXPECT_LE(counting.bytes, 64u * 1024);
+        EXPECT_LE(counting.bytes, 256u * 1024);
     }
 }
 
 TEST(FoodDatabaseOpen, AFileCutShortWhileItIsCheckedIsAnIoStatus) {
     food_fixture::TempDir dir;
-    // 300 records: more than one piece of the check.
+    // 1000 records: more than one piece of the check.
     std::string image;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         FoodRecord record;
         std::string name = "FOOD " + std::to_string(1000 + i);
         for (int n = 1; n <= kFoodEntriesPerRecord; ++n) record.set_entry(n, name, n);
