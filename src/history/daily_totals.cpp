@@ -1,0 +1,56 @@
+#include "history/daily_totals.hpp"
+
+#include <algorithm>
+
+namespace nutrilog {
+
+namespace {
+
+const long kFirstWindowNumber = day_number(kFirstWindowDay);
+const long kWindowDays = day_number(kLastWindowDay) - kFirstWindowNumber + 1;
+
+}  // namespace
+
+DailyTotals::DailyTotals() : slots_(static_cast<std::size_t>(kWindowDays)) {}
+
+void DailyTotals::add(const SavedMeal& meal) {
+    long index = day_number(meal.date) - kFirstWindowNumber;
+    if (index < 0 || index >= kWindowDays) return;
+    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    ++slot.meals;
+    slot.items += static_cast<long>(meal.item_count);
+    slot.calories += meal.calories();
+}
+
+std::vector<DayTotal> DailyTotals::days(const DayRange& range) const {
+    long first = range.from ? std::max(0L, day_number(*range.from) - kFirstWindowNumber) : 0;
+    long last = range.to ? std::min(kWindowDays - 1, day_number(*range.to) - kFirstWindowNumber) : kWindowDays - 1;
+    std::vector<DayTotal> out;
+    for (long i = first; i <= last; ++i) {
+        const Slot& slot = slots_[static_cast<std::size_t>(i)];
+        if (slot.meals == 0) continue;
+        out.push_back({date_of_day_number(kFirstWindowNumber + i), slot.meals, slot.items, slot.calories});
+    }
+    return out;
+}
+
+DailyHistory read_daily_history(MealFile& file, const DayRange& range) {
+    DailyTotals totals;
+    DailyHistory history;
+    history.scan = scan_meal_file(file, [&](const SavedMeal& meal) { totals.add(meal); });
+    history.days = totals.days(range);
+    return history;
+}
+
+HistorySummary summarise(const std::vector<DayTotal>& days) {
+    HistorySummary summary;
+    for (const DayTotal& day : days) {
+        ++summary.days;
+        summary.calories += day.calories;
+        summary.max_day = std::max(summary.max_day, day.calories);
+    }
+    if (summary.days > 0) summary.average = (2 * summary.calories + summary.days) / (2 * summary.days);
+    return summary;
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/calendar.hpp"
+#include "history/saved_meals.hpp"
+
+namespace nutrilog {
+
+class MealFile;
+
+struct DayTotal {
+    CalendarDate date;
+    long meals = 0;
+    long items = 0;
+    long calories = 0;
+};
+
+// The days a selection covers, both ends included; an open end takes every
+// day on that side.
+struct DayRange {
+    std::optional<CalendarDate> from;
+    std::optional<CalendarDate> to;
+
+    bool contains(CalendarDate date) const { return (!from || *from <= date) && (!to || date <= *to); }
+};
+
+// Calories, meals and items per day. Saved meals carry two-digit years, so
+// their days lie in one window of a hundred years: one slot per day of it
+// keeps the memory fixed however long the file is, and the days come out in
+// date order whatever order the meals were saved in.
+class DailyTotals {
+public:
+    DailyTotals();
+
+    void add(const SavedMeal& meal);
+    // The days of `range` that hold at least one meal, in date order.
+    std::vector<DayTotal> days(const DayRange& range = {}) const;
+
+private:
+    struct Slot {
+        long meals = 0;
+        long items = 0;
+        long calories = 0;
+    };
+    std::vector<Slot> slots_;
+};
+
+// The days of the selection and what reading the file came to.
+struct DailyHistory {
+    std::vector<DayTotal> days;
+    MealScan scan;
+};
+
+DailyHistory read_daily_history(MealFile& file, const DayRange& range = {});
+
+// Sums over a list of days.
+struct HistorySummary {
+    long days = 0;
+    long calories = 0;
+    long average = 0;  // calories a day, rounded half up; 0 without days
+    long max_day = 0;
+};
+HistorySummary summarise(const std::vector<DayTotal>& days);
+
+}  // namespace nutrilog

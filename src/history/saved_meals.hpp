@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "files/file_status.hpp"
+#include "history/calendar.hpp"
+
+namespace nutrilog {
+
+class MealFile;
+
+// One item line of a saved meal.
+struct SavedItem {
+    std::array<char, 32> name_field{};  // code page 437, blank-filled
+    int ounces_hundredths = 0;
+    int calories = 0;
+
+    // The name without its trailing blanks.
+    std::string_view name() const;
+};
+
+// A well-formed saved meal: its header's date and time and its items.
+struct SavedMeal {
+    static constexpr std::size_t kMaxItems = 13;
+
+    long number = 0;  // among the well-formed meals of the file, from 1
+    CalendarDate date;
+    int hour = 0;
+    int minute = 0;
+    std::array<SavedItem, kMaxItems> item_rows{};
+    std::size_t item_count = 0;
+
+    std::span<const SavedItem> items() const { return {item_rows.data(), item_count}; }
+    long calories() const;
+    long ounces_hundredths() const;
+};
+
+// Finds the well-formed saved meals in the lines of a meal file, one line at
+// a time, holding no more than the meal being read. A well-formed meal is a
+// header line ("**MEAL** MM/DD/YY HH:MM", a real date and time), up to 13
+// item lines, a blank line, the total line and the closing line, and then
+// one blank line that may be missing. Every other line is skipped and
+// counted, so are all lines of a meal that breaks off or goes wrong.
+class SavedMealScanner {
+public:
+    using MealHandler = std::function<void(const SavedMeal&)>;
+
+    explicit SavedMealScanner(MealHandler on_meal) : on_meal_(std::move(on_meal)) {}
+
+    // `line` is a 46-character record as the meal file reader gives it.
+    void add_line(std::string_view line);
+    // The file is over: a meal still open is not well-formed.
+    void finish();
+
+    long meals() const { return meal_.number; }
+    long skipped_lines() const { return skipped_; }
+
+private:
+    enum class State { outside, items, total, closing, after_closing };
+
+    void start_meal(std::string_view header);
+    void drop_meal(long lines_after);
+
+    MealHandler on_meal_;
+    State state_ = State::outside;
+    SavedMeal meal_;
+    long meal_lines_ = 0;
+    long skipped_ = 0;
+};
+
+// What reading a whole meal file came to.
+struct MealScan {
+    FileStatus status;  // "0" the file was read to its end
+    std::string reason;  // why not, when it was not
+    long meals = 0;
+    long skipped_lines = 0;
+};
+
+// Reads the meal file from its first line to its end through `file`, handing
+// each well-formed meal to `on_meal` in file order.
+MealScan scan_meal_file(MealFile& file, const SavedMealScanner::MealHandler& on_meal);
+
+}  // namespace nutrilog

@@ -1,0 +1,23 @@
+#include "support/meal_text.hpp"
+
+#include "console/text.hpp"
+#include "files/meal_file.hpp"
+
+namespace nutrilog::testing {
+
+std::string saved_meal_text(DateTime when, const std::vector<Item>& items) {
+    std::vector<MealLine> lines;
+    long total = 0;
+    for (const Item& item : items) {
+        lines.push_back({fit(item.name, 32), item.ounces_hundredths, item.calories});
+        total += item.calories;
+    }
+    std::string text;
+    for (std::string record : saved_meal_records(lines, total, when)) {
+        record.erase(record.find_last_not_of(' ') + 1);
+        text += record + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace nutrilog::testing

@@ -1,0 +1,219 @@
+#include "meals/meals_command.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/clock.hpp"
+#include "support/meal_text.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace nutrilog {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using test::ScratchDir;
+using test::write_bytes;
+using testing::saved_meal_text;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Three days in the file, saved out of order, and one foreign line.
+const std::string kThreeDays =
+    saved_meal_text({2026, 12, 22, 12, 30}, {{"CHEESE PIZZA", 1250, 1125}, {"COLA", 1200, 144}}) +
+    saved_meal_text({2026, 12, 20, 8, 5}, {{"APPLE", 400, 80}, {"MILK, \"WHOLE\"", 800, 150}}) + "scribble\r\n" +
+    saved_meal_text({2026, 12, 22, 19, 0}, {{"SALAD", 600, 60}}) +
+    saved_meal_text({2026, 12, 24, 7, 45}, {{"CR\x82PE", 350, 205}});
+
+struct MealsCommand : ::testing::Test {
+    ScratchDir dir;
+    FixedClock clock{{2026, 12, 24, 18, 0}};
+
+    Outcome run(std::vector<std::string_view> args, const std::string& bytes = kThreeDays, int width = 80,
+            bool utf8 = true) {
+        write_bytes(dir / "MEALS.TXT", bytes);
+        const std::string file = (dir / "MEALS.TXT").string();
+        args.push_back(file);
+        std::ostringstream out, err;
+        MealsEnvironment env{clock, utf8, width};
+        int status = run_meals(args, env, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(MealsCommand, DailyTableWithTheGoalColumnAndSkippedLinesOnStderr) {
+    Outcome r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "DATE        MEALS  ITEMS  CALORIES\n"
+              "2026-12-20      1      2       230\n"
+              "2026-12-22      2      3      1329\n"
+              "2026-12-24      1      1       205\n"
+              "3 days, 1764 calories, 588 a day\n");
+    EXPECT_EQ(r.err, "skipped 1 line that is not a meal line\n");
+
+    r = run({"--goal", "250"});
+    EXPECT_EQ(r.out,
+              "DATE        MEALS  ITEMS  CALORIES      GOAL\n"
+              "2026-12-20      1      2       230       -20\n"
+              "2026-12-22      2      3      1329     +1079\n"
+              "2026-12-24      1      1       205       -45\n"
+              "3 days, 1764 calories, 588 a day; goal 250: 1 day over, 2 under\n");
+}
+
+TEST_F(MealsCommand, FromToAndDaysChooseTheDays) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string first_column;
+    };
+    const std::vector<Case> cases = {
+        {{"--from", "2026-12-21"}, "2026-12-22 2026-12-24"},
+        {{"--to", "2026-12-22"}, "2026-12-20 2026-12-22"},
+        {{"--from=2026-12-22", "--to=2026-12-22"}, "2026-12-22"},
+        {{"--days", "1"}, "2026-12-24"},
+        {{"--days", "3"}, "2026-12-22 2026-12-24"},
+        {{"--days", "5"}, "2026-12-20 2026-12-22 2026-12-24"},
+        {{"--from", "2027-01-01"}, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        std::istringstream lines(r.out);
+        std::string line, dates;
+        std::getline(lines, line);
+        while (std::getline(lines, line))
+            if (line[4] == '-') dates += (dates.empty() ? "" : " ") + line.substr(0, 10);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(dates, c.first_column) << c.args[0];
+    }
+    EXPECT_THAT(run({"--from", "2027-01-01"}).out, HasSubstr("\n0 days, 0 calories, 0 a day\n"));
+}
+
+TEST_F(MealsCommand, CsvRowsPerItemQuotedByRfc4180) {
+    Outcome r = run({"--csv", "--to", "2026-12-22"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "date,time,meal,food,ounces,calories\r\n"
+              "2026-12-22,12:30,1,CHEESE PIZZA,12.50,1125\r\n"
+              "2026-12-22,12:30,1,COLA,12.00,144\r\n"
+              "2026-12-20,08:05,2,APPLE,4.00,80\r\n"
+              "2026-12-20,08:05,2,\"MILK, \"\"WHOLE\"\"\",8.00,150\r\n"
+              "2026-12-22,19:00,3,SALAD,6.00,60\r\n");
+}
+
+TEST_F(MealsCommand, JsonRowsWithNumbersAsNumbersAndNamesInUtf8) {
+    Outcome r = run({"--json", "--from", "2026-12-20", "--to", "2026-12-20"});
+    EXPECT_EQ(r.out,
+              "[\n"
+              "{\"date\":\"2026-12-20\",\"time\":\"08:05\",\"meal\":2,\"food\":\"APPLE\",\"ounces\":4.00,\"calories\":80},\n"
+              "{\"date\":\"2026-12-20\",\"time\":\"08:05\",\"meal\":2,\"food\":\"MILK, \\\"WHOLE\\\"\",\"ounces\":8.00,"
+              "\"calories\":150}\n"
+              "]\n");
+    EXPECT_THAT(run({"--json", "--days", "1"}).out, HasSubstr("\"meal\":4,\"food\":\"CR\xC3\xA9PE\""));
+    EXPECT_EQ(run({"--json", "--from", "2030-01-01"}).out, "[]\n");
+}
+
+TEST_F(MealsCommand, RecipeRowFromOneSavedMeal) {
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string zero_ounces = saved_meal_text({2026, 12, 20, 8, 0}, {{"WATER", 0, 0}});
+    const std::string dense = saved_meal_text({2026, 12, 20, 8, 0}, {{"OIL", 1, 9999}});
+    const std::vector<Case> cases = {
+        // 1269 calories over 24.50 ounces: 51.8 rounds to 52.
+        {{"--recipe", "1", "pizza and cola"}, 0, "PIZZA AND COLA,52\n", ""},
+        // 230 over 12.00 is 19.17; a name with a comma is quoted.
+        {{"--recipe", "2", "Breakfast, light"}, 0, "\"BREAKFAST, LIGHT\",19\n", ""},
+        {{"--recipe", "5", "X"}, 1, "", "has no meal 5 (it holds 4 meals)"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+        EXPECT_THAT(r.err, HasSubstr(c.err)) << c.args[1];
+    }
+    // 5 calories over 2.00 ounces: 2.5 is rounded up.
+    EXPECT_EQ(run({"--recipe", "1", "A"}, saved_meal_text({2026, 1, 1, 1, 0}, {{"X", 200, 5}})).out, "A,3\n");
+    Outcome refused = run({"--recipe", "1", "W"}, zero_ounces);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "nutrilog-meals: meal 1 weighs 0.00 ounces, so it has no calories per ounce\n");
+    EXPECT_EQ(run({"--recipe", "1", "O"}, dense).err,
+              "nutrilog-meals: meal 1 comes to 999900 calories an ounce, more than a food can hold (9999)\n");
+}
+
+TEST_F(MealsCommand, ChartFitsTheWidthWithEighthsOrHashesAndMarksTheGoal) {
+    const std::string two_days = saved_meal_text({2026, 12, 20, 8, 0}, {{"A", 100, 1000}}) +
+                                 saved_meal_text({2026, 12, 21, 8, 0}, {{"B", 100, 333}});
+    // 40 columns: date, number and blanks take 16, the last stays free: 23
+    // cells; 333 of 1000 is 7.67 cells, 61 eighths; a goal of 500 falls at
+    // 11.5 cells, so its mark takes the 12th.
+    EXPECT_EQ(run({"--chart"}, two_days, 40).out,
+              "2026-12-20 1000 ███████████████████████\n"
+              "2026-12-21  333 ███████▋\n"
+              "2 days, 1333 calories, 667 a day\n");
+    EXPECT_EQ(run({"--chart", "--goal", "500"}, two_days, 40, false).out,
+              "2026-12-20 1000 ###########|###########\n"
+              "2026-12-21  333 ########   |\n"
+              "2 days, 1333 calories, 667 a day; goal 500: 1 day over, 1 under\n");
+    EXPECT_EQ(run({"--chart", "--ascii"}, two_days, 40).out, run({"--chart"}, two_days, 40, false).out);
+}
+
+TEST_F(MealsCommand, AMissingFileIsOneLineOnStderrAndStatusOne) {
+    std::ostringstream out, err;
+    const std::string missing = (dir / "NONE.TXT").string();
+    std::vector<std::string_view> args = {"--csv", missing};
+    MealsEnvironment env{clock};
+    EXPECT_EQ(run_meals(args, env, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "nutrilog-meals: cannot read " + missing + ": no such file\n");
+}
+
+TEST_F(MealsCommand, BadUsageGivesTheUsageOnStderrAndStatusTwo) {
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"--bogus"},
+        {"--from", "2026-02-30"},
+        {"--from", "26-12-01"},
+        {"--days", "0"},
+        {"--days"},
+        {"--goal", "many"},
+        {"--csv", "--json"},
+        {"--chart", "--recipe", "1", "X"},
+        {"--days", "3", "--from", "2026-12-01"},
+        {"--from", "2026-12-02", "--to", "2026-12-01"},
+        {"--csv", "--goal", "2000"},
+        {"--recipe", "1"},
+        {"--recipe", "1", "A NAME LONGER THAN THIRTY-TWO LETTERS"},
+        {"--recipe", "1", "X", "--days", "2"},
+        {"--chart=yes"},
+        {"ONE.TXT"},  // the fixture adds a second file
+    };
+    for (const auto& args : cases) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_THAT(r.err, StartsWith("nutrilog-meals: ")) << args[0];
+        EXPECT_THAT(r.err, HasSubstr("\nUsage: nutrilog-meals [OPTIONS] [FILE]\n")) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+}
+
+TEST_F(MealsCommand, HelpAndVersionGoToStdout) {
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, StartsWith("Usage: nutrilog-meals [OPTIONS] [FILE]\n"));
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("nutrilog-meals ") + NUTRILOG_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace nutrilog

@@ -1,0 +1,39 @@
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "files/clock.hpp"
+#include "meals/meals_command.hpp"
+
+namespace {
+
+// The width of the terminal the output goes to, else $COLUMNS, else 80.
+int output_width() {
+    struct winsize size{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        int value = std::atoi(columns);
+        if (value > 0) return value;
+    }
+    return 80;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    std::setlocale(LC_ALL, "");
+    bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    nutrilog::SystemClock clock;
+    nutrilog::MealsEnvironment env{clock, utf8, output_width()};
+    return nutrilog::run_meals(args, env, std::cout, std::cerr);
+}

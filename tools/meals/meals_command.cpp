@@ -1,0 +1,450 @@
+#include "meals/meals_command.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "files/clock.hpp"
+#include "files/meal_file.hpp"
+#include "history/bar_chart.hpp"
+#include "history/calendar.hpp"
+#include "history/daily_totals.hpp"
+#include "history/saved_meals.hpp"
+#include "mkdb/food_db_builder.hpp"
+
+namespace nutrilog {
+
+namespace {
+
+constexpr std::string_view kProgram = "nutrilog-meals";
+constexpr long kMaxFoodCalories = 9999;
+
+constexpr std::string_view kUsage =
+    "Usage: nutrilog-meals [OPTIONS] [FILE]\n"
+    "Daily calorie totals of the meals saved in FILE (./MEALS.TXT when not given).\n"
+    "\n"
+    "  --from DATE      only the days from DATE on (YYYY-MM-DD)\n"
+    "  --to DATE        only the days up to DATE (YYYY-MM-DD)\n"
+    "  --days N         only the last N days, today included\n"
+    "  --goal N         each day against a goal of N calories\n"
+    "  --chart          the days as a bar chart as wide as the terminal\n"
+    "  --ascii          draw the chart with # only\n"
+    "  --csv            every saved item as CSV: date,time,meal,food,ounces,calories\n"
+    "  --json           the same rows as a JSON array\n"
+    "  --recipe N NAME  saved meal N as a food row NAME,CALORIES_PER_OUNCE for\n"
+    "                   nutrilog-mkdb\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n";
+
+enum class Output { table, chart, csv, json, recipe };
+
+struct Request {
+    Output output = Output::table;
+    bool output_chosen = false;
+    std::optional<CalendarDate> from;
+    std::optional<CalendarDate> to;
+    std::optional<long> days;
+    std::optional<long> goal;
+    bool ascii = false;
+    long recipe_meal = 0;
+    std::string recipe_name;
+    std::filesystem::path file = "MEALS.TXT";
+    bool help = false;
+    bool version = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::optional<long> parse_count(std::string_view text) {
+    long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
+}
+
+class ArgReader {
+public:
+    explicit ArgReader(std::span<const std::string_view> args) : args_(args) {}
+
+    bool done() const { return next_ >= args_.size(); }
+    std::string_view take() { return args_[next_++]; }
+    // The value of `option`: glued on with '=', or the next argument.
+    std::string_view value(std::string_view option, std::optional<std::string_view> glued) {
+        if (glued) return *glued;
+        if (done()) throw UsageError{std::string(option) + " needs a value"};
+        return take();
+    }
+
+private:
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+};
+
+void choose_output(Request& request, Output output, std::string_view option) {
+    if (request.output_chosen && request.output != output)
+        throw UsageError{std::string(option) + " cannot go with another of --chart, --csv, --json and --recipe"};
+    request.output = output;
+    request.output_chosen = true;
+}
+
+CalendarDate date_value(std::string_view option, std::string_view text) {
+    std::optional<CalendarDate> date = parse_iso_date(text);
+    if (!date) throw UsageError{std::string(option) + ": \"" + std::string(text) + "\" is not a date YYYY-MM-DD"};
+    return *date;
+}
+
+long count_value(std::string_view option, std::string_view text) {
+    std::optional<long> count = parse_count(text);
+    if (!count) throw UsageError{std::string(option) + ": \"" + std::string(text) + "\" is not a whole number above 0"};
+    return *count;
+}
+
+Request parse_request(std::span<const std::string_view> args) {
+    Request request;
+    ArgReader reader(args);
+    bool file_given = false;
+    bool options_over = false;
+    while (!reader.done()) {
+        std::string_view arg = reader.take();
+        if (options_over || !arg.starts_with("-") || arg == "-") {
+            if (file_given) throw UsageError{"only one FILE can be given"};
+            request.file = std::filesystem::path(std::string(arg));
+            file_given = true;
+            continue;
+        }
+        if (arg == "--") {
+            options_over = true;
+            continue;
+        }
+        std::string_view option = arg;
+        std::optional<std::string_view> glued;
+        if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            option = arg.substr(0, eq);
+            glued = arg.substr(eq + 1);
+        }
+        auto no_value = [&] {
+            if (glued) throw UsageError{std::string(option) + " takes no value"};
+        };
+        if (option == "--help" || option == "-h") {
+            no_value();
+            request.help = true;
+        } else if (option == "--version") {
+            no_value();
+            request.version = true;
+        } else if (option == "--from") {
+            request.from = date_value(option, reader.value(option, glued));
+        } else if (option == "--to") {
+            request.to = date_value(option, reader.value(option, glued));
+        } else if (option == "--days") {
+            request.days = count_value(option, reader.value(option, glued));
+        } else if (option == "--goal") {
+            request.goal = count_value(option, reader.value(option, glued));
+        } else if (option == "--chart") {
+            no_value();
+            choose_output(request, Output::chart, option);
+        } else if (option == "--ascii") {
+            no_value();
+            request.ascii = true;
+        } else if (option == "--csv") {
+            no_value();
+            choose_output(request, Output::csv, option);
+        } else if (option == "--json") {
+            no_value();
+            choose_output(request, Output::json, option);
+        } else if (option == "--recipe") {
+            choose_output(request, Output::recipe, option);
+            request.recipe_meal = count_value(option, reader.value(option, glued));
+            if (reader.done()) throw UsageError{"--recipe needs a meal number and a NAME"};
+            request.recipe_name = to_capitals(reader.take());
+            if (std::optional<std::string> problem = food_name_problem(request.recipe_name))
+                throw UsageError{"--recipe: " + *problem};
+        } else {
+            throw UsageError{"unknown option " + std::string(arg)};
+        }
+    }
+    if (request.days && (request.from || request.to)) throw UsageError{"--days cannot go with --from or --to"};
+    if (request.from && request.to && *request.to < *request.from)
+        throw UsageError{"--from " + format_iso_date(*request.from) + " is after --to " + format_iso_date(*request.to)};
+    bool chooses_days = request.days || request.from || request.to;
+    if (request.output == Output::recipe && (chooses_days || request.goal))
+        throw UsageError{"--recipe takes no days and no goal"};
+    if ((request.output == Output::csv || request.output == Output::json) && request.goal)
+        throw UsageError{"--goal goes with the table or --chart"};
+    return request;
+}
+
+DayRange range_of(const Request& request, const Clock& clock) {
+    if (!request.days) return {request.from, request.to};
+    DateTime now = clock.now();
+    CalendarDate today{now.year, now.month, now.day};
+    return {date_of_day_number(day_number(today) - (*request.days - 1)), today};
+}
+
+std::string plural(long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string signed_difference(long value) { return value > 0 ? "+" + std::to_string(value) : std::to_string(value); }
+
+std::string summary_line(const std::vector<DayTotal>& days, std::optional<long> goal) {
+    HistorySummary summary = summarise(days);
+    std::string line = plural(summary.days, "day", "days") + ", " + std::to_string(summary.calories) + " calories, " +
+                       std::to_string(summary.average) + " a day";
+    if (goal) {
+        long over = std::count_if(days.begin(), days.end(), [&](const DayTotal& d) { return d.calories > *goal; });
+        long under = std::count_if(days.begin(), days.end(), [&](const DayTotal& d) { return d.calories < *goal; });
+        line += "; goal " + std::to_string(*goal) + ": " + plural(over, "day", "days") + " over, " +
+                std::to_string(under) + " under";
+    }
+    return line;
+}
+
+void write_table(std::ostream& out, const std::vector<DayTotal>& days, std::optional<long> goal) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%-10s  %5s  %5s  %8s", "DATE", "MEALS", "ITEMS", "CALORIES");
+    out << text << (goal ? "      GOAL" : "") << '\n';
+    for (const DayTotal& day : days) {
+        std::snprintf(text, sizeof text, "%-10s  %5ld  %5ld  %8ld", format_iso_date(day.date).c_str(), day.meals,
+                      day.items, day.calories);
+        out << text;
+        if (goal) {
+            std::snprintf(text, sizeof text, "  %8s", signed_difference(day.calories - *goal).c_str());
+            out << text;
+        }
+        out << '\n';
+    }
+    out << summary_line(days, goal) << '\n';
+}
+
+// One bar, `cells` wide, in block characters with eighths or in '#', the
+// goal marked in its cell; trailing blanks left off.
+std::string chart_bar(long calories, long full_scale, int cells, std::optional<long> goal, bool blocks) {
+    static constexpr std::string_view kEighths[8] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+    const int parts = blocks ? 8 : 1;
+    long filled = bar_parts(calories, full_scale, cells, parts);
+    std::vector<std::string_view> cell(static_cast<std::size_t>(cells), " ");
+    for (long i = 0; i < filled / parts; ++i) cell[static_cast<std::size_t>(i)] = blocks ? "█" : "#";
+    if (filled % parts != 0) cell[static_cast<std::size_t>(filled / parts)] = kEighths[filled % parts];
+    std::size_t used = static_cast<std::size_t>((filled + parts - 1) / parts);
+    if (goal) {
+        long mark = std::max(1L, bar_parts(*goal, full_scale, cells, 1)) - 1;
+        cell[static_cast<std::size_t>(mark)] = blocks ? "│" : "|";
+        used = std::max(used, static_cast<std::size_t>(mark) + 1);
+    }
+    std::string bar;
+    for (std::size_t i = 0; i < used; ++i) bar += cell[i];
+    return bar;
+}
+
+void write_chart(std::ostream& out, const std::vector<DayTotal>& days, std::optional<long> goal, int width,
+                 bool blocks) {
+    HistorySummary summary = summarise(days);
+    long full_scale = std::max(summary.max_day, goal.value_or(0));
+    int number_width = std::max<int>(4, static_cast<int>(std::to_string(full_scale).size()));
+    // Date, blank, number, blank, the bar, and the last column left free so
+    // that no line wraps.
+    int cells = std::max(10, width - 10 - 1 - number_width - 1 - 1);
+    for (const DayTotal& day : days) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %*ld ", format_iso_date(day.date).c_str(), number_width, day.calories);
+        std::string bar = chart_bar(day.calories, full_scale, cells, goal, blocks);
+        std::string line = text + bar;
+        if (bar.empty()) line.pop_back();
+        out << line << '\n';
+    }
+    out << summary_line(days, goal) << '\n';
+}
+
+// A CSV field by RFC 4180: quoted when it holds a comma, a double quote or
+// a line break, inner quotes doubled.
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string time_text(const SavedMeal& meal) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", meal.hour % 100, meal.minute % 100);
+    return text;
+}
+
+std::string ounces_text(long hundredths) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld.%02ld", hundredths / 100, hundredths % 100);
+    return text;
+}
+
+// Writes the rows of the meals in `range` as they are read.
+class RowWriter {
+public:
+    RowWriter(std::ostream& out, Output output, DayRange range) : out_(out), output_(output), range_(range) {}
+
+    // The heading, once: written with the first row, or at the end, so that
+    // a file that cannot be opened leaves the output empty.
+    void begin() {
+        if (begun_) return;
+        begun_ = true;
+        if (output_ == Output::csv)
+            out_ << "date,time,meal,food,ounces,calories\r\n";
+        else
+            out_ << '[';
+    }
+
+    void add(const SavedMeal& meal) {
+        if (!range_.contains(meal.date)) return;
+        begin();
+        const std::string date = format_iso_date(meal.date);
+        const std::string time = time_text(meal);
+        for (const SavedItem& item : meal.items()) {
+            // Names are code page 437 bytes; the rows are UTF-8.
+            const std::string food = cp437_to_utf8(item.name());
+            if (output_ == Output::csv) {
+                out_ << date << ',' << time << ',' << meal.number << ',' << csv_field(food) << ','
+                     << ounces_text(item.ounces_hundredths) << ',' << item.calories << "\r\n";
+            } else {
+                out_ << (rows_ == 0 ? "\n" : ",\n") << "{\"date\":\"" << date << "\",\"time\":\"" << time
+                     << "\",\"meal\":" << meal.number << ",\"food\":" << json_string(food)
+                     << ",\"ounces\":" << ounces_text(item.ounces_hundredths) << ",\"calories\":" << item.calories
+                     << '}';
+            }
+            ++rows_;
+        }
+    }
+
+    void end() {
+        begin();
+        if (output_ == Output::json) out_ << (rows_ == 0 ? "]\n" : "\n]\n");
+    }
+
+private:
+    std::ostream& out_;
+    Output output_;
+    DayRange range_;
+    bool begun_ = false;
+    long rows_ = 0;
+};
+
+void report_skipped(std::ostream& err, long skipped) {
+    if (skipped == 1)
+        err << "skipped 1 line that is not a meal line\n";
+    else if (skipped > 1)
+        err << "skipped " << skipped << " lines that are not meal lines\n";
+}
+
+// Calories per ounce of a meal, rounded half up; nothing for a meal
+// without weight.
+std::optional<long> calories_per_ounce(const SavedMeal& meal) {
+    long hundredths = meal.ounces_hundredths();
+    if (hundredths == 0) return std::nullopt;
+    return (200 * meal.calories() + hundredths) / (2 * hundredths);
+}
+
+int run_request(const Request& request, const MealsEnvironment& env, std::ostream& out, std::ostream& err) {
+    const std::string file_name = request.file.string();
+    MealFile file(request.file);
+    DayRange range = range_of(request, env.clock);
+    DailyTotals totals;
+    RowWriter rows(out, request.output, range);
+    std::optional<SavedMeal> recipe;
+    bool exporting = request.output == Output::csv || request.output == Output::json;
+
+    MealScan scan = scan_meal_file(file, [&](const SavedMeal& meal) {
+        if (exporting)
+            rows.add(meal);
+        else if (request.output == Output::recipe && meal.number == request.recipe_meal)
+            recipe = meal;
+        else
+            totals.add(meal);
+    });
+    if (!scan.status.ok()) {
+        out.flush();
+        err << kProgram << ": cannot read " << file_name << ": " << scan.reason << '\n';
+        return 1;
+    }
+    report_skipped(err, scan.skipped_lines);
+
+    switch (request.output) {
+        case Output::table:
+            write_table(out, totals.days(range), request.goal);
+            break;
+        case Output::chart:
+            write_chart(out, totals.days(range), request.goal, env.width, env.utf8 && !request.ascii);
+            break;
+        case Output::csv:
+        case Output::json:
+            rows.end();
+            break;
+        case Output::recipe: {
+            if (!recipe) {
+                err << kProgram << ": " << file_name << " has no meal " << request.recipe_meal << " (it holds "
+                    << plural(scan.meals, "meal", "meals") << ")\n";
+                return 1;
+            }
+            std::optional<long> per_ounce = calories_per_ounce(*recipe);
+            if (!per_ounce) {
+                err << kProgram << ": meal " << request.recipe_meal
+                    << " weighs 0.00 ounces, so it has no calories per ounce\n";
+                return 1;
+            }
+            if (*per_ounce > kMaxFoodCalories) {
+                err << kProgram << ": meal " << request.recipe_meal << " comes to " << *per_ounce
+                    << " calories an ounce, more than a food can hold (" << kMaxFoodCalories << ")\n";
+                return 1;
+            }
+            out << csv_field(request.recipe_name) << ',' << *per_ounce << '\n';
+            break;
+        }
+    }
+    out.flush();
+    if (!out) {
+        err << kProgram << ": the output could not be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_meals(std::span<const std::string_view> args, const MealsEnvironment& env, std::ostream& out,
+              std::ostream& err) {
+    Request request;
+    try {
+        request = parse_request(args);
+    } catch (const UsageError& error) {
+        err << kProgram << ": " << error.message << '\n' << kUsage;
+        return 2;
+    }
+    if (request.help) {
+        out << kUsage;
+        return 0;
+    }
+    if (request.version) {
+        out << kProgram << ' ' << NUTRILOG_VERSION << '\n';
+        return 0;
+    }
+    return run_request(request, env, out, err);
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+namespace nutrilog {
+
+class Clock;
+
+// What nutrilog-meals takes from where it runs.
+struct MealsEnvironment {
+    const Clock& clock;  // gives today for --days
+    bool utf8 = false;   // the locale writes UTF-8: the chart may use block characters
+    int width = 80;      // the terminal's columns, for --chart
+};
+
+// The nutrilog-meals command (its arguments without the program name):
+// daily totals, a chart, CSV or JSON rows or a recipe row from a meal file,
+// which it only reads. Returns the exit status: 0 done (skipped lines are
+// only counted on `err`), 1 the file cannot be read or the request cannot be
+// met, 2 bad usage.
+int run_meals(std::span<const std::string_view> args, const MealsEnvironment& env, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace nutrilog
