@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "measure_in_child.hpp"
 #include "files/food_database.hpp"
 #include "files/listings.hpp"
 #include "files/meal_file.hpp"
@@ -48,34 +48,13 @@ long peak_rss_kb() {
 // Runs `work` in a child process: its time and how far it raised the peak
 // memory of that process.
 Figures in_child(const std::function<void()>& work) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        int status = 0;
-        try {
-            long before = peak_rss_kb();
-            Clock::time_point start = Clock::now();
-            work();
-            Figures f{std::chrono::duration<double, std::milli>(Clock::now() - start).count(), peak_rss_kb() - before};
-            if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) status = 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            status = 1;
-        }
-        _exit(status);
-    }
-    close(fds[1]);
-    Figures f;
-    ssize_t got = read(fds[0], &f, sizeof f);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the measuring process failed");
-    return f;
+    return nutrilog::bench::in_child_process([&] {
+        long before = peak_rss_kb();
+        Clock::time_point start = Clock::now();
+        work();
+        return Figures{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                       peak_rss_kb() - before};
+    });
 }
 
 // The best time and the highest peak of kRounds runs.

@@ -475,6 +475,21 @@ TEST(MealFileSave, TwoProcessesSavingAtOnceLeaveOnlyWholeMeals) {
     EXPECT_EQ(count_b, kMealsEach);
 }
 
+// The first write puts half its bytes on the disk, every later one fails
+// with `error`.
+FileSystemOps half_a_write_then(int error) {
+    FileSystemOps ops;
+    ops.write = [error, wrote_part = false](int fd, const void* buf, size_t n) mutable -> ssize_t {
+        if (!wrote_part) {
+            wrote_part = true;
+            return ::write(fd, buf, n / 2);
+        }
+        errno = error;
+        return -1;
+    };
+    return ops;
+}
+
 // Another process that takes the lock on `file`, appends `bytes` under it,
 // keeps the lock for `hold` and ends (which drops the lock). The constructor
 // returns once the lock is held.
@@ -550,27 +565,13 @@ TEST(MealFileLock, AFailedSaveAfterWaitingIsCutBackToWhatTheOtherSaverLeft) {
     ScratchDir dir;
     auto file = dir / "MEALS.TXT";
     write_bytes(file, "OLD\r\n");
-    FileSystemOps ops;
-    bool wrote_part = false;
-    ops.write = [&](int fd, const void* buf, size_t n) -> ssize_t {
-        if (!wrote_part) {
-            wrote_part = true;
-            return ::write(fd, buf, n / 2);
-        }
-        errno = ENOSPC;
-        return -1;
-    };
-    std::optional<ForeignSaver> other;
-    ops.lock = [&, first = true](int fd, int command, struct flock* region) mutable {
-        // The other saver takes the lock between this save's open and its lock.
-        if (first) other.emplace(file, "OTHER\r\n", std::chrono::milliseconds(300));
-        first = false;
-        return ::fcntl(fd, command, region);
-    };
-    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, ops);
+    // The other saver holds the lock when this save opens the file, and
+    // appends before it lets go.
+    ForeignSaver other(file, "OTHER\r\n", std::chrono::milliseconds(300));
+    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, half_a_write_then(ENOSPC));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, "disk full");
-    ASSERT_TRUE(other && other->finish());
+    ASSERT_TRUE(other.finish());
     EXPECT_EQ(read_bytes(file), "OLD\r\nOTHER\r\n");
 }
 
