@@ -21,8 +21,10 @@ TEST_PACKAGES  := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux python3 \
                   $(filter-out $(RUN_PACKAGES),$(FUZZ_PACKAGES) $(DEB_PACKAGES))
 
 # Options of the `build` tree: a user's build leaves warnings as warnings and
-# needs no GoogleTest; `make test` turns on the tests and -Werror.
+# needs no GoogleTest; `make test` turns on the tests and -Werror (after
+# installing what they need, so `make -j test` never configures too early).
 BUILD_OPTIONS ?= -DBUILD_TESTING=OFF
+TEST_BUILD_OPTIONS := -DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON
 
 .PHONY: all build run test test-fast fuzz fuzz-build fuzz-short bench foods install deb deb-check clean \
         deps-run deps-test deps-fuzz deps-deb deps-foods
@@ -63,8 +65,8 @@ run: build
 # The whole suite: unit, scenario and end-to-end tests on the normal build,
 # then the unit and scenario tests again under AddressSanitizer and UBSan,
 # then a short run of every fuzz target, then the Debian package.
-test: BUILD_OPTIONS = -DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON
-test: deps-test build
+test: deps-test
+	@$(MAKE) --no-print-directory build BUILD_OPTIONS="$(TEST_BUILD_OPTIONS)"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNUTRILOG_SANITIZE=ON -DNUTRILOG_WERROR=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -72,8 +74,8 @@ test: deps-test build
 	@$(MAKE) --no-print-directory fuzz-short
 	@$(MAKE) --no-print-directory deb-check
 
-test-fast: BUILD_OPTIONS = -DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON
-test-fast: deps-test build
+test-fast: deps-test
+	@$(MAKE) --no-print-directory build BUILD_OPTIONS="$(TEST_BUILD_OPTIONS)"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets under AddressSanitizer and UBSan, built with clang. Each

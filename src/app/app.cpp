@@ -43,9 +43,13 @@ int run_nutrilog(AppServices& services) {
     if (dirs.empty()) dirs.push_back(services.workdir);
     std::optional<std::filesystem::path> found = find_food_database(dirs);
     FoodDatabase foods(found.value_or(dirs.front() / "CALORIE.DAT"));
-    if (!found || !foods.open_input().ok()) {
-        services.start_error = found ? foods.path().string() + ": " + foods.fault() + "; run fixfile to repair it"
-                                     : "no CALORIE.DAT in " + list_dirs(dirs);
+    FileStatus opened = found ? foods.open_input() : kStatusOpenFailed;
+    if (!opened.ok()) {
+        // fixfile mends a damaged database, not one that cannot be opened.
+        services.start_error = !found ? "no CALORIE.DAT in " + list_dirs(dirs)
+                               : opened == kStatusBadFile
+                                   ? foods.path().string() + ": " + foods.fault() + "; run fixfile to repair it"
+                                   : foods.path().string() + ": " + foods.fault();
         show_start_error_box(console);
         // A failed start is a failure to whatever started the program.
         return 1;

@@ -140,6 +140,7 @@ bool Console::key_waiting() {
     if (pending_scan_ || !pending_.empty()) return true;
     present(std::nullopt);
     if (auto key = terminal_.wait_key(kIdleWaitMs)) {
+        note_.clear();
         pending_.push_back(*key);
         return true;
     }
@@ -182,7 +183,20 @@ void Console::stop_program(int code, std::string message) { throw ProgramStop{co
 
 void Console::present_now() { present(std::nullopt); }
 
-void Console::present(std::optional<CursorPos> cursor) { terminal_.present(screen_, cursor); }
+void Console::note_until_key(std::string_view text) {
+    note_ = text.empty() ? std::string() : fit(text, kColumns - 1);
+}
+
+void Console::present(std::optional<CursorPos> cursor) {
+    if (note_.empty()) {
+        terminal_.present(screen_, cursor);
+        return;
+    }
+    Screen shown = screen_;
+    for (int column = 1; column < kColumns; ++column)
+        shown.at(kLines, column) = Cell{static_cast<uint8_t>(note_[static_cast<size_t>(column - 1)]), kWhiteOnBlack.byte};
+    terminal_.present(shown, cursor);
+}
 
 KeyEvent Console::next_event(std::optional<CursorPos> cursor) {
     if (!pending_.empty()) {
@@ -192,7 +206,10 @@ KeyEvent Console::next_event(std::optional<CursorPos> cursor) {
     }
     while (true) {
         present(cursor);
-        if (auto key = terminal_.wait_key(-1)) return *key;
+        if (auto key = terminal_.wait_key(-1)) {
+            note_.clear();
+            return *key;
+        }
     }
 }
 

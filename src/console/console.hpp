@@ -49,6 +49,11 @@ public:
     // Puts the model on the terminal now, cursor hidden: for a message that
     // must be seen while the program works without waiting for a key.
     void present_now();
+    // Shows `text` on line 25 (white on black, before the park cell) over
+    // whatever the screens put there, until the next key is read: a note such
+    // as where a listing went. The screens' own cells do not change. Empty
+    // text shows nothing.
+    void note_until_key(std::string_view text);
     // Ends the program with `code`; the screen stays as it is.
     [[noreturn]] void stop_program(int code, std::string message = {});
 
@@ -67,6 +72,7 @@ private:
     Screen screen_;
     std::deque<KeyEvent> pending_;
     std::optional<uint8_t> pending_scan_;
+    std::string note_;
 };
 
 }  // namespace nutrilog

@@ -104,6 +104,8 @@ void install_signal_handlers() {
 
 int stop_signal() { return g_stop_signal; }
 
+bool retry_after_interruption() { return errno == EINTR && g_stop_signal == 0; }
+
 int signal_wake_fd() { return g_wake_pipe[0]; }
 
 void drain_signal_wake_fd() {

@@ -16,6 +16,11 @@ void install_signal_handlers();
 // The stop signal that has arrived, or 0.
 int stop_signal();
 
+// True when the call that just failed was interrupted (EINTR) by a signal
+// that asks for no stop, so that it is worth trying again. Every retry loop
+// asks this, so a stop signal always ends the wait it interrupts.
+bool retry_after_interruption();
+
 // Readable once a stop signal or a resize has arrived since the last drain.
 int signal_wake_fd();
 void drain_signal_wake_fd();

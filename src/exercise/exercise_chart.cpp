@@ -81,7 +81,10 @@ void print_chart(Console& console, PrintDestination& destination) {
     print_exercise_listing(printer, ExerciseTable::rows());
     PrintResult result = printer.close();
     clear_message_line(console);
-    if (!result.ok) report_failure(console, "CHART NOT PRINTED: " + result.reason);
+    if (!result.ok)
+        report_failure(console, "CHART NOT PRINTED: " + result.reason);
+    else
+        console.note_until_key(result.where);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "console/signals.hpp"
+
 namespace nutrilog {
 
 namespace {
@@ -17,7 +19,7 @@ int file_length(const FileSystemOps& ops, int fd, off_t& length) {
 
 int sync_file(const FileSystemOps& ops, int fd) {
     while (ops.fsync(fd) != 0) {
-        if (errno != EINTR) return errno;
+        if (!retry_after_interruption()) return errno;
     }
     return 0;
 }
@@ -48,7 +50,7 @@ int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path,
     int fd;
     do {
         fd = ops.open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && retry_after_interruption());
     if (fd < 0) return errno == ENXIO && how.regular_only ? kNotRegularFile : errno;
     struct stat st{};
     if (ops.fstat(fd, &st) != 0) {
@@ -77,8 +79,10 @@ int lock_for_append(const FileSystemOps& ops, AppendTarget& target, std::chrono:
     region.l_type = F_WRLCK;
     region.l_whence = SEEK_SET;
     while (ops.lock(target.fd, F_SETLK, &region) != 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR && retry_after_interruption()) continue;
         if (errno != EACCES && errno != EAGAIN) return errno;
+        // Asked to stop while another process holds the file: nothing is written.
+        if (stop_signal() != 0) return EINTR;
         if (Clock::now() >= give_up) return kFileInUse;
         std::this_thread::sleep_for(kRetry);
     }
@@ -90,7 +94,7 @@ int append_piece(const FileSystemOps& ops, AppendTarget& target, std::string_vie
     while (!bytes.empty()) {
         ssize_t n = ops.write(target.fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (retry_after_interruption()) continue;
             return errno;
         }
         if (n == 0) return EIO;

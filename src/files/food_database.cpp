@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/signals.hpp"
+
 namespace nutrilog {
 namespace {
 
@@ -117,7 +119,7 @@ FileStatus FoodDatabase::check_file(std::size_t size) {
     for (std::size_t done = 0; done < size;) {
         std::size_t want = std::min(piece.size(), size - done);
         ssize_t n = ops_.pread(fd_, piece.data(), want, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && retry_after_interruption()) continue;
         if (n < 0) {
             fault_ = std::strerror(errno);
             return kStatusIoError;
@@ -161,7 +163,7 @@ bool FoodDatabase::read_key(std::ptrdiff_t index, FoodKey& key) {
     ssize_t n;
     do {
         n = ops_.pread(fd_, key.data(), key.size(), offset);
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && retry_after_interruption());
     return n == static_cast<ssize_t>(key.size());
 }
 
@@ -224,7 +226,7 @@ FileStatus FoodDatabase::read_at(std::ptrdiff_t index) {
     ssize_t n;
     do {
         n = ops_.pread(fd_, bytes.data(), bytes.size(), offset);
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && retry_after_interruption());
     if (n != static_cast<ssize_t>(bytes.size())) return kStatusIoError;  // the file failed or was cut short
     // A file rewritten after the open: a record that is no longer sound is
     // not served.

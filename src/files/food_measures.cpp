@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/signals.hpp"
 #include "fields/weight_units.hpp"
 #include "files/food_record.hpp"
 
@@ -147,7 +148,7 @@ std::optional<std::string> database_fingerprint(const std::filesystem::path& dat
     std::uint64_t done = 0;
     for (;;) {
         ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && retry_after_interruption()) continue;
         if (n < 0) {
             std::string error = "the food database: " + std::string(std::strerror(errno));
             ::close(fd);
@@ -395,7 +396,7 @@ std::optional<std::string> MeasuresFile::check(int fd, std::size_t size, const s
         std::size_t done = 0;
         while (done < want) {
             ssize_t n = ::pread(fd, chunk.data() + done, want - done, static_cast<off_t>(first * kLineSize + done));
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && retry_after_interruption()) continue;
             if (n <= 0) return std::nullopt;
             done += static_cast<std::size_t>(n);
         }

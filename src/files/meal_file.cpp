@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "console/signals.hpp"
+
 namespace nutrilog {
 
 namespace {
@@ -49,7 +51,7 @@ FileStatus MealFile::open_input() {
     int fd;
     do {
         fd = ops_.open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && retry_after_interruption());
     if (fd < 0) return fail(kStatusOpenFailed, errno);
     struct stat st{};
     int error = 0;
@@ -80,7 +82,7 @@ bool MealFile::fill_buffer() {
             if (n == 0) text_ended_ = true;
             return true;
         }
-        if (errno != EINTR) {
+        if (!retry_after_interruption()) {
             read_failed_ = true;
             read_error_ = errno;
             return false;
@@ -172,7 +174,7 @@ int MealFile::commit_pending() {
     // Savers in other processes wait on this lock until the lines are written
     // and the descriptor closed, so the end looked at is the one they follow.
     int error = lock_for_append(ops_, output_, kLockPatience);
-    if (error > 0) {
+    if (error > 0 && error != EINTR) {
         reason_ = "cannot lock " + path_.filename().string() + ": " + std::strerror(error);
         abandon_append(ops_, output_);
         return error;
@@ -186,7 +188,7 @@ int MealFile::commit_pending() {
         ssize_t n;
         do {
             n = ops_.pread(output_.fd, &last, 1, output_.start_length - 1);
-        } while (n < 0 && errno == EINTR);
+        } while (n < 0 && retry_after_interruption());
         if (n < 0) {
             error = errno;
             abandon_append(ops_, output_);

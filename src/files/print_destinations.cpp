@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "console/signals.hpp"
+#include "files/append_file.hpp"
 #include "files/child_process.hpp"
 
 namespace nutrilog {
@@ -29,46 +32,109 @@ std::string first_line(std::string_view text) {
     return line;
 }
 
+// The destination in lp's "request id is office-12 (1 file(s))", or nothing.
+std::string destination_of_request(std::string_view said) {
+    constexpr std::string_view kRequest = "request id is ";
+    std::size_t at = said.find(kRequest);
+    if (at == std::string_view::npos) return {};
+    std::string_view id = said.substr(at + kRequest.size());
+    id = id.substr(0, id.find_first_of(" \t\r\n"));
+    std::size_t dash = id.find_last_of('-');
+    if (dash == std::string_view::npos || dash == 0 ||
+        id.find_first_not_of("0123456789", dash + 1) != std::string_view::npos)
+        return {};
+    return first_line(id.substr(0, dash));
+}
+
+bool says_no_default_destination(std::string_view said) {
+    std::string lower(said);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("no default destination") != std::string::npos ||
+           lower.find("no default printer") != std::string::npos;
+}
+
 }  // namespace
 
-SpoolerDestination::~SpoolerDestination() {
+SpoolerDestination::~SpoolerDestination() { drop_spool(); }
+
+void SpoolerDestination::drop_spool() {
     if (spool_fd_ >= 0) ::close(spool_fd_);
+    spool_fd_ = -1;
 }
 
 PrintResult SpoolerDestination::open_listing() {
-    if (spool_fd_ >= 0) ::close(spool_fd_);
+    drop_spool();
     spool_fd_ = child_input_file();
     if (spool_fd_ < 0) return PrintResult::failure(std::string("cannot spool the listing: ") + std::strerror(errno));
     return PrintResult::success();
 }
 
 PrintResult SpoolerDestination::write_piece(std::string_view piece) {
+    if (spool_fd_ < 0) return PrintResult::failure("printer not open");
     while (!piece.empty()) {
         ssize_t n = ::write(spool_fd_, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && retry_after_interruption()) continue;
         if (n <= 0) return PrintResult::failure(std::string("cannot spool the listing: ") + std::strerror(errno));
         piece.remove_prefix(static_cast<std::size_t>(n));
     }
     return PrintResult::success();
 }
 
-PrintResult SpoolerDestination::close_listing(bool complete) {
-    if (spool_fd_ < 0) return PrintResult::failure("printer not open");
-    int fd = spool_fd_;
-    spool_fd_ = -1;
+SpoolerDestination::Answer SpoolerDestination::finish(bool complete) {
+    if (spool_fd_ < 0) return {PrintResult::failure("printer not open")};
     if (!complete) {
-        ::close(fd);
-        return PrintResult::success();
+        drop_spool();
+        return {PrintResult::success()};
     }
-    ChildRun run = run_child_with_input({"lp"}, fd);
-    ::close(fd);
-    if (run.start_error == ENOENT) return PrintResult::failure("print spooler lp not found");
-    if (run.start_error != 0) return PrintResult::failure(std::string("cannot run lp: ") + std::strerror(run.start_error));
-    if (run.exit_status == 0) return PrintResult::success();
-    std::string said = first_line(run.errors);
-    if (!said.empty()) return PrintResult::failure(said);
-    if (run.exit_status < 0) return PrintResult::failure("print spooler lp was stopped");
-    return PrintResult::failure("print spooler lp failed (status " + std::to_string(run.exit_status) + ")");
+    ChildRun run = run_child_with_input({"lp"}, spool_fd_, time_limit_);
+    Answer answer = [&]() -> Answer {
+        if (run.start_error == ENOENT) return {PrintResult::failure("print spooler lp not found")};
+        if (run.start_error != 0) {
+            return {PrintResult::failure(std::string("cannot run lp: ") + std::strerror(run.start_error))};
+        }
+        if (run.timed_out) return {PrintResult::failure("print spooler did not answer")};
+        if (run.stopped) return {PrintResult::failure("printing stopped")};
+        if (run.exit_status == 0) {
+            PrintResult sent = PrintResult::success();
+            std::string destination = destination_of_request(run.output);
+            sent.where = destination.empty() ? "SENT TO PRINTER" : "SENT TO PRINTER " + destination;
+            return {sent};
+        }
+        if (says_no_default_destination(run.errors) || says_no_default_destination(run.output))
+            return {PrintResult::failure("no default destination"), true};
+        std::string said = first_line(run.errors);
+        if (!said.empty()) return {PrintResult::failure(said)};
+        if (run.exit_status < 0) return {PrintResult::failure("print spooler lp was stopped")};
+        return {PrintResult::failure("print spooler lp failed (status " + std::to_string(run.exit_status) + ")")};
+    }();
+    if (!answer.no_default_destination) drop_spool();
+    return answer;
+}
+
+PrintResult SpoolerDestination::pass_on(PrintDestination& other) {
+    if (spool_fd_ < 0) return PrintResult::failure("printer not open");
+    PrintResult opened = other.open_listing();
+    if (!opened.ok) {
+        drop_spool();
+        return opened;
+    }
+    std::string piece(Printer::kPieceSize, '\0');
+    PrintResult written = PrintResult::success();
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(spool_fd_, piece.data(), piece.size(), at);
+        if (n < 0 && retry_after_interruption()) continue;
+        if (n < 0) {
+            written = PrintResult::failure(std::string("cannot read the spooled listing: ") + std::strerror(errno));
+            break;
+        }
+        if (n == 0) break;
+        written = other.write_piece(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+        if (!written.ok) break;
+        at += n;
+    }
+    drop_spool();
+    PrintResult closed = other.close_listing(written.ok);
+    return written.ok ? closed : written;
 }
 
 FileDestination::~FileDestination() { abandon_append(ops_, target_); }
@@ -97,16 +163,8 @@ PrintResult FileDestination::close_listing(bool complete) {
     return PrintResult::success();
 }
 
-bool spooler_has_default_destination() {
-    if (!found_on_path("lp") || !found_on_path("lpstat")) return false;
-    ChildRun run = run_child({"lpstat", "-d"}, {});
-    const std::string& said = run.output;
-    return run.start_error == 0 && said.find("system default destination:") != std::string::npos &&
-           said.find("no system default destination") == std::string::npos;
-}
-
 PrintResult SystemPrintDestination::open_listing() {
-    current_ = spooler_has_default_destination() ? static_cast<PrintDestination*>(&spooler_) : &file_;
+    current_ = found_on_path("lp") ? static_cast<PrintDestination*>(&spooler_) : &file_;
     return current_->open_listing();
 }
 
@@ -115,11 +173,22 @@ PrintResult SystemPrintDestination::write_piece(std::string_view piece) {
     return current_->write_piece(piece);
 }
 
+PrintResult SystemPrintDestination::written_to_file(PrintResult result) const {
+    if (result.ok) result.where = "WRITTEN TO " + std::string(FileDestination::kFileName);
+    return result;
+}
+
 PrintResult SystemPrintDestination::close_listing(bool complete) {
     if (current_ == nullptr) return PrintResult::failure("printer not open");
-    PrintDestination* destination = current_;
+    bool to_spooler = current_ == &spooler_;
     current_ = nullptr;
-    return destination->close_listing(complete);
+    if (!to_spooler) {
+        PrintResult closed = file_.close_listing(complete);
+        return complete ? written_to_file(closed) : closed;
+    }
+    SpoolerDestination::Answer answer = spooler_.finish(complete);
+    if (!answer.no_default_destination) return answer.result;
+    return written_to_file(spooler_.pass_on(file_));
 }
 
 std::unique_ptr<PrintDestination> choose_print_destination(const std::filesystem::path& workdir) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "files/append_file.hpp"
+#include "files/child_process.hpp"
 #include "files/file_system_ops.hpp"
 #include "files/printer.hpp"
 
@@ -14,16 +16,35 @@ namespace nutrilog {
 
 // Hands each listing to the system print spooler: the pieces are gathered in
 // a temporary file, and once the listing is complete `lp` runs with that file
-// on its standard input and prints it on the default destination. A listing
-// that broke off never reaches lp.
+// on its standard input and prints it on its default destination (which it
+// finds from LPDEST, PRINTER or lpoptions). A listing that broke off never
+// reaches lp. An `lp` that does not answer within `time_limit` is killed and
+// the listing reported as not printed.
 class SpoolerDestination : public PrintDestination {
 public:
+    explicit SpoolerDestination(std::chrono::milliseconds time_limit = kChildTimeLimit) : time_limit_(time_limit) {}
     ~SpoolerDestination() override;
+    SpoolerDestination(const SpoolerDestination&) = delete;
+    SpoolerDestination& operator=(const SpoolerDestination&) = delete;
+
     PrintResult open_listing() override;
     PrintResult write_piece(std::string_view piece) override;
-    PrintResult close_listing(bool complete) override;
+    PrintResult close_listing(bool complete) override { return finish(complete).result; }
+
+    struct Answer {
+        PrintResult result;
+        bool no_default_destination = false;  // lp has nowhere to print to
+    };
+    // Ends the listing: a complete one goes to lp. When lp has nowhere to
+    // print it, the listing stays for `pass_on`.
+    Answer finish(bool complete);
+    // Hands the listing that lp could not print to `other`, piece by piece.
+    PrintResult pass_on(PrintDestination& other);
 
 private:
+    void drop_spool();
+
+    std::chrono::milliseconds time_limit_;
     int spool_fd_ = -1;
 };
 
@@ -38,6 +59,9 @@ public:
     explicit FileDestination(const std::filesystem::path& workdir, FileSystemOps ops = {})
         : file_(workdir / kFileName), ops_(std::move(ops)) {}
     ~FileDestination() override;
+    FileDestination(const FileDestination&) = delete;
+    FileDestination& operator=(const FileDestination&) = delete;
+
     PrintResult open_listing() override;
     PrintResult write_piece(std::string_view piece) override;
     PrintResult close_listing(bool complete) override;
@@ -49,21 +73,22 @@ private:
     AppendTarget target_;
 };
 
-// True when `lp` is on PATH and `lpstat -d` names a system default destination.
-bool spooler_has_default_destination();
-
-// Where NUTRILOG prints: each listing goes to the spooler when it has a
-// default destination at that moment, otherwise to LPT1.PRN in `workdir`.
-// Asking at print time keeps start-up free of spooler queries and follows a
-// printer that is set up while the program runs.
+// Where NUTRILOG prints: each listing goes to `lp` when it is on PATH, and
+// to LPT1.PRN in `workdir` when it is not or when lp says it has no default
+// destination. Asking at print time keeps start-up free of spooler queries
+// and follows a printer that is set up while the program runs.
 class SystemPrintDestination : public PrintDestination {
 public:
-    explicit SystemPrintDestination(const std::filesystem::path& workdir) : file_(workdir) {}
+    explicit SystemPrintDestination(const std::filesystem::path& workdir,
+                                    std::chrono::milliseconds time_limit = kChildTimeLimit)
+        : spooler_(time_limit), file_(workdir) {}
     PrintResult open_listing() override;
     PrintResult write_piece(std::string_view piece) override;
     PrintResult close_listing(bool complete) override;
 
 private:
+    PrintResult written_to_file(PrintResult result) const;
+
     SpoolerDestination spooler_;
     FileDestination file_;
     PrintDestination* current_ = nullptr;

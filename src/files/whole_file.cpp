@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/signals.hpp"
+
 namespace nutrilog {
 
 WholeFile read_whole_file(const std::filesystem::path& path) {
@@ -39,7 +41,7 @@ WholeFile read_whole_file(const std::filesystem::path& path) {
         char* into = past_size ? spare : result.bytes.data() + done;
         std::size_t room = past_size ? sizeof spare : result.bytes.size() - done;
         ssize_t n = ::read(fd, into, room);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && retry_after_interruption()) continue;
         if (n < 0) {
             result.error = std::strerror(errno);
             break;

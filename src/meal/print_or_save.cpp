@@ -22,7 +22,10 @@ void print_meal(MealContext& ctx) {
     printer.open_output();
     print_meal_listing(printer, meal_items(ctx.meal.table), ctx.meal.meal_total, ctx.clock->now());
     PrintResult result = printer.close();
-    if (!result.ok) report_failure(ctx.console, "MEAL NOT PRINTED: " + result.reason);
+    if (!result.ok)
+        report_failure(ctx.console, "MEAL NOT PRINTED: " + result.reason);
+    else
+        ctx.console.note_until_key(result.where);
 }
 
 void save_meal(MealContext& ctx) {

@@ -138,6 +138,8 @@ private:
             report_failure(console_, "MEAL FILE NOT PRINTED: " + file_.failure_reason());
         else if (!result.ok)
             report_failure(console_, "MEAL FILE NOT PRINTED: " + result.reason);
+        else
+            console_.note_until_key(result.where);
         return true;
     }
 

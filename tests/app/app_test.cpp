@@ -43,6 +43,15 @@ TEST_F(AppTest, DamagedDatabaseShowsTheSameBox) {
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
     EXPECT_EQ(services.start_error.rfind((dir / "CALORIE.DAT").string() + ": ", 0), 0u) << services.start_error;
+    EXPECT_TRUE(services.start_error.ends_with("; run fixfile to repair it")) << services.start_error;
+}
+
+TEST_F(AppTest, DatabaseThatCannotBeOpenedIsNotSentToFixfile) {
+    std::filesystem::create_directory(dir / "CALORIE.DAT");
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(console.screen().text(6, 10, 12), "INDEX ERROR.");
+    EXPECT_EQ(services.start_error.rfind((dir / "CALORIE.DAT").string() + ": ", 0), 0u) << services.start_error;
+    EXPECT_EQ(services.start_error.find("fixfile"), std::string::npos) << services.start_error;
 }
 
 TEST_F(AppTest, DatabaseIsTakenFromTheFirstDirectoryThatHasOne) {
@@ -105,6 +114,24 @@ TEST_F(AppTest, MealSurvivesTheMenuAndOtherScreens) {
     EXPECT_THROW(run("c<F2>soup<Enter>2<Enter>150<F10><Esc>e<Esc>m<Enter>C"), ScriptExhausted);
     EXPECT_EQ(console.screen().text(5, 14, 4), "SOUP");
     EXPECT_EQ(console.screen().text(18, 35, 23), "**TOTAL CALORIE COUNT**");
+}
+
+// After each of the three listings line 25 says where it went, over what the
+// screen shows there, until the next key; the screens' own cells keep their
+// content.
+TEST_F(AppTest, LineTwentyFiveSaysWhereAListingWentUntilTheNextKey) {
+    food_fixture::write_database(dir.path());
+    printer.result.where = "SENT TO PRINTER office";
+    const std::string note = fit("SENT TO PRINTER office", 79);
+    for (std::string keys : {"c<F6>p<Enter>", "e<F9><Enter>", "m<F9><Enter>"}) {
+        for (bool then_a_key : {false, true}) {
+            food_fixture::write_file(dir / "MEALS.TXT", "**MEAL** 12/22/26 09:30\r\nTEA  1.00  2\r\n");
+            term = ScriptTerminal();
+            EXPECT_THROW(run(then_a_key ? keys + "<Down>" : keys), ScriptExhausted) << keys;
+            EXPECT_EQ(term.presented().text(25, 1, 79) == note, !then_a_key) << keys << then_a_key;
+            EXPECT_NE(console.screen().text(25, 1, 79), note) << keys;
+        }
+    }
 }
 
 TEST_F(AppTest, HelpLinesOfTheFoodNamePromptCarryApostrophes) {

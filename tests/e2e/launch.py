@@ -41,6 +41,9 @@ def main(argv):
     if pid == 0:
         prepare()
         os.execvp(program[0], program)
+    # Like system(): keys typed at the terminal are the program's to answer.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGQUIT, signal.SIG_IGN)
     _, status = os.waitpid(pid, 0)
     with open(report, "w") as out:
         if os.WIFSIGNALED(status):

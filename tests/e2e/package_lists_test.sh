@@ -28,8 +28,8 @@ test|cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev tmux pyt
 TABLE
 
 # A packager's build: no GoogleTest and no -Werror unless asked for.
-check "the run build leaves the tests out" sh -c "make -n -C '$SRC' run | grep -q -- '-DBUILD_TESTING=OFF'"
-check "the run build does not ask for -Werror" sh -c "! make -n -C '$SRC' run | grep -q WERROR=ON"
-check "the test build asks for -Werror" sh -c "make -n -C '$SRC' test | grep -q -- '-DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON'"
+check "the run build leaves the tests out" sh -c "make -n -C '$SRC' run 2>/dev/null | grep -q -- '-DBUILD_TESTING=OFF'"
+check "the run build does not ask for -Werror" sh -c "! make -n -C '$SRC' run 2>/dev/null | grep -q WERROR=ON"
+check "the test build asks for -Werror" sh -c "make -n -C '$SRC' test 2>/dev/null | grep -q -- '-DBUILD_TESTING=ON -DNUTRILOG_WERROR=ON'"
 
 finish

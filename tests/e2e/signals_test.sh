@@ -40,6 +40,28 @@ wait_for "Hit appropriate action key"
 kill -TERM "$(app_pid)"
 check "an inherited blocked SIGTERM still stops the program" [ "$(wait_exit)" = 143 ]
 
+# A save waiting for another process's lock on MEALS.TXT does not swallow a
+# stop, and writes nothing.
+python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "a"); fcntl.lockf(f, fcntl.LOCK_EX); open(sys.argv[2], "w").close(); time.sleep(30)' \
+    "$WORK/MEALS.TXT" "$WORK/locked" &
+holder=$!
+for i in $(seq 50); do [ -e "$WORK/locked" ] && break; sleep 0.1; done
+start_app
+wait_for "Hit appropriate action key"
+send c
+wait_for "Y O U R    M E A L"
+send F6
+wait_for "Hit S to save meal"
+send s
+settle 0.5
+kill -TERM "$(app_pid)"
+check "SIGTERM during a save that waits for a lock stops the program" [ "$(wait_exit)" = 143 ]
+check "and nothing is written" [ ! -s "$WORK/MEALS.TXT" ]
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+rm -f "$WORK/MEALS.TXT"
+
 # A terminal without cursor addressing is refused like a non-terminal.
 start_app 80 25 dumb
 check "TERM=dumb ends with status 2" [ "$(wait_exit)" = 2 ]

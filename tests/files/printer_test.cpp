@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "files/print_destinations.hpp"
 #include "support/recording_destination.hpp"
@@ -234,12 +238,12 @@ TEST(SpoolerDestination, HandsTheListingToLpOnItsStandardInput) {
 
 TEST(SpoolerDestination, AFailingOrMissingLpIsReported) {
     ScratchDir dir;
-    write_script(dir / "lp", "/bin/cat > /dev/null\necho 'lp: Error - no default destination available.' >&2\nexit 1");
+    write_script(dir / "lp", "/bin/cat > /dev/null\necho 'lp: Error - Scheduler not responding.' >&2\nexit 1");
     {
         StandInPath path(dir.path(), false);
         PrintResult result = SpoolerDestination().deliver("\nONE\r");
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.reason, "lp: Error - no default destination available.");
+        EXPECT_EQ(result.reason, "lp: Error - Scheduler not responding.");
     }
     write_script(dir / "lp", "exit 3");
     {
@@ -255,29 +259,68 @@ TEST(SpoolerDestination, AFailingOrMissingLpIsReported) {
     EXPECT_EQ(result.reason, "print spooler lp not found");
 }
 
-TEST(ChoosePrintDestination, EachListingGoesToTheSpoolerOnlyWithLpAndADefaultDestination) {
+// lp runs in a session of its own, and one that hangs is killed, with what it
+// started, once the time limit has passed.
+TEST(SpoolerDestination, AHangingLpIsKilledAfterTheTimeLimit) {
+    ScratchDir dir;
+    write_script(dir / "lp", "set -- $(cat /proc/$$/stat)\necho \"$1 $6\" > '" + (dir / "ids").string() +
+                                 "'\nsleep 60 &\necho $! > '" + (dir / "helper").string() + "'\nwait");
+    StandInPath path(dir.path(), false);
+    PrintResult result = SpoolerDestination(std::chrono::milliseconds(300)).deliver("\nONE\r");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "print spooler did not answer");
+
+    std::istringstream ids(read_bytes(dir / "ids"));
+    std::string pid, session;
+    ids >> pid >> session;
+    EXPECT_EQ(pid, session) << "lp leads a session of its own";
+    std::string helper = read_bytes(dir / "helper");
+    helper.erase(helper.find_last_not_of("\n") + 1);
+    auto running = [&] {
+        std::ifstream stat("/proc/" + helper + "/stat");
+        std::string fields;
+        std::getline(stat, fields);
+        return !fields.empty() && fields.substr(fields.rfind(')') + 2, 1) != "Z";
+    };
+    for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(running()) << "what lp started is killed with it";
+}
+
+// Where each listing goes is lp's to say: it knows LPDEST, PRINTER and
+// lpoptions. Only when it says it has no default destination, or is not
+// there, does the listing go to LPT1.PRN; lpstat's wording is never read.
+TEST(ChoosePrintDestination, EachListingGoesWhereLpSays) {
     struct Case {
         const char* name;
-        bool with_lp;
-        const char* lpstat_says;
-        bool spooler;
+        const char* lp;  // the stand-in's script, or nothing for no lp
+        bool ok;
+        const char* where;
+        bool spooled;
+        bool written;
     };
-    for (Case c : {Case{"default destination", true, "system default destination: office", true},
-                   Case{"no default destination", true, "no system default destination", false},
-                   Case{"lpstat fails", true, "", false},
-                   Case{"no lp", false, "system default destination: office", false}}) {
+    const std::string misleading_lpstat = "echo 'no system default destination'";
+    const Case cases[] = {
+        {"lp prints", "echo 'request id is office-7 (1 file(s))'", true, "SENT TO PRINTER office", true, false},
+        {"lp without a request id", "exit 0", true, "SENT TO PRINTER", true, false},
+        {"no default destination", "echo 'lp: Error - no default destination available.' >&2\nexit 1", true,
+         "WRITTEN TO LPT1.PRN", true, true},
+        {"no lp", nullptr, true, "WRITTEN TO LPT1.PRN", false, true},
+        {"lp fails", "echo 'lp: Error - Scheduler not responding.' >&2\nexit 1", false, "", true, false},
+    };
+    for (const Case& c : cases) {
         ScratchDir bin;
         ScratchDir work;
-        if (c.with_lp) write_script(bin / "lp", "/bin/cat > '" + (work / "spooled").string() + "'");
-        write_script(bin / "lpstat", std::string(*c.lpstat_says ? "echo '" + std::string(c.lpstat_says) + "'" : "exit 1"));
+        if (c.lp) write_script(bin / "lp", "/bin/cat > '" + (work / "spooled").string() + "'\n" + c.lp);
+        write_script(bin / "lpstat", misleading_lpstat);
         StandInPath path(bin.path(), true);
         std::unique_ptr<PrintDestination> destination = choose_print_destination(work.path());
-        ASSERT_NE(destination, nullptr);
-        EXPECT_TRUE(destination->deliver("\nONE\r").ok) << c.name;
-        EXPECT_EQ(std::filesystem::exists(work / "spooled"), c.spooler) << c.name;
-        EXPECT_EQ(std::filesystem::exists(work / "LPT1.PRN"), !c.spooler) << c.name;
-        if (c.spooler) {
-            EXPECT_EQ(read_bytes(work / "spooled"), "\nONE\r") << c.name;
+        PrintResult result = destination->deliver("\nONE\r");
+        EXPECT_EQ(result.ok, c.ok) << c.name;
+        EXPECT_EQ(result.where, c.where) << c.name;
+        EXPECT_EQ(std::filesystem::exists(work / "spooled"), c.spooled) << c.name;
+        EXPECT_EQ(std::filesystem::exists(work / "LPT1.PRN"), c.written) << c.name;
+        if (c.written) {
+            EXPECT_EQ(read_bytes(work / "LPT1.PRN"), "\nONE\r") << c.name;
         }
     }
 }

@@ -23,11 +23,15 @@ for lib in libc6 libncursesw6 libtinfo6; do
 done
 
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' > "$WORK/contents"
-for f in usr/bin/nutrilog usr/bin/nutrilog-mkdb usr/bin/fixfile; do
-    check "ships $f, executable, owned by root" grep -qx -- "-rwxr-xr-x root/root ./$f" "$WORK/contents"
+programs=(nutrilog nutrilog-mkdb fixfile)
+[ -e "$BUILD_DIR/nutrilog-meals" ] && programs+=(nutrilog-meals)
+for program in "${programs[@]}"; do
+    check "ships usr/bin/$program, executable, owned by root" grep -qx -- "-rwxr-xr-x root/root ./usr/bin/$program" "$WORK/contents"
 done
-for f in usr/share/nutrilog/CALORIE.DAT usr/share/doc/nutrilog/copyright \
-         usr/share/man/man1/nutrilog.1.gz usr/share/man/man1/nutrilog-mkdb.1.gz usr/share/man/man1/fixfile.1.gz; do
+files=(usr/share/nutrilog/CALORIE.DAT usr/share/doc/nutrilog/copyright)
+[ -e "$BUILD_DIR/CALORIE.MSR" ] && files+=(usr/share/nutrilog/CALORIE.MSR)
+for page in "$SRC"/docs/*.1; do files+=("usr/share/man/man1/$(basename "$page").gz"); done
+for f in "${files[@]}"; do
     check "ships $f" grep -qx -- "-rw-r--r-- root/root ./$f" "$WORK/contents"
 done
 check "everything is under /usr" sh -c "! awk '{ print \$3 }' '$WORK/contents' | grep -v '^\\./\$' | grep -qv '^\\./usr/'"

@@ -128,7 +128,8 @@ void print_synopsis(std::ostream& to) {
     to << "Usage: nutrilog-mkdb FOODS.csv CALORIE.DAT   build the food database from a CSV file\n"
           "       nutrilog-mkdb --dump CALORIE.DAT      print the database as CSV\n"
           "       nutrilog-mkdb --repair CALORIE.DAT    rebuild a damaged database from what is still readable\n"
-          "       nutrilog-mkdb --help                  show the CSV format and exit statuses\n";
+          "       nutrilog-mkdb --help                  show the CSV format and exit statuses\n"
+          "       nutrilog-mkdb --version               print the version\n";
 }
 
 void print_usage(std::ostream& to) {
