@@ -98,6 +98,7 @@ TEST(FoodCsv, NamesEachBadLineAndItsProblem) {
         {"\"   \",160", "name is blank"},
         {" BACON,160", "begins with a blank"},
         {"BACON ,160", "ends with a blank"},
+        {"**meal** deal,500", "begins with **MEAL**"},
         {"123456789012345678901234567890ABC,1", "longer than 32 characters (33)"},
         {"CR\xC3\x88ME,1", "not printable ASCII (0xC3)"},
         {"TAB\tBED,1", "not printable ASCII (0x09)"},

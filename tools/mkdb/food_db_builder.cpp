@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "files/food_database.hpp"
+#include "files/line_layouts.hpp"
 #include "files/whole_file.hpp"
 #include "mkdb/safe_write.hpp"
 
@@ -295,6 +296,8 @@ std::optional<std::string> food_name_problem(std::string_view name) {
     if (is_blank_line(name)) return "the name is blank";
     if (name.front() == ' ') return "the name begins with a blank";
     if (name.back() == ' ') return "the name ends with a blank";
+    // A saved meal's item line would then read back as the header of a meal.
+    if (name.starts_with(kMealMarker)) return "the name begins with " + std::string(kMealMarker);
     return std::nullopt;
 }
 
