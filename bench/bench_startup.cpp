@@ -1,7 +1,8 @@
 // Start-up: from exec to the first paint of the title-and-menu screen, for
 // the real program with the bundled database and with one of 100,000 foods,
-// against a minimal ncursesw program that paints the same screen. Both run
-// under a pseudo-terminal; the figure is the median of many runs.
+// against a bare C program that paints the same cells with ncursesw and
+// links nothing of NUTRILOG (bench/yardstick/paint_cells.c). All run under a
+// pseudo-terminal; the figure is the median of many runs.
 
 #include <poll.h>
 #include <pty.h>
@@ -21,9 +22,9 @@
 
 #include "app/title_screen.hpp"
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "console/script_terminal.hpp"
 #include "mkdb/food_db_builder.hpp"
-#include "minimal_curses.hpp"
 
 namespace nutrilog {
 namespace {
@@ -36,21 +37,22 @@ constexpr double kTarget = 1.5;
 // The last text of the menu; the screen is complete once it has arrived.
 constexpr std::string_view kMarker = "C E M or Q";
 
-// The minimal program: paints the menu screen cell by cell and waits for a key.
-int curses_menu_child() {
+// The cells of the title-and-menu screen as the yardstick reads them: per
+// cell a little-endian Unicode code point and the PC attribute.
+void write_menu_cells(const fs::path& file) {
     ScriptTerminal script;
     Console model(script);
     show_title_and_menu(model);
     model.park_cursor();
-    MinimalCurses curses;
+    std::string bytes;
     for (int line = 1; line <= kLines; ++line)
         for (int column = 1; column <= kColumns; ++column) {
             const Cell& cell = model.screen().at(line, column);
-            curses.draw(line, column, std::string_view(reinterpret_cast<const char*>(&cell.ch), 1), cell.attr);
+            char32_t code = cp437_to_unicode(cell.ch);
+            for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((code >> shift) & 0xFF);
+            bytes += static_cast<char>(cell.attr);
         }
-    curses.show();
-    getch();
-    return 0;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs argv in `dir` under a pty; milliseconds from fork to the marker.
@@ -123,18 +125,23 @@ int parent(const fs::path& self) {
     fs::path build = self.parent_path();
     fs::path program = build / "nutrilog";
     fs::path bundled = build / "CALORIE.DAT";
-    if (!fs::exists(program) || !fs::exists(bundled)) {
-        std::fprintf(stderr, "bench_startup: needs %s and %s\n", program.c_str(), bundled.c_str());
-        return 1;
+    fs::path yardstick_program = build / "bench_paint_cells";
+    for (const fs::path& needed : {program, bundled, yardstick_program}) {
+        if (!fs::exists(needed)) {
+            std::fprintf(stderr, "bench_startup: needs %s\n", needed.c_str());
+            return 1;
+        }
     }
     fs::path small_dir = make_dir();
     fs::path large_dir = make_dir();
     fs::copy_file(bundled, small_dir / "CALORIE.DAT");
     write_large_database(large_dir / "CALORIE.DAT");
+    const fs::path cells = small_dir / "menu.cells";
+    write_menu_cells(cells);
 
     std::vector<double> yardstick, with_bundled, with_large;
     for (int i = 0; i < kRuns; ++i) {
-        yardstick.push_back(time_to_menu({self.string(), "--child"}, small_dir));
+        yardstick.push_back(time_to_menu({yardstick_program.string(), cells.string()}, small_dir));
         with_bundled.push_back(time_to_menu({program.string()}, small_dir));
         with_large.push_back(time_to_menu({program.string()}, large_dir));
     }
@@ -144,7 +151,7 @@ int parent(const fs::path& self) {
     double base = median(yardstick);
     auto report = [&](const char* name, double ms) {
         double ratio = ms / base;
-        std::printf("%-40s %7.2f ms (minimal ncursesw %.2f ms)\n", name, ms, base);
+        std::printf("%-40s %7.2f ms (bare C ncursesw program %.2f ms)\n", name, ms, base);
         std::printf("RESULT startup: %s|%.2fx (%.2f vs %.2f ms)|<= %.1fx|%s\n", name, ratio, ms, base, kTarget,
                     ratio <= kTarget ? "yes" : "no");
     };
@@ -156,7 +163,6 @@ int parent(const fs::path& self) {
 }  // namespace
 }  // namespace nutrilog
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "--child") return nutrilog::curses_menu_child();
+int main() {
     return nutrilog::parent(std::filesystem::canonical("/proc/self/exe"));
 }

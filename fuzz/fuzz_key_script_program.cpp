@@ -118,8 +118,6 @@ public:
         for (std::size_t i = 0; i < std::size(lists); ++i) {
             const RecordSet set = block_foods(lists[i]);
             check(set.problems.empty(), "a fuzz database cannot be built");
-            const bool keeps_end_rules = i + 1 < std::size(lists);  // all but the odd one
-            if (keeps_end_rules) check(end_rule_problems(set.records).empty(), "a fuzz database breaks the end rules");
             std::filesystem::path dir = dir_ / std::to_string(i);
             std::filesystem::create_directory(dir);
             fuzz::write_file(dir / "CALORIE.DAT", database_bytes(set.records));

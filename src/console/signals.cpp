@@ -69,14 +69,17 @@ bool inherited_as_ignored(int sig) {
     return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
-void catch_signal(int sig, void (*handler)(int), int flags) {
-    if (inherited_as_ignored(sig)) return;
+void set_action(int sig, void (*handler)(int), int flags) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = handler;
     sa.sa_flags = flags;
     ::sigaction(sig, &sa, nullptr);
+}
+
+void catch_signal(int sig, void (*handler)(int), int flags) {
+    if (!inherited_as_ignored(sig)) set_action(sig, handler, flags);
 }
 
 }  // namespace
@@ -86,11 +89,7 @@ void install_signal_handlers() {
 
     // An inherited ignored SIGCHLD makes the kernel reap children itself, so
     // waiting for `lp` would fail; a blocked mask would hold back the stop.
-    struct sigaction dfl;
-    std::memset(&dfl, 0, sizeof dfl);
-    sigemptyset(&dfl.sa_mask);
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGCHLD, &dfl, nullptr);
+    set_action(SIGCHLD, SIG_DFL, 0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -131,11 +130,7 @@ void set_crash_restore(const struct termios* modes) {
 void clear_crash_restore() { g_restore_terminal = 0; }
 
 void raise_with_default_action(int sig) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = SIG_DFL;
-    ::sigaction(sig, &sa, nullptr);
+    set_action(sig, SIG_DFL, 0);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);

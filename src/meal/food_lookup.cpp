@@ -21,7 +21,6 @@ constexpr int kHelpLines = 3;
 const std::string kBlankName(kFoodNameWidth, ' ');
 const std::string kFastKeyword = fit("FAST", kFoodNameWidth);
 const std::string kFirstFood = fit(kFirstFoodName, kFoodNameWidth);
-const std::string kLastPage = fit(kLastPageKey, kFoodNameWidth);
 
 constexpr int kNameLine = 21;
 constexpr int kNameColumn = 23;
@@ -171,12 +170,8 @@ private:
         if (!first_entry_not_less(foods().record(), name_)) read_next();
     }
 
+    // The last record, in any database, read at once.
     void show_last_page() {
-        if (foods().start(StartRelation::greater, kLastPage).category() != '2') {
-            read_next();
-            return;
-        }
-        // No key sorts above the last-page key: the last record is the page.
         foods().record().blank_key();
         marked(foods().read_last());
     }

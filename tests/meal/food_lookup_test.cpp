@@ -406,6 +406,39 @@ TEST(FoodLookup, TheLastPageFallbackReadsTheLastRecordDirectly) {
     EXPECT_LE(record_reads, 2);
 }
 
+// A personal database built from a CSV that begins with APPLE, with two
+// records above the last-page key: the lookup still opens its first page for
+// names before it and its last page for names past it, and pages between them.
+TEST(FoodLookup, AnyDatabaseIsBrowsedFromItsFirstToItsLastPage) {
+    std::string csv = "name,calories\n";
+    for (int i = 1; i <= 56; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        csv += (i == 1 ? std::string("APPLE") : i <= 8 ? "BEAN " + n : i <= 20 ? "MILK " + n : "YOGURT " + n) + "," +
+               std::to_string(i) + "\n";
+    }
+    RecordSet set = block_foods(parse_food_csv(csv).foods);
+    ASSERT_TRUE(set.problems.empty());
+    ASSERT_EQ(set.records.size(), 4u);  // keys APPLE, MILK 17, YOGURT 33, YOGURT 49
+    struct Case {
+        std::string_view script;
+        std::string_view page;
+        int row;
+    };
+    for (const Case& c : {Case{"1<Enter>", "APPLE", 1}, Case{"<Home> apple<Enter>", "APPLE", 1},
+                          Case{"aaa<Enter>", "APPLE", 1}, Case{"apple<Enter><PgUp>", "APPLE", 1},
+                          Case{"apple<Enter><PgDn><PgDn><PgDn>", "YOGURT 49", 1},
+                          Case{"apple<Enter><PgDn><PgDn><PgDn><PgDn>", "YOGURT 49", 1},
+                          Case{"zzz<Enter>", "YOGURT 49", 1}, Case{"yogurt 56x<Enter>", "YOGURT 49", 1},
+                          Case{"yogurt 50<Enter>", "YOGURT 49", 2}, Case{"zzz<Enter><PgDn>", "YOGURT 49", 1},
+                          Case{"zzz<Enter><PgUp><PgUp><PgUp><PgUp>", "APPLE", 1}}) {
+        SCOPED_TRACE(c.script);
+        Session s(c.script, set.records);
+        ASSERT_FALSE(s.returned);
+        EXPECT_EQ(s.page(), c.page);
+        EXPECT_EQ(bar_row(s.screen()), c.row);
+    }
+}
+
 TEST(FoodLookup, FromTheMealScreenAndBack) {
     food_fixture::TempDir dir;
     FoodDatabase foods(food_fixture::write_database(dir.path()));

@@ -169,31 +169,6 @@ TEST(FoodBlocks, RejectsANameGivenTwiceAfterCapitals) {
     EXPECT_EQ(block_foods({}).problems.size(), 1u);
 }
 
-struct EndRuleCase {
-    std::vector<FoodRecord> records;
-    std::vector<std::string> problems;  // parts of each problem reported
-};
-
-TEST(FoodEndRules, NeedTheFirstFoodAndYogBetweenTheLastTwoKeys) {
-    using food_fixture::records_with_keys;
-    const EndRuleCase cases[] = {
-        {food_fixture::records(), {}},
-        {records_with_keys({"100% BRAN CEREAL"}), {}},
-        {records_with_keys({"100% BRAN CEREAL", "YOG", "YOGA"}), {}},
-        {records_with_keys({"APPLE"}), {"first food is \"APPLE\""}},
-        {records_with_keys({"100% BRAN CEREAL", "CHEESE", "XYLITOL"}), {"last record's key \"XYLITOL\""}},
-        {records_with_keys({"100% BRAN CEREAL", "YOG"}), {"last record's key \"YOG\""}},
-        {records_with_keys({"100% BRAN CEREAL", "YOGA", "ZITI"}), {"before the last, \"YOGA\", sorts above"}},
-        {records_with_keys({"APPLE", "BACON"}), {"first food", "last record's key"}},
-    };
-    for (const EndRuleCase& c : cases) {
-        SCOPED_TRACE(trimmed(c.records.back().key()));
-        std::vector<std::string> problems = end_rule_problems(c.records);
-        ASSERT_EQ(problems.size(), c.problems.size());
-        for (std::size_t i = 0; i < problems.size(); ++i) EXPECT_THAT(problems[i], HasSubstr(c.problems[i]));
-    }
-}
-
 TEST(FoodRepair, RebuildsFromEveryReadableEntry) {
     std::string good = food_fixture::database_image();
     std::string rec1 = good.substr(0, 608), rec2 = good.substr(608, 608), rec3 = good.substr(1216);
@@ -217,7 +192,7 @@ TEST(FoodRepair, RebuildsFromEveryReadableEntry) {
     EXPECT_EQ(plain(foods_of(repair.records)), plain(expected));
 }
 
-TEST(FoodRepair, CommandRewritesTheFileAndWarnsOfBrokenEndRules) {
+TEST(FoodRepair, CommandRewritesTheFileFromItsWholeRecords) {
     food_fixture::TempDir dir;
     std::filesystem::path db = dir / "CALORIE.DAT";
     food_fixture::write_file(db, food_fixture::database_image().substr(0, 2 * 608 + 300));
@@ -225,8 +200,7 @@ TEST(FoodRepair, CommandRewritesTheFileAndWarnsOfBrokenEndRules) {
     ASSERT_EQ(run({"--repair", db.c_str()}, &out, &err), 0) << err;
     EXPECT_THAT(out, HasSubstr("kept 32 foods in 2 records; dropped 0 unreadable and 0 duplicate entries; "
                                "ignored 300 bytes"));
-    EXPECT_THAT(err, HasSubstr("warning: "));
-    EXPECT_THAT(err, HasSubstr("last record's key \"CHEESE, CHEDDAR\""));
+    EXPECT_EQ(err, "");
     FoodDatabase database(db);
     EXPECT_EQ(database.open_input(), kStatusOk) << database.fault();
     EXPECT_EQ(database.record_count(), 2u);
@@ -273,15 +247,39 @@ TEST(FoodDbCommand, BadInputWritesNothingAndNamesTheLines) {
     EXPECT_THAT(err, HasSubstr("not written"));
     EXPECT_EQ(food_fixture::read_file(db), "old contents");
 
-    food_fixture::write_file(csv, "name,calories\nAPPLE,15\n");
+    food_fixture::write_file(csv, "name,calories\n");
     EXPECT_EQ(run({csv.c_str(), db.c_str()}, nullptr, &err), 1);
-    EXPECT_THAT(err, HasSubstr("first food is \"APPLE\""));
+    EXPECT_THAT(err, HasSubstr("there are no foods"));
     EXPECT_EQ(food_fixture::read_file(db), "old contents");
     EXPECT_THAT(names_in(dir.path()), ElementsAre("CALORIE.DAT", "foods.csv"));
 
     EXPECT_EQ(run({(dir / "none.csv").c_str(), db.c_str()}, nullptr, &err), 1);
     EXPECT_EQ(run({"--dump", csv.c_str()}, nullptr, &err), 1);
     EXPECT_THAT(err, HasSubstr("multiple of 608"));
+}
+
+TEST(FoodDbCommand, SeveralFilesBuildOneDatabaseLaterFilesWinning) {
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "foods.csv", "name,calories,measures\nAPPLE,15,1 cup=125\nBREAD,75\nCOLA,12\n");
+    food_fixture::write_file(dir / "mine.csv", "name,calories\nbread,70\nZUCCHINI BREAD,90\n");
+    food_fixture::write_file(dir / "more.csv", "name,calories\nAPPLE,16\n");
+    std::string out, err;
+    ASSERT_EQ(run({(dir / "foods.csv").c_str(), (dir / "mine.csv").c_str(), (dir / "more.csv").c_str(),
+                   (dir / "CALORIE.DAT").c_str()},
+                  &out, &err),
+              0)
+        << err;
+    EXPECT_THAT(out, HasSubstr("4 foods in 1 records; 2 of them replace a food of an earlier file"));
+    ASSERT_EQ(run({"--dump", (dir / "CALORIE.DAT").c_str()}, &out, &err), 0) << err;
+    // APPLE from more.csv comes without the measures of the food it replaces.
+    EXPECT_EQ(out, "name,calories\nAPPLE,16\nBREAD,70\nCOLA,12\nZUCCHINI BREAD,90\n");
+
+    // A name twice in one file is still a fault, named with its file.
+    food_fixture::write_file(dir / "mine.csv", "name,calories\nBREAD,70\nBread,71\n");
+    EXPECT_EQ(run({(dir / "foods.csv").c_str(), (dir / "mine.csv").c_str(), (dir / "NEW.DAT").c_str()}, &out, &err),
+              1);
+    EXPECT_THAT(err, HasSubstr((dir / "mine.csv").string() + ":3: \"BREAD\" is given twice, first on line 2"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "NEW.DAT"));
 }
 
 TEST(FoodDbCommand, AtomicWriteFailsCleanlyWhenTheDirectoryIsMissing) {
@@ -403,9 +401,9 @@ TEST(FoodDbCommand, ADumpThatCannotReadOrWriteItAllFails) {
 TEST(FoodDbCommand, ArgumentsOutsideTheUsageGiveStatusTwo) {
     std::string out, err;
     EXPECT_EQ(run({"--help"}, &out, &err), 0);
-    EXPECT_THAT(out, HasSubstr("Usage: nutrilog-mkdb FOODS.csv CALORIE.DAT"));
+    EXPECT_THAT(out, HasSubstr("Usage: nutrilog-mkdb FOODS.csv... CALORIE.DAT"));
     const std::vector<std::vector<std::string_view>> wrong = {
-        {}, {"foods.csv"}, {"--dump"}, {"--bogus", "x"}, {"a", "b", "c"}, {"--dump", "a", "b"}, {"-x", "y"},
+        {}, {"foods.csv"}, {"--dump"}, {"--bogus", "x"}, {"a", "-b", "c"}, {"--dump", "a", "b"}, {"-x", "y"},
     };
     for (const auto& args : wrong) {
         EXPECT_EQ(run(args, &out, &err), 2) << args.size();

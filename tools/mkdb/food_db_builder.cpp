@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <unordered_map>
 #include <utility>
 
 #include "files/food_database.hpp"
@@ -121,16 +122,30 @@ std::vector<FoodRecord> block_sorted(const std::vector<KeyedFood>& foods) {
 
 std::string quoted(std::string_view key_or_name) { return "\"" + std::string(trim_blank_fill(key_or_name)) + "\""; }
 
+// A problem for every food whose name an earlier food of `sorted` has already.
+std::vector<Problem> duplicates_in(const std::vector<KeyedFood>& sorted) {
+    std::vector<Problem> problems;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        const KeyedFood& earlier = sorted[i - 1];
+        if (sorted[i].key == earlier.key) {
+            std::string message = quoted(key_view(sorted[i].key)) + " is given twice";
+            if (earlier.food.line > 0) message += ", first on line " + std::to_string(earlier.food.line);
+            problems.push_back({sorted[i].food.line, message});
+        }
+    }
+    return problems;
+}
+
 std::string_view entry_field(std::string_view record, int n, std::size_t offset, std::size_t width) {
     return record.substr(kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth + offset, width);
 }
 
 void print_synopsis(std::ostream& to) {
-    to << "Usage: nutrilog-mkdb FOODS.csv CALORIE.DAT   build the food database from a CSV file\n"
-          "       nutrilog-mkdb --dump CALORIE.DAT      print the database as CSV\n"
-          "       nutrilog-mkdb --repair CALORIE.DAT    rebuild a damaged database from what is still readable\n"
-          "       nutrilog-mkdb --help                  show the CSV format and exit statuses\n"
-          "       nutrilog-mkdb --version               print the version\n";
+    to << "Usage: nutrilog-mkdb FOODS.csv... CALORIE.DAT  build the food database from one or more CSV files\n"
+          "       nutrilog-mkdb --dump CALORIE.DAT        print the database as CSV\n"
+          "       nutrilog-mkdb --repair CALORIE.DAT      rebuild a damaged database from what is still readable\n"
+          "       nutrilog-mkdb --help                    show the CSV format and exit statuses\n"
+          "       nutrilog-mkdb --version                 print the version\n";
 }
 
 void print_usage(std::ostream& to) {
@@ -139,9 +154,10 @@ void print_usage(std::ostream& to) {
           "The CSV begins with the header line name,calories and holds one food a line:\n"
           "a name of 1 to 32 printable ASCII characters (a name holding a comma or a\n"
           "double quote is enclosed in double quotes, inner quotes doubled) and its\n"
-          "calories, 0 to 9999. Names are stored in capitals and must be unique. The\n"
-          "first food must be \"100% BRAN CEREAL\", and \"YOG\" must sort below the key of\n"
-          "the last record and not below the key of the record before it.\n"
+          "calories, 0 to 9999. Names are stored in capitals and must be unique within\n"
+          "a file. Given several files, a food of a later file replaces the food of the\n"
+          "same name of an earlier one, so your own foods can add to or correct the\n"
+          "bundled list: nutrilog-mkdb data/foods.csv my-foods.csv CALORIE.DAT\n"
           "\n"
           "With the header name,calories,measures a food may also have household\n"
           "measures in a third field: \"1 cup=227 | 1 tbsp=14.2 | 1/2 stick=56.5\", each\n"
@@ -152,43 +168,58 @@ void print_usage(std::ostream& to) {
           "Exit status: 0 done, 1 bad input or failure, 2 wrong arguments.\n";
 }
 
-int build_command(const std::filesystem::path& csv_path, const std::filesystem::path& db_path, std::ostream& out,
-                  std::ostream& err) {
-    WholeFile csv = read_whole_file(csv_path);
-    if (!csv.error.empty()) {
-        err << "nutrilog-mkdb: " << csv_path.string() << ": " << csv.error << '\n';
-        return 1;
+// Prints the problems of one input file, at most kProblemsShown of them.
+void print_problems(const std::filesystem::path& csv_path, std::vector<Problem> problems, std::ostream& err) {
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+        err << csv_path.string();
+        if (problems[i].line > 0) err << ':' << problems[i].line;
+        err << ": " << problems[i].message << '\n';
     }
-    if (std::optional<std::string> same = output_is_an_input(db_path, std::span(&csv_path, 1))) {
+    if (problems.size() > kProblemsShown) {
+        err << csv_path.string() << ": " << problems.size() - kProblemsShown << " more problems not shown\n";
+    }
+}
+
+int build_command(std::span<const std::filesystem::path> csv_paths, const std::filesystem::path& db_path,
+                  std::ostream& out, std::ostream& err) {
+    if (std::optional<std::string> same = output_is_an_input(db_path, csv_paths)) {
         err << "nutrilog-mkdb: " << *same << "; nothing written\n";
         return 1;
     }
-    FoodList list = parse_food_csv(csv.bytes);
-    std::size_t food_count = list.foods.size();
-    std::vector<FoodWithMeasures> measures;
-    for (const Food& food : list.foods) {
-        if (!food.measures.empty()) measures.push_back({food.name, food.measures});
-    }
-    RecordSet set = block_foods(std::move(list.foods));
-    std::vector<Problem> problems = std::move(list.problems);
-    problems.insert(problems.end(), set.problems.begin(), set.problems.end());
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
-    if (problems.empty()) {
-        for (std::string& message : end_rule_problems(set.records)) problems.push_back({0, std::move(message)});
-    }
-    if (!problems.empty()) {
-        for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
-            err << csv_path.string();
-            if (problems[i].line > 0) err << ':' << problems[i].line;
-            err << ": " << problems[i].message << '\n';
+    std::vector<std::vector<Food>> lists;
+    bool bad_input = false;
+    for (const std::filesystem::path& csv_path : csv_paths) {
+        WholeFile csv = read_whole_file(csv_path);
+        if (!csv.error.empty()) {
+            err << "nutrilog-mkdb: " << csv_path.string() << ": " << csv.error << '\n';
+            return 1;
         }
-        if (problems.size() > kProblemsShown) {
-            err << csv_path.string() << ": " << problems.size() - kProblemsShown << " more problems not shown\n";
+        FoodList list = parse_food_csv(csv.bytes);
+        std::vector<Problem> problems = std::move(list.problems);
+        for (Problem& twice : duplicate_names(list.foods)) problems.push_back(std::move(twice));
+        if (!problems.empty()) {
+            print_problems(csv_path, std::move(problems), err);
+            bad_input = true;
         }
+        lists.push_back(std::move(list.foods));
+    }
+    Merged merged = merge_food_lists(std::move(lists));
+    if (merged.foods.empty() && !bad_input) {
+        err << "nutrilog-mkdb: there are no foods\n";
+        bad_input = true;
+    }
+    if (bad_input) {
         err << "nutrilog-mkdb: " << db_path.string() << " not written\n";
         return 1;
     }
+    std::size_t food_count = merged.foods.size();
+    std::vector<FoodWithMeasures> measures;
+    for (const Food& food : merged.foods) {
+        if (!food.measures.empty()) measures.push_back({food.name, food.measures});
+    }
+    RecordSet set = block_foods(std::move(merged.foods));
     // The measures file goes first: it names the database it belongs to, so
     // if either write fails the pair does not match and the program runs
     // without measures rather than with wrong ones. Without measures, an old
@@ -207,8 +238,12 @@ int build_command(const std::filesystem::path& csv_path, const std::filesystem::
         err << "nutrilog-mkdb: " << db_path.string() << ": " << *error << '\n';
         return 1;
     }
-    out << "wrote " << db_path.string() << ": " << food_count << " foods in " << set.records.size()
-        << " records\n";
+    out << "wrote " << db_path.string() << ": " << food_count << " foods in " << set.records.size() << " records";
+    if (merged.replaced > 0) {
+        out << "; " << merged.replaced << " of them " << (merged.replaced == 1 ? "replaces" : "replace")
+            << " a food of an earlier file";
+    }
+    out << '\n';
     if (measured > 0) out << "wrote " << measures_path.string() << ": household measures of " << measured << " foods\n";
     return 0;
 }
@@ -254,9 +289,6 @@ int repair_command(const std::filesystem::path& db_path, std::ostream& out, std:
     if (repair.kept == 0) {
         err << "nutrilog-mkdb: " << db_path.string() << ": no food could be recovered; the file is left as it was\n";
         return 1;
-    }
-    for (const std::string& warning : end_rule_problems(repair.records)) {
-        err << "nutrilog-mkdb: warning: " << db_path.string() << ": " << warning << '\n';
     }
     if (std::optional<std::string> error = write_file_atomically(db_path, database_bytes(repair.records))) {
         err << "nutrilog-mkdb: " << db_path.string() << ": " << *error << '\n';
@@ -393,16 +425,28 @@ RecordSet block_foods(std::vector<Food> foods) {
         return set;
     }
     std::vector<KeyedFood> sorted = sorted_by_key(std::move(foods));
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const KeyedFood& earlier = sorted[i - 1];
-        if (sorted[i].key == earlier.key) {
-            std::string message = quoted(key_view(sorted[i].key)) + " is given twice";
-            if (earlier.food.line > 0) message += ", first on line " + std::to_string(earlier.food.line);
-            set.problems.push_back({sorted[i].food.line, message});
-        }
-    }
+    set.problems = duplicates_in(sorted);
     if (set.problems.empty()) set.records = block_sorted(sorted);
     return set;
+}
+
+std::vector<Problem> duplicate_names(const std::vector<Food>& foods) { return duplicates_in(sorted_by_key(foods)); }
+
+Merged merge_food_lists(std::vector<std::vector<Food>> lists) {
+    Merged merged;
+    std::unordered_map<std::string, std::size_t> index;  // name -> place in merged.foods
+    for (std::vector<Food>& list : lists) {
+        for (Food& food : list) {
+            auto [at, fresh] = index.try_emplace(food.name, merged.foods.size());
+            if (fresh) {
+                merged.foods.push_back(std::move(food));
+            } else {
+                merged.foods[at->second] = std::move(food);
+                ++merged.replaced;
+            }
+        }
+    }
+    return merged;
 }
 
 std::vector<Food> foods_of(std::span<const FoodRecord> records) {
@@ -415,32 +459,6 @@ std::vector<Food> foods_of(std::span<const FoodRecord> records) {
         }
     }
     return foods;
-}
-
-std::vector<std::string> end_rule_problems(std::span<const FoodRecord> records) {
-    std::vector<std::string> problems;
-    if (records.empty()) {
-        problems.push_back("there are no records");
-        return problems;
-    }
-    FoodKey first = make_food_key(kFirstFoodName);
-    if (records.front().name(1) != key_view(first)) {
-        problems.push_back("the first food is " + quoted(records.front().name(1)) + ", not " + quoted(kFirstFoodName));
-    }
-    if (records.size() >= 2) {
-        FoodKey last_page = make_food_key(kLastPageKey);
-        std::string_view last = records.back().key();
-        std::string_view before_last = records[records.size() - 2].key();
-        if (compare_food_keys(last, key_view(last_page)) <= 0) {
-            problems.push_back("the last record's key " + quoted(last) + " does not sort above " +
-                               quoted(kLastPageKey));
-        }
-        if (compare_food_keys(before_last, key_view(last_page)) > 0) {
-            problems.push_back("the key of the record before the last, " + quoted(before_last) + ", sorts above " +
-                               quoted(kLastPageKey));
-        }
-    }
-    return problems;
 }
 
 std::string database_bytes(std::span<const FoodRecord> records) {
@@ -488,8 +506,9 @@ int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ost
         if (args.size() == 2 && args[0] == "--repair") {
             return repair_command(std::filesystem::path(args[1]), out, err);
         }
-        if (args.size() == 2 && !args[0].starts_with("-") && !args[1].starts_with("-")) {
-            return build_command(std::filesystem::path(args[0]), std::filesystem::path(args[1]), out, err);
+        if (args.size() >= 2 && std::none_of(args.begin(), args.end(), [](std::string_view a) { return a.starts_with("-"); })) {
+            std::vector<std::filesystem::path> inputs(args.begin(), args.end() - 1);
+            return build_command(inputs, std::filesystem::path(args.back()), out, err);
         }
         for (std::string_view arg : args) {
             if (arg.starts_with("-") && arg != "--dump" && arg != "--repair") {

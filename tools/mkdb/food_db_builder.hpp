@@ -66,14 +66,21 @@ struct RecordSet {
 // later line is named).
 RecordSet block_foods(std::vector<Food> foods);
 
+// A problem for each food whose name an earlier food of `foods` has already.
+std::vector<Problem> duplicate_names(const std::vector<Food>& foods);
+
+struct Merged {
+    std::vector<Food> foods;
+    std::size_t replaced = 0;  // foods that replaced one of the same name from an earlier list
+};
+
+// The foods of several lists, in the order first given: a food of a later
+// list replaces the food of the same name of an earlier one (measures and
+// all). The nutrilog-mkdb build of several CSV files, later files winning.
+Merged merge_food_lists(std::vector<std::vector<Food>> lists);
+
 // The foods of `records` in order, empty entries left out.
 std::vector<Food> foods_of(std::span<const FoodRecord> records);
-
-// Where `records` break the lookup's end rules: the first food must be
-// kFirstFoodName; with two records or more, kLastPageKey blank-filled must
-// sort below the last record's key and not below the key of the record
-// before it. A single record is held only to the first rule.
-std::vector<std::string> end_rule_problems(std::span<const FoodRecord> records);
 
 // The file image: the records back to back.
 std::string database_bytes(std::span<const FoodRecord> records);
@@ -94,7 +101,8 @@ Repair repair_database(std::string_view damaged);
 
 
 // The nutrilog-mkdb command (its arguments without the program name):
-//   FOODS.csv CALORIE.DAT    build the database
+//   FOODS.csv... CALORIE.DAT build the database from one or more CSV files,
+//                            a later file's food replacing an earlier one's
 //   --dump CALORIE.DAT       print it back as CSV on `out`
 //   --repair CALORIE.DAT     rebuild it from what is still readable
 //   --help                   usage on `out`
