@@ -22,15 +22,19 @@ void DailyTotals::add(const SavedMeal& meal) {
     slot.calories += meal.calories();
 }
 
-std::vector<DayTotal> DailyTotals::days(const DayRange& range) const {
+void DailyTotals::for_each_day(const DayRange& range, const std::function<void(const DayTotal&)>& visit) const {
     long first = range.from ? std::max(0L, day_number(*range.from) - kFirstWindowNumber) : 0;
     long last = range.to ? std::min(kWindowDays - 1, day_number(*range.to) - kFirstWindowNumber) : kWindowDays - 1;
-    std::vector<DayTotal> out;
     for (long i = first; i <= last; ++i) {
         const Slot& slot = slots_[static_cast<std::size_t>(i)];
-        if (slot.meals == 0) continue;
-        out.push_back({date_of_day_number(kFirstWindowNumber + i), slot.meals, slot.items, slot.calories});
+        if (slot.meals > 0)
+            visit({date_of_day_number(kFirstWindowNumber + i), slot.meals, slot.items, slot.calories});
     }
+}
+
+std::vector<DayTotal> DailyTotals::days(const DayRange& range) const {
+    std::vector<DayTotal> out;
+    for_each_day(range, [&](const DayTotal& day) { out.push_back(day); });
     return out;
 }
 
@@ -42,13 +46,15 @@ DailyHistory read_daily_history(MealFile& file, const DayRange& range) {
     return history;
 }
 
-HistorySummary summarise(const std::vector<DayTotal>& days) {
+HistorySummary summarise(const DailyTotals& totals, const DayRange& range, std::optional<long> goal) {
     HistorySummary summary;
-    for (const DayTotal& day : days) {
+    totals.for_each_day(range, [&](const DayTotal& day) {
         ++summary.days;
         summary.calories += day.calories;
         summary.max_day = std::max(summary.max_day, day.calories);
-    }
+        if (goal && day.calories > *goal) ++summary.over_goal;
+        if (goal && day.calories < *goal) ++summary.under_goal;
+    });
     if (summary.days > 0) summary.average = (2 * summary.calories + summary.days) / (2 * summary.days);
     return summary;
 }

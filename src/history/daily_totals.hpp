@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ public:
 
     void add(const SavedMeal& meal);
     // The days of `range` that hold at least one meal, in date order.
+    void for_each_day(const DayRange& range, const std::function<void(const DayTotal&)>& visit) const;
     std::vector<DayTotal> days(const DayRange& range = {}) const;
 
 private:
@@ -56,13 +58,15 @@ struct DailyHistory {
 
 DailyHistory read_daily_history(MealFile& file, const DayRange& range = {});
 
-// Sums over a list of days.
+// Sums over the days of a range that hold meals.
 struct HistorySummary {
     long days = 0;
     long calories = 0;
     long average = 0;  // calories a day, rounded half up; 0 without days
     long max_day = 0;
+    long over_goal = 0;  // days above the goal, when one is given
+    long under_goal = 0;
 };
-HistorySummary summarise(const std::vector<DayTotal>& days);
+HistorySummary summarise(const DailyTotals& totals, const DayRange& range, std::optional<long> goal = {});
 
 }  // namespace nutrilog

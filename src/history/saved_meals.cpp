@@ -180,7 +180,8 @@ MealScan scan_meal_file(MealFile& file, const SavedMealScanner::MealHandler& on_
     MealScan scan;
     SavedMealScanner scanner(on_meal);
     scan.status = file.open_input();
-    if (scan.status.ok()) {
+    scan.opened = scan.status.ok();
+    if (scan.opened) {
         for (;;) {
             FileStatus read = file.read_next();
             if (read.category() == kStatusNoNext.category()) break;

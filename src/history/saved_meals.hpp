@@ -75,8 +75,9 @@ private:
 
 // What reading a whole meal file came to.
 struct MealScan {
-    FileStatus status;  // "0" the file was read to its end
-    std::string reason;  // why not, when it was not
+    FileStatus status;    // "0" the file was read to its end
+    bool opened = false;  // false: the file is missing or cannot be opened
+    std::string reason;   // why it was not read to its end
     long meals = 0;
     long skipped_lines = 0;
 };

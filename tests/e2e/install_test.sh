@@ -14,7 +14,7 @@ mkdir -p "$EMPTY" "$USER_HOME"
 # The prefix is built into the program, so it gets a build of its own.
 if ! { cmake -S "$SRC" -B "$STAGE" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX="$PREFIX" \
           -DBUILD_TESTING=OFF -DNUTRILOG_BENCH=OFF >"$WORK/build.log" 2>&1 &&
-       cmake --build "$STAGE" -j "$(nproc)" >>"$WORK/build.log" 2>&1 &&
+       cmake --build "$STAGE" -j 4 >>"$WORK/build.log" 2>&1 &&
        cmake --install "$STAGE" >>"$WORK/build.log" 2>&1; }; then
     cat "$WORK/build.log"
     check "build and install for $PREFIX" false

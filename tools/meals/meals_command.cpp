@@ -194,24 +194,21 @@ std::string plural(long count, std::string_view one, std::string_view many) {
 
 std::string signed_difference(long value) { return value > 0 ? "+" + std::to_string(value) : std::to_string(value); }
 
-std::string summary_line(const std::vector<DayTotal>& days, std::optional<long> goal) {
-    HistorySummary summary = summarise(days);
+std::string summary_line(const HistorySummary& summary, std::optional<long> goal) {
     std::string line = plural(summary.days, "day", "days") + ", " + std::to_string(summary.calories) + " calories, " +
                        std::to_string(summary.average) + " a day";
     if (goal) {
-        long over = std::count_if(days.begin(), days.end(), [&](const DayTotal& d) { return d.calories > *goal; });
-        long under = std::count_if(days.begin(), days.end(), [&](const DayTotal& d) { return d.calories < *goal; });
-        line += "; goal " + std::to_string(*goal) + ": " + plural(over, "day", "days") + " over, " +
-                std::to_string(under) + " under";
+        line += "; goal " + std::to_string(*goal) + ": " + plural(summary.over_goal, "day", "days") + " over, " +
+                std::to_string(summary.under_goal) + " under";
     }
     return line;
 }
 
-void write_table(std::ostream& out, const std::vector<DayTotal>& days, std::optional<long> goal) {
+void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& range, std::optional<long> goal) {
     char text[96];
     std::snprintf(text, sizeof text, "%-10s  %5s  %5s  %8s", "DATE", "MEALS", "ITEMS", "CALORIES");
     out << text << (goal ? "      GOAL" : "") << '\n';
-    for (const DayTotal& day : days) {
+    totals.for_each_day(range, [&](const DayTotal& day) {
         std::snprintf(text, sizeof text, "%-10s  %5ld  %5ld  %8ld", format_iso_date(day.date).c_str(), day.meals,
                       day.items, day.calories);
         out << text;
@@ -220,8 +217,8 @@ void write_table(std::ostream& out, const std::vector<DayTotal>& days, std::opti
             out << text;
         }
         out << '\n';
-    }
-    out << summary_line(days, goal) << '\n';
+    });
+    out << summary_line(summarise(totals, range, goal), goal) << '\n';
 }
 
 // One bar, `cells` wide, in block characters with eighths or in '#', the
@@ -244,106 +241,145 @@ std::string chart_bar(long calories, long full_scale, int cells, std::optional<l
     return bar;
 }
 
-void write_chart(std::ostream& out, const std::vector<DayTotal>& days, std::optional<long> goal, int width,
-                 bool blocks) {
-    HistorySummary summary = summarise(days);
+void write_chart(std::ostream& out, const DailyTotals& totals, const DayRange& range, std::optional<long> goal,
+                 int width, bool blocks) {
+    HistorySummary summary = summarise(totals, range, goal);
     long full_scale = std::max(summary.max_day, goal.value_or(0));
     int number_width = std::max<int>(4, static_cast<int>(std::to_string(full_scale).size()));
     // Date, blank, number, blank, the bar, and the last column left free so
     // that no line wraps.
     int cells = std::max(10, width - 10 - 1 - number_width - 1 - 1);
-    for (const DayTotal& day : days) {
+    totals.for_each_day(range, [&](const DayTotal& day) {
         char text[64];
         std::snprintf(text, sizeof text, "%s %*ld ", format_iso_date(day.date).c_str(), number_width, day.calories);
         std::string bar = chart_bar(day.calories, full_scale, cells, goal, blocks);
         std::string line = text + bar;
         if (bar.empty()) line.pop_back();
         out << line << '\n';
-    }
-    out << summary_line(days, goal) << '\n';
+    });
+    out << summary_line(summary, goal) << '\n';
 }
 
-// A CSV field by RFC 4180: quoted when it holds a comma, a double quote or
-// a line break, inner quotes doubled.
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string field = "\"";
+// Appends `text` as a CSV field by RFC 4180: quoted when it holds a comma,
+// a double quote or a line break, inner quotes doubled.
+void append_csv_field(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
     for (char c : text) {
-        if (c == '"') field += '"';
-        field += c;
+        if (c == '"') out += '"';
+        out += c;
     }
-    return field + '"';
+    out += '"';
 }
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
-    return out + '"';
+    out += '"';
 }
 
-std::string time_text(const SavedMeal& meal) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", meal.hour % 100, meal.minute % 100);
-    return text;
+void append_number(std::string& out, long value) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
 }
 
-std::string ounces_text(long hundredths) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld.%02ld", hundredths / 100, hundredths % 100);
-    return text;
+void append_ounces(std::string& out, long hundredths) {
+    append_number(out, hundredths / 100);
+    out += '.';
+    out += static_cast<char>('0' + hundredths / 10 % 10);
+    out += static_cast<char>('0' + hundredths % 10);
 }
 
-// Writes the rows of the meals in `range` as they are read.
+// A name of code page 437 bytes in UTF-8; most names are plain ASCII.
+void append_name(std::string& out, std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        out += name;
+    else
+        out += cp437_to_utf8(name);
+}
+
+// Writes the rows of the meals in `range` as they are read, gathered a
+// piece at a time.
 class RowWriter {
 public:
     RowWriter(std::ostream& out, Output output, DayRange range) : out_(out), output_(output), range_(range) {}
+
+    void add(const SavedMeal& meal) {
+        if (!range_.contains(meal.date)) return;
+        begin();
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%s,%02d:%02d,%ld,", format_iso_date(meal.date).c_str(),
+                      meal.hour % 100, meal.minute % 100, meal.number);
+        std::string_view date(stamp, 10), time(stamp + 11, 5);
+        for (const SavedItem& item : meal.items()) {
+            if (output_ == Output::csv) {
+                text_ += stamp;
+                name_.clear();
+                append_name(name_, item.name());
+                append_csv_field(text_, name_);
+                text_ += ',';
+                append_ounces(text_, item.ounces_hundredths);
+                text_ += ',';
+                append_number(text_, item.calories);
+                text_ += "\r\n";
+            } else {
+                text_ += rows_ == 0 ? "\n{\"date\":\"" : ",\n{\"date\":\"";
+                text_ += date;
+                text_ += "\",\"time\":\"";
+                text_ += time;
+                text_ += "\",\"meal\":";
+                append_number(text_, meal.number);
+                text_ += ",\"food\":";
+                name_.clear();
+                append_name(name_, item.name());
+                append_json_string(text_, name_);
+                text_ += ",\"ounces\":";
+                append_ounces(text_, item.ounces_hundredths);
+                text_ += ",\"calories\":";
+                append_number(text_, item.calories);
+                text_ += '}';
+            }
+            ++rows_;
+        }
+        if (text_.size() >= kPiece) flush();
+    }
+
+    void end() {
+        begin();
+        if (output_ == Output::json) text_ += rows_ == 0 ? "]\n" : "\n]\n";
+        flush();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
 
     // The heading, once: written with the first row, or at the end, so that
     // a file that cannot be opened leaves the output empty.
     void begin() {
         if (begun_) return;
         begun_ = true;
-        if (output_ == Output::csv)
-            out_ << "date,time,meal,food,ounces,calories\r\n";
-        else
-            out_ << '[';
+        text_ += output_ == Output::csv ? "date,time,meal,food,ounces,calories\r\n" : "[";
     }
 
-    void add(const SavedMeal& meal) {
-        if (!range_.contains(meal.date)) return;
-        begin();
-        const std::string date = format_iso_date(meal.date);
-        const std::string time = time_text(meal);
-        for (const SavedItem& item : meal.items()) {
-            // Names are code page 437 bytes; the rows are UTF-8.
-            const std::string food = cp437_to_utf8(item.name());
-            if (output_ == Output::csv) {
-                out_ << date << ',' << time << ',' << meal.number << ',' << csv_field(food) << ','
-                     << ounces_text(item.ounces_hundredths) << ',' << item.calories << "\r\n";
-            } else {
-                out_ << (rows_ == 0 ? "\n" : ",\n") << "{\"date\":\"" << date << "\",\"time\":\"" << time
-                     << "\",\"meal\":" << meal.number << ",\"food\":" << json_string(food)
-                     << ",\"ounces\":" << ounces_text(item.ounces_hundredths) << ",\"calories\":" << item.calories
-                     << '}';
-            }
-            ++rows_;
-        }
+    void flush() {
+        out_ << text_;
+        text_.clear();
     }
 
-    void end() {
-        begin();
-        if (output_ == Output::json) out_ << (rows_ == 0 ? "]\n" : "\n]\n");
-    }
-
-private:
     std::ostream& out_;
     Output output_;
     DayRange range_;
     bool begun_ = false;
     long rows_ = 0;
+    std::string text_;
+    std::string name_;
 };
 
 void report_skipped(std::ostream& err, long skipped) {
@@ -387,10 +423,10 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
 
     switch (request.output) {
         case Output::table:
-            write_table(out, totals.days(range), request.goal);
+            write_table(out, totals, range, request.goal);
             break;
         case Output::chart:
-            write_chart(out, totals.days(range), request.goal, env.width, env.utf8 && !request.ascii);
+            write_chart(out, totals, range, request.goal, env.width, env.utf8 && !request.ascii);
             break;
         case Output::csv:
         case Output::json:
@@ -413,7 +449,9 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     << " calories an ounce, more than a food can hold (" << kMaxFoodCalories << ")\n";
                 return 1;
             }
-            out << csv_field(request.recipe_name) << ',' << *per_ounce << '\n';
+            std::string row;
+            append_csv_field(row, request.recipe_name);
+            out << row << ',' << *per_ounce << '\n';
             break;
         }
     }

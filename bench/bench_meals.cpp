@@ -1,0 +1,139 @@
+// nutrilog-meals over a 100 MB MEALS.TXT: its throughput for the daily table
+// and for the CSV export, and its peak memory against a 1 KB file. The
+// program is run as it is installed (build/nutrilog-meals, output to
+// /dev/null), each run a process of its own, so its peak is its own.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "files/meal_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+
+// Three meals a day of four to six items, the days running on from 1990.
+void write_meal_file(const fs::path& file, std::size_t bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string chunk;
+    std::size_t written = 0;
+    for (long meal = 0; written < bytes; ++meal) {
+        std::vector<nutrilog::MealLine> items;
+        long total = 0;
+        for (int i = 1; i <= 4 + meal % 3; ++i) {
+            std::string name = "FOOD ITEM NUMBER " + std::to_string(i);
+            name.resize(32, ' ');
+            items.push_back({name, 150 * i, 95 * i});
+            total += 95 * i;
+        }
+        long day = meal / 3;
+        nutrilog::DateTime when{1990 + static_cast<int>(day / 336 % 70), static_cast<int>(day / 28 % 12) + 1,
+                                static_cast<int>(day % 28) + 1, 8 + 5 * static_cast<int>(meal % 3), 30};
+        for (std::string record : nutrilog::saved_meal_records(items, total, when)) {
+            record.erase(record.find_last_not_of(' ') + 1);
+            chunk += record + "\r\n";
+        }
+        if (chunk.size() >= (1u << 20) || written + chunk.size() >= bytes) {
+            out << chunk;
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+struct Run {
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+Run run_tool(const fs::path& tool, const std::vector<std::string>& args) {
+    Clock::time_point start = Clock::now();
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Run run{std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("nutrilog-meals failed");
+    return run;
+}
+
+// The median time and the highest peak of kRuns runs.
+Run measure(const fs::path& tool, const std::vector<std::string>& args) {
+    std::vector<double> times;
+    Run result;
+    for (int i = 0; i < kRuns; ++i) {
+        Run r = run_tool(tool, args);
+        times.push_back(r.seconds);
+        result.peak_kb = std::max(result.peak_kb, r.peak_kb);
+    }
+    std::sort(times.begin(), times.end());
+    result.seconds = times[times.size() / 2];
+    return result;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    const fs::path tool = fs::canonical("/proc/self/exe").parent_path() / "nutrilog-meals";
+    if (!fs::exists(tool)) {
+        std::fprintf(stderr, "bench_meals: %s is missing (argv[0] %s)\n", tool.c_str(), argv[0]);
+        return 1;
+    }
+    std::string pattern = (fs::temp_directory_path() / "nutrilog-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    const fs::path root = pattern;
+    int status = 0;
+    try {
+        const fs::path small = root / "small.txt", large = root / "large.txt";
+        write_meal_file(small, 1024);
+        write_meal_file(large, 100u * 1024 * 1024);
+        const double megabytes = static_cast<double>(fs::file_size(large)) / (1024 * 1024);
+
+        Run small_table = measure(tool, {small.string()});
+        Run table = measure(tool, {large.string()});
+        Run csv = measure(tool, {"--csv", large.string()});
+        long growth = table.peak_kb - small_table.peak_kb;
+        std::printf("daily table of %.0f MB: %.3f s (median of %d), peak %ld KB; of 1 KB: peak %ld KB\n", megabytes,
+                    table.seconds, kRuns, table.peak_kb, small_table.peak_kb);
+        std::printf("CSV of %.0f MB: %.3f s (median of %d), peak %ld KB\n", megabytes, csv.seconds, kRuns,
+                    csv.peak_kb);
+        double table_rate = megabytes / table.seconds, csv_rate = megabytes / csv.seconds;
+        std::printf("RESULT meals: daily table of a 100 MB MEALS.TXT|%.0f MB/s|>= 200 MB/s|%s\n", table_rate,
+                    table_rate >= 200 ? "yes" : "no");
+        std::printf("RESULT meals: CSV export of a 100 MB MEALS.TXT|%.0f MB/s|>= 200 MB/s|%s\n", csv_rate,
+                    csv_rate >= 200 ? "yes" : "no");
+        std::printf("RESULT meals: peak memory growth, 100 MB vs 1 KB MEALS.TXT|%ld KB (%ld KB vs %ld KB)|<= 2048 KB|%s\n",
+                    growth, table.peak_kb, small_table.peak_kb, growth <= 2048 ? "yes" : "no");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_meals: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(root);
+    return status;
+}

@@ -1,0 +1,99 @@
+// The daily totals of a MEALS.TXT of any content: every meal they take in is
+// one the program could have saved (written again, it reads back as the same
+// meal with no line skipped), the days add up to the meals, and nutrilog-meals
+// ends with 0 and one CSV row per item in every output.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/clock.hpp"
+#include "files/meal_file.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "history/daily_totals.hpp"
+#include "history/saved_meals.hpp"
+#include "meals/meals_command.hpp"
+
+namespace {
+
+using namespace nutrilog;
+using fuzz::check;
+
+std::vector<SavedMeal> scan(const std::filesystem::path& path, MealScan& result) {
+    MealFile file(path);
+    std::vector<SavedMeal> meals;
+    result = scan_meal_file(file, [&](const SavedMeal& meal) { meals.push_back(meal); });
+    check(result.status.ok(), "a regular file was not read to its end");
+    check(result.meals == static_cast<long>(meals.size()), "the meal count differs from the meals handed over");
+    return meals;
+}
+
+bool same(const SavedMeal& a, const SavedMeal& b) {
+    if (a.date != b.date || a.hour != b.hour || a.minute != b.minute || a.item_count != b.item_count) return false;
+    for (std::size_t i = 0; i < a.item_count; ++i) {
+        const SavedItem &x = a.items()[i], &y = b.items()[i];
+        if (x.name_field != y.name_field || x.ounces_hundredths != y.ounces_hundredths || x.calories != y.calories)
+            return false;
+    }
+    return true;
+}
+
+int run(std::vector<std::string_view> args, const std::string& file, std::string& out) {
+    static const FixedClock clock({2026, 12, 24, 12, 0});
+    args.push_back(file);
+    std::ostringstream o, e;
+    MealsEnvironment env{clock, true, 60};
+    int status = run_meals(args, env, o, e);
+    out = o.str();
+    return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fuzz::ScratchDir dir("meal-history");
+    const std::filesystem::path path = dir / "MEALS.TXT", again = dir / "AGAIN.TXT";
+    fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+
+    MealScan first;
+    const std::vector<SavedMeal> meals = scan(path, first);
+    std::string rewritten;
+    long items = 0;
+    DailyTotals totals;
+    for (const SavedMeal& meal : meals) {
+        std::vector<MealLine> lines;
+        for (const SavedItem& item : meal.items())
+            lines.push_back({std::string(item.name_field.data(), item.name_field.size()), item.ounces_hundredths,
+                             item.calories});
+        for (const std::string& record : saved_meal_records(
+                 lines, meal.calories(), {meal.date.year, meal.date.month, meal.date.day, meal.hour, meal.minute}))
+            rewritten += record + "\r\n";
+        items += static_cast<long>(meal.item_count);
+        totals.add(meal);
+    }
+    fuzz::write_file(again, rewritten);
+    MealScan second;
+    const std::vector<SavedMeal> read_again = scan(again, second);
+    check(second.skipped_lines == 0, "a meal written again has lines that are skipped");
+    check(read_again.size() == meals.size(), "meals written again read back as a different number");
+    for (std::size_t i = 0; i < meals.size(); ++i) check(same(meals[i], read_again[i]), "a meal reads back changed");
+
+    long day_meals = 0;
+    for (const DayTotal& day : totals.days()) day_meals += day.meals;
+    check(day_meals == static_cast<long>(meals.size()), "the days do not add up to the meals");
+
+    std::string out;
+    for (std::vector<std::string_view> args : {std::vector<std::string_view>{}, {"--chart", "--goal", "900"},
+                                               {"--json"}, {"--recipe", "1", "FUZZ"}}) {
+        int status = run(args, path.string(), out);
+        check(status == 0 || (args.size() == 3 && status == 1), "nutrilog-meals failed on a readable file");
+    }
+    check(run({"--csv"}, path.string(), out) == 0, "--csv failed on a readable file");
+    long rows = -1;  // the header
+    for (char c : out) rows += c == '\n';
+    check(rows == items, "--csv gave a row count that is not the item count");
+    return 0;
+}
