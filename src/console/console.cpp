@@ -194,7 +194,8 @@ void Console::present(std::optional<CursorPos> cursor) {
     }
     Screen shown = screen_;
     for (int column = 1; column < kColumns; ++column)
-        shown.at(kLines, column) = Cell{static_cast<uint8_t>(note_[static_cast<size_t>(column - 1)]), kWhiteOnBlack.byte};
+        shown.at(kLines, column) =
+            Cell{static_cast<uint8_t>(note_[static_cast<size_t>(column - 1)]), kWhiteOnBlack.byte};
     terminal_.present(shown, cursor);
 }
 
