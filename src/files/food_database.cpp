@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/signals.hpp"
+#include "console/text.hpp"
 
 namespace nutrilog {
 namespace {
@@ -34,7 +35,7 @@ std::optional<std::string> size_fault(std::size_t size) {
 // its first entry's name, calories that are not four digits.
 std::optional<std::string> record_fault(std::string_view rec, std::size_t index) {
     std::string_view key = rec.substr(0, kFoodNameWidth);
-    if (key.find_first_not_of(' ') == std::string_view::npos) return record_label(index) + " has a blank key";
+    if (is_blank(key)) return record_label(index) + " has a blank key";
     if (key != rec.substr(kFoodNameWidth, kFoodNameWidth)) {
         return record_label(index) + ": the key is not the name of the first entry";
     }

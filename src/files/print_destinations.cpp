@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/signals.hpp"
+#include "console/text.hpp"
 #include "files/append_file.hpp"
 #include "files/child_process.hpp"
 
@@ -25,10 +26,8 @@ std::string first_line(std::string_view text) {
     text.remove_prefix(start);
     text = text.substr(0, text.find_first_of("\r\n"));
     std::string line(text.substr(0, std::min(text.size(), kReasonLength)));
-    for (char& c : line) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
+    for (char& c : line)
+        if (is_control(c)) c = ' ';
     return line;
 }
 

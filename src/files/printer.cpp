@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 
 namespace nutrilog {
 
@@ -68,10 +69,8 @@ void Printer::write_line(std::string_view text, LineAdvance advance) {
             break;
     }
     std::string line(text.substr(0, std::min(text.size(), kLineLength)));
-    for (char& c : line) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
+    for (char& c : line)
+        if (is_control(c)) c = ' ';
     line.erase(line.find_last_not_of(' ') + 1);
     piece_ += cp437_to_utf8(line);
     piece_ += '\r';

@@ -39,7 +39,7 @@ std::string trimmed(std::string_view text) {
 // filled with its own letter.
 void draw_previous_screen(Console& con) {
     for (int line = 1; line <= 24; ++line)
-        con.display_at(line, 1, std::string(80, static_cast<char>('a' + line - 1)), kYellowOnRed);
+        con.screen().display_at(line, 1, std::string(80, static_cast<char>('a' + line - 1)), kYellowOnRed);
 }
 
 // One run of the lookup on a key script over a database of `records`.
