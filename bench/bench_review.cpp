@@ -38,9 +38,7 @@ public:
     void present(const nutrilog::Screen&, std::optional<nutrilog::CursorPos>) override {
         if (!first_present_) first_present_ = Clock::now();
     }
-    std::optional<nutrilog::KeyEvent> wait_key(int) override {
-        return nutrilog::ordinary_key(0x1B);
-    }
+    std::optional<nutrilog::Key> wait_key(int) override { return nutrilog::KeyName::esc; }
     void beep() override {}
     std::optional<Clock::time_point> first_present() const { return first_present_; }
 

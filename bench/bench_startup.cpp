@@ -21,9 +21,8 @@
 #include <vector>
 
 #include "app/title_screen.hpp"
-#include "console/console.hpp"
 #include "console/cp437.hpp"
-#include "console/script_terminal.hpp"
+#include "console/run_screen.hpp"
 #include "mkdb/food_db_builder.hpp"
 
 namespace nutrilog {
@@ -40,14 +39,13 @@ constexpr std::string_view kMarker = "C E M or Q";
 // The cells of the title-and-menu screen as the yardstick reads them: per
 // cell a little-endian Unicode code point and the PC attribute.
 void write_menu_cells(const fs::path& file) {
-    ScriptTerminal script;
-    Console model(script);
-    show_title_and_menu(model);
-    model.park_cursor();
+    Screen model;
+    draw_title_and_menu(model);
+    park_cursor(model);
     std::string bytes;
     for (int line = 1; line <= kLines; ++line)
         for (int column = 1; column <= kColumns; ++column) {
-            const Cell& cell = model.screen().at(line, column);
+            const Cell& cell = model.at(line, column);
             char32_t code = cp437_to_unicode(cell.ch);
             for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((code >> shift) & 0xFF);
             bytes += static_cast<char>(cell.attr);

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
 #include "console/cp437.hpp"
 #include "console/ncurses_terminal.hpp"
 
@@ -152,21 +154,18 @@ int nutrilog_child(std::string_view mode, const char* digest_path) {
     NcursesTerminal terminal;
     if (mode == "start") return 0;
     Console console(terminal);
-    for (const Run& run : food_list_picture()) console.display_at(run.line, run.column, run.text, run.attr);
-    std::string bar(kBarLength, '\x70');
-    console.write_attributes(screen_offset(3, kBarColumn), kBarLength, bar);
-    console.park_cursor();
-    terminal.present(console.screen(), std::nullopt);
+    Screen& screen = console.screen();
+    for (const Run& run : food_list_picture()) screen.display_at(run.line, run.column, run.text, run.attr);
+    BarList bar(3, kBarColumn, kBarLength, restored_row_attrs());
+    bar.paint(screen);
+    park_cursor(screen);
+    terminal.present(screen, std::nullopt);
     if (mode == "bar") {
-        std::string restored = restored_row_attrs();
-        int row = 1;
         for (int step = 0; step < kRows; ++step) {
-            int next = next_row(row);
-            console.write_attributes(screen_offset(row + 2, kBarColumn), kBarLength, restored);
-            console.write_attributes(screen_offset(next + 2, kBarColumn), kBarLength, bar);
-            console.park_cursor();
-            terminal.present(console.screen(), std::nullopt);
-            row = next;
+            bar.select(next_row(bar.selected()));
+            bar.paint(screen);
+            park_cursor(screen);
+            terminal.present(screen, std::nullopt);
         }
     }
     write_digest(digest_path);

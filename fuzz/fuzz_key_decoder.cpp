@@ -1,8 +1,7 @@
-// Turning curses keys into PC keys, and reading key scripts: every key that
-// comes out is an ordinary code or one of the scan codes the program knows;
-// no typed character turns into a control key. The keys then edit a field,
-// which keeps its width, its cursor inside it, and (for numbers) only the
-// characters a number is typed with.
+// Turning curses keys into keys, and reading key scripts: a typed character
+// stays that character and a curses key code never becomes one. The keys
+// then edit a field, which keeps its width, its cursor inside it, and (for
+// numbers) only the characters a number is typed with.
 
 #include <curses.h>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/field_editor.hpp"
 #include "console/keys.hpp"
@@ -28,16 +26,8 @@ namespace {
 using namespace nutrilog;
 using fuzz::check;
 
-bool known_scan_code(uint8_t code) {
-    static constexpr uint8_t kOthers[] = {scancode::kF11,  scancode::kF12,   scancode::kUp,   scancode::kDown,
-                                          scancode::kLeft, scancode::kRight, scancode::kPgUp, scancode::kPgDn,
-                                          scancode::kHome, scancode::kEnd,   scancode::kIns,  scancode::kDel};
-    return (code >= scancode::kF1 && code <= scancode::kF10) ||
-           std::find(std::begin(kOthers), std::end(kOthers), code) != std::end(kOthers);
-}
-
-void check_key(KeyEvent key) {
-    if (key.extended) check(known_scan_code(key.code), "an extended key with an unknown scan code");
+void check_key(Key key) {
+    check(key.name != KeyName::resize, "a key decoded as a resize");
 }
 
 unsigned int curses_code(FuzzedDataProvider& in) {
@@ -49,39 +39,40 @@ unsigned int curses_code(FuzzedDataProvider& in) {
     }
 }
 
-void decode(FuzzedDataProvider& in, std::vector<KeyEvent>& keys) {
+void decode(FuzzedDataProvider& in, std::vector<Key>& keys) {
     const int status = in.ConsumeBool() ? KEY_CODE_YES : OK;
     const unsigned int ch = curses_code(in);
-    const std::optional<KeyEvent> key = decode_curses_key(status, ch);
+    const std::optional<Key> key = decode_curses_key(status, ch);
     if (!key) return;
     check_key(*key);
-    if (status == OK && !key->extended) {
-        // A typed character is never the 0 that starts an extended key, and
-        // only the control keys themselves give control codes.
-        check(key->code != keycode::kExtended, "a typed character decoded as 0");
+    if (status == OK) {
+        // A typed character stays the character it is; only the control
+        // codes of the named keys become those keys.
         if (ch >= 0x80) {
-            check(key->code >= 0x80, "a typed character decoded as a control or ASCII code");
-            check(cp437_to_unicode(key->code) == ch, "a typed character decoded as a byte showing another one");
+            check(key->is_character() && key->ch >= 0x80, "a typed character decoded as a control or ASCII code");
+            check(cp437_to_unicode(key->ch) == ch, "a typed character decoded as a byte showing another one");
         } else if (ch >= 0x20 && ch < 0x7F) {
-            check(key->code == ch, "a printable ASCII character changed in decoding");
+            check(*key == Key::character(static_cast<uint8_t>(ch)), "a printable ASCII character changed in decoding");
         }
+    } else {
+        check(!key->is_character(), "a curses key code decoded as a character");
     }
-    if (status == KEY_CODE_YES && ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(10))) {
-        check(*key == extended_key(scancode::function_key(static_cast<int>(ch) - KEY_F(0))),
-              "a function key decoded wrongly");
+    if (status == KEY_CODE_YES && ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(12))) {
+        check(*key == Key::function(static_cast<int>(ch) - KEY_F(0)), "a function key decoded wrongly");
     }
     keys.push_back(*key);
 }
 
-void script(FuzzedDataProvider& in, std::vector<KeyEvent>& keys) {
+void script(FuzzedDataProvider& in, std::vector<Key>& keys) {
     const std::string text = in.ConsumeRandomLengthString(80);
     try {
-        const std::vector<KeyEvent> parsed = parse_key_script(text);
+        const std::vector<Key> parsed = parse_key_script(text);
         check(parsed.size() <= text.size(), "a script gave more keys than it has characters");
         if (text.find('<') == std::string::npos) {
             check(parsed.size() == text.size(), "a script without names did not give one key a character");
         }
-        for (KeyEvent key : parsed) {
+        for (Key key : parsed) {
+            if (key == KeyName::resize) continue;
             check_key(key);
             keys.push_back(key);
         }
@@ -94,16 +85,17 @@ bool number_character(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-';
 }
 
-void edit(FuzzedDataProvider& in, const std::vector<KeyEvent>& keys) {
+void edit(FuzzedDataProvider& in, const std::vector<Key>& keys) {
     const auto width = in.ConsumeIntegralInRange<std::size_t>(1, 40);
     const FieldChars chars = in.ConsumeBool() ? FieldChars::numeric : FieldChars::text;
     std::string text = chars == FieldChars::numeric ? std::string(width, ' ') : std::string(width, 'A');
-    FieldEditor editor(text, chars);
-    for (KeyEvent key : keys) {
-        if (Console::ending_status(key)) continue;  // those end an entry and never reach the editor
-        (void)editor.apply(key);
+    FieldEditor editor(chars);
+    const int w = static_cast<int>(width);
+    for (Key key : keys) {
+        if (ends_entry(key)) continue;  // those end an entry and never reach the editor
+        (void)editor.apply(text, key);
         check(text.size() == width, "editing changed the field's width");
-        check(editor.cursor() >= 0 && editor.cursor() < static_cast<int>(width), "the cursor left the field");
+        check(editor.cursor(w) >= 0 && editor.cursor(w) < w, "the cursor left the field");
         for (char c : text) {
             const auto byte = static_cast<unsigned char>(c);
             check(byte >= 0x20 && byte <= 0x7E, "a field holds a character that is not printable ASCII");
@@ -116,7 +108,7 @@ void edit(FuzzedDataProvider& in, const std::vector<KeyEvent>& keys) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    std::vector<KeyEvent> keys;
+    std::vector<Key> keys;
     for (int i = 0; i < 64 && in.remaining_bytes() > 0; ++i) {
         if (in.ConsumeIntegralInRange(0, 7) == 0)
             script(in, keys);

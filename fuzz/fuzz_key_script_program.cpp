@@ -203,32 +203,32 @@ public:
 };
 
 // The keys the screens act on, so that most pairs of input bytes do something.
-const std::vector<KeyEvent>& screen_keys() {
-    static const std::vector<KeyEvent> keys = [] {
-        std::vector<KeyEvent> k;
+const std::vector<Key>& screen_keys() {
+    static const std::vector<Key> keys = [] {
+        std::vector<Key> k;
         for (char c : std::string_view("CEMQPSXcempsx0123456789.ab "))
-            k.push_back(ordinary_key(static_cast<uint8_t>(c)));
-        for (uint8_t c : {keycode::kEnter, keycode::kEnter, keycode::kEsc, keycode::kBackspace})
-            k.push_back(ordinary_key(c));
-        for (int n = 1; n <= 10; ++n) k.push_back(extended_key(scancode::function_key(n)));
-        for (uint8_t s : {scancode::kUp, scancode::kDown, scancode::kLeft, scancode::kRight, scancode::kPgUp,
-                          scancode::kPgDn, scancode::kHome, scancode::kEnd, scancode::kDel, scancode::kIns})
-            k.push_back(extended_key(s));
+            k.push_back(Key::character(static_cast<uint8_t>(c)));
+        for (KeyName n : {KeyName::enter, KeyName::enter, KeyName::esc, KeyName::backspace}) k.push_back(n);
+        for (int n = 1; n <= 10; ++n) k.push_back(Key::function(n));
+        for (KeyName n : {KeyName::up, KeyName::down, KeyName::left, KeyName::right, KeyName::page_up,
+                          KeyName::page_down, KeyName::home, KeyName::end, KeyName::del, KeyName::insert})
+            k.push_back(n);
         return k;
     }();
     return keys;
 }
 
 // Two bytes a key: the first picks a screen key, a printable character, any
-// ordinary code or any extended code; the second says which.
-std::vector<KeyEvent> keys_of(const uint8_t* data, std::size_t size) {
-    std::vector<KeyEvent> keys;
+// typed byte, or any named key (a resize among them); the second says which.
+std::vector<Key> keys_of(const uint8_t* data, std::size_t size) {
+    constexpr int kNamedKeys = static_cast<int>(KeyName::resize);
+    std::vector<Key> keys;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         const uint8_t which = data[i + 1];
         switch (data[i] % 8) {
-            case 0: keys.push_back(ordinary_key(static_cast<uint8_t>(0x20 + which % 0x5F))); break;
-            case 1: keys.push_back(ordinary_key(which)); break;
-            case 2: keys.push_back(extended_key(which)); break;
+            case 0: keys.push_back(Key::character(static_cast<uint8_t>(0x20 + which % 0x5F))); break;
+            case 1: keys.push_back(Key::typed(which)); break;
+            case 2: keys.push_back(static_cast<KeyName>(1 + which % kNamedKeys)); break;
             default: keys.push_back(screen_keys()[which % screen_keys().size()]); break;
         }
     }
@@ -349,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[1] % 4 != 1) fuzz::write_file(meals, original);
 
     ScriptTerminal terminal;
-    for (KeyEvent key : keys_of(data + std::min(keys_at, size), size - std::min(keys_at, size))) terminal.push(key);
+    for (Key key : keys_of(data + std::min(keys_at, size), size - std::min(keys_at, size))) terminal.push(key);
     Console console(terminal);
     FixedClock clock(DateTime{1991, 3, 14, 12, 5});
     CheckingDestination printer;

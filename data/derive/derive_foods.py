@@ -17,8 +17,8 @@ How a food gets its name, in order:
   6. The ends the food lookup relies on are checked and arranged, and every
      row of landings.tsv must land where it says.
 A rule, override or alias that changes no food stops the run with its line,
-and so does a renaming rule that names only one food (it belongs in
-name_overrides.tsv). GOLDEN.tsv receives every food's USDA number and name.
+and so does a renaming rule that names fewer than three foods (their names
+belong in name_overrides.tsv). GOLDEN.tsv receives every food's USDA number and name.
 """
 
 import ast
@@ -39,6 +39,7 @@ FIRST_FOOD = "100% BRAN CEREAL"
 FIRST_FOOD_NDB = "08053"
 LAST_PAGE_KEY = "YOG"
 GRAMS_PER_OUNCE = Decimal("0.283495")  # grams in an ounce / 100
+RULE_MIN_FOODS = 3  # a renaming rule that names fewer foods is a name of single foods
 
 
 class DerivationError(Exception):
@@ -47,7 +48,7 @@ class DerivationError(Exception):
 
 # ---------------------------------------------------------------------------
 # Which rules fire: every rule must change at least one food (renaming rules
-# at least two), so that dead rules cannot pile up.
+# at least RULE_MIN_FOODS), so that dead and one-off rules cannot pile up.
 # ---------------------------------------------------------------------------
 
 class Firings:
@@ -123,10 +124,10 @@ def check_firings(overrides, aliases):
         uses.setdefault((line, pat), []).append(i)
     for (line, pat), indexes in uses.items():
         foods = FIRINGS.union("RULES", indexes)
-        if len(foods) < 2:
+        if len(foods) < RULE_MIN_FOODS:
             problems.append("rules.py:%d: the rule %r %s" % (
                 line, pat, "changes no food" if not foods else
-                "names only USDA %s; give its name in name_overrides.tsv" % min(foods)))
+                "names only USDA %s; give the name in name_overrides.tsv" % " and ".join(sorted(foods))))
     for rule_list in ("EXCLUDE", "TYPOS", "NOISE", "DROP_PARTS", "PART_MAP", "PENALTIES", "ABBREVIATIONS"):
         entries = getattr(R, rule_list)
         entries = sorted(entries) if isinstance(entries, set) else list(entries)

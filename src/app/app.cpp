@@ -4,6 +4,7 @@
 
 #include "app/title_screen.hpp"
 #include "console/console.hpp"
+#include "console/run_screen.hpp"
 #include "exercise/exercise_chart.hpp"
 #include "fastfood/fastfood_guide.hpp"
 #include "files/database_places.hpp"
@@ -17,22 +18,20 @@
 namespace nutrilog {
 namespace {
 
-enum class MenuChoice { meal, exercise, review, quit };
+enum class MenuChoice { meal = 1, exercise, review, quit };
 
-// Waits for one of the menu letters; everything else, extended keys included,
-// is ignored without a redraw or a sound.
-MenuChoice read_menu_choice(Console& console) {
-    while (true) {
-        KeyEvent key = console.wait_raw_key();
-        if (key.extended) continue;
-        switch (key.code) {
-            case 'C': case 'c': return MenuChoice::meal;
-            case 'E': case 'e': return MenuChoice::exercise;
-            case 'M': case 'm': return MenuChoice::review;
-            case 'Q': case 'q': return MenuChoice::quit;
-            default: break;
+// The title and menu until one of the menu letters; everything else, named
+// keys included, is ignored without a redraw or a sound.
+MenuChoice run_main_menu(Console& console) {
+    return static_cast<MenuChoice>(run_screen(console, draw_title_and_menu, [](Key key) {
+        switch (key.letter()) {
+            case 'C': return Outcome::done(static_cast<int>(MenuChoice::meal));
+            case 'E': return Outcome::done(static_cast<int>(MenuChoice::exercise));
+            case 'M': return Outcome::done(static_cast<int>(MenuChoice::review));
+            case 'Q': return Outcome::done(static_cast<int>(MenuChoice::quit));
+            default: return Outcome::stay();
         }
-    }
+    }));
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ int run_nutrilog(AppServices& services) {
                                : opened == kStatusBadFile
                                    ? foods.path().string() + ": " + foods.fault() + "; run fixfile to repair it"
                                    : foods.path().string() + ": " + foods.fault();
-        show_start_error_box(console);
+        draw_start_error_box(console.screen());
         // A failed start is a failure to whatever started the program.
         return 1;
     }
@@ -62,8 +61,7 @@ int run_nutrilog(AppServices& services) {
                          run_fast_food_guide};
 
     while (true) {
-        show_title_and_menu(console);
-        switch (read_menu_choice(console)) {
+        switch (run_main_menu(console)) {
             case MenuChoice::meal:
                 show_meal_screen(meal_ctx);
                 break;
@@ -75,7 +73,7 @@ int run_nutrilog(AppServices& services) {
                 break;
             case MenuChoice::quit:
                 foods.close();
-                show_closing_screen(console);
+                draw_closing_screen(console.screen());
                 return 0;
         }
     }

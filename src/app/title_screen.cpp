@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
+
 namespace nutrilog {
 namespace {
 
@@ -28,60 +31,47 @@ constexpr std::array<const char*, 5> kClosingCredit = {
     "",
 };
 
-std::string box_line(char left, const std::string& inner, char right) {
-    return std::string(1, left) + inner + std::string(1, right);
-}
+struct MenuLine {
+    int line;
+    const char* text;  // its first character is the key letter
+};
+constexpr std::array<MenuLine, 4> kMenu = {{
+    {13, "C   Calories per food for a meal."},
+    {15, "E   Exercise chart."},
+    {17, "M   Meal review from prior meals."},
+    {19, "Q   Quit NUTRILOG"},
+}};
 
 }  // namespace
 
-void show_title_and_menu(Console& console) {
-    FilledForm screen;
-    auto field = [&](int line, int column, int width, TextAttr attr, const std::string& text) {
-        screen.text(line, column, width, attr, text);
-    };
-    screen.clear();
-    field(1, 1, 1920, kBrightWhiteOnBlue, "");
-    for (int i = 0; i < 3; ++i) field(2 + i, 24, 33, kYellowOnBlue, kBanner[static_cast<size_t>(i)]);
-    field(5, 24, 33, kBrightWhiteOnBlue, "    N U T R I L O G");
-    for (int i = 0; i < 4; ++i) field(7 + i, 24, 38, kBrightWhiteOnBlue, kTitleCredit[static_cast<size_t>(i)]);
-    const std::string rule(36, '\xCD');
-    const std::string blank(36, ' ');
-    field(12, 22, 38, kBrightWhiteOnRed, box_line('\xC9', rule, '\xBB'));
-    field(13, 22, 38, kBrightWhiteOnRed, box_line('\xBA', "  C   Calories per food for a meal. ", '\xBA'));
-    field(14, 22, 38, kBrightWhiteOnRed, box_line('\xBA', blank, '\xBA'));
-    field(15, 22, 38, kBrightWhiteOnRed, box_line('\xBA', "  E   Exercise chart.               ", '\xBA'));
-    field(16, 22, 38, kBrightWhiteOnRed, box_line('\xBA', blank, '\xBA'));
-    field(17, 22, 38, kBrightWhiteOnRed, box_line('\xBA', "  M   Meal review from prior meals. ", '\xBA'));
-    field(18, 22, 38, kBrightWhiteOnRed, box_line('\xBA', blank, '\xBA'));
-    field(19, 22, 38, kBrightWhiteOnRed, box_line('\xBA', "  Q   Quit NUTRILOG                 ", '\xBA'));
-    field(20, 22, 38, kBrightWhiteOnRed, box_line('\xC8', rule, '\xBC'));
-    field(13, 25, 1, kYellowOnRed, "C");
-    field(15, 25, 1, kYellowOnRed, "E");
-    field(17, 25, 1, kYellowOnRed, "M");
-    field(19, 25, 1, kYellowOnRed, "Q");
-    field(22, 24, 38, kBrightWhiteOnBlue, "   Hit appropriate action key         ");
-    field(23, 24, 38, kYellowOnBlue, "          C E M or Q                  ");
-    console.show_screen(screen.form, screen.buffer);
+void draw_title_and_menu(Screen& s) {
+    s.clear();
+    paint(s, 1, 1, 1920, kBrightWhiteOnBlue);
+    for (int i = 0; i < 3; ++i) s.display_at(2 + i, 24, fit(kBanner[static_cast<size_t>(i)], 33), kYellowOnBlue);
+    s.display_at(5, 24, "    N U T R I L O G", kBrightWhiteOnBlue);
+    for (int i = 0; i < 4; ++i) s.display_at(7 + i, 24, kTitleCredit[static_cast<size_t>(i)], kBrightWhiteOnBlue);
+    box(s, 12, 22, 9, 38, kDoubleBox, kBrightWhiteOnRed);
+    for (const MenuLine& m : kMenu) {
+        s.display_at(m.line, 25, m.text, kBrightWhiteOnRed);
+        s.display_at(m.line, 25, std::string(1, m.text[0]), kYellowOnRed);
+    }
+    s.display_at(22, 27, "Hit appropriate action key", kBrightWhiteOnBlue);
+    s.display_at(23, 24, fit("          C E M or Q", 38), kYellowOnBlue);
 }
 
-void show_closing_screen(Console& console) {
-    FilledForm screen;
-    auto field = [&](int line, int column, int width, const std::string& text) {
-        screen.text(line, column, width, kBrightWhiteOnBlack, text);
-    };
-    screen.clear();
-    field(4, 25, 31, "   N U T R I L O G");
-    field(5, 25, 31, "   " + std::string(24, '~'));
-    for (int i = 0; i < 5; ++i) field(6 + i, 25, 31, kClosingCredit[static_cast<size_t>(i)]);
-    field(12, 1, 1, " ");
-    console.show_screen(screen.form, screen.buffer);
+void draw_closing_screen(Screen& s) {
+    s.clear();
+    s.display_at(4, 25, fit("   N U T R I L O G", 31), kBrightWhiteOnBlack);
+    s.display_at(5, 25, fit("   " + std::string(24, '~'), 31), kBrightWhiteOnBlack);
+    for (int i = 0; i < 5; ++i) s.display_at(6 + i, 25, fit(kClosingCredit[static_cast<size_t>(i)], 31), kBrightWhiteOnBlack);
+    s.display_at(12, 1, " ", kBrightWhiteOnBlack);
 }
 
-void show_start_error_box(Console& console) {
-    console.clear_screen();
-    console.display_at(4, 10, "SOMETHING WRONG WITH \"CALORIE FILES\"", kBrightWhiteOnBlack);
-    console.display_at(5, 10, "RUN \"FIXFILE\" TO CORRECT PROBABLE   ", kBrightWhiteOnBlack);
-    console.display_at(6, 10, "INDEX ERROR.", kBrightWhiteOnBlack);
+void draw_start_error_box(Screen& s) {
+    s.clear();
+    s.display_at(4, 10, "SOMETHING WRONG WITH \"CALORIE FILES\"", kBrightWhiteOnBlack);
+    s.display_at(5, 10, "RUN \"FIXFILE\" TO CORRECT PROBABLE   ", kBrightWhiteOnBlack);
+    s.display_at(6, 10, "INDEX ERROR.", kBrightWhiteOnBlack);
 }
 
 }  // namespace nutrilog

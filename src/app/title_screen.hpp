@@ -1,14 +1,14 @@
 #pragma once
 
-#include "console/console.hpp"
+#include "console/screen.hpp"
 
 namespace nutrilog {
 
 // The title-and-menu screen (it has no variable content).
-void show_title_and_menu(Console& console);
+void draw_title_and_menu(Screen& screen);
 // The screen left behind by Q.
-void show_closing_screen(Console& console);
+void draw_closing_screen(Screen& screen);
 // The three-line box shown when CALORIE.DAT cannot be opened.
-void show_start_error_box(Console& console);
+void draw_start_error_box(Screen& screen);
 
 }  // namespace nutrilog

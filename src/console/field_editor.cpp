@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "console/text.hpp"
+
 namespace nutrilog {
 
 bool FieldEditor::accepts(uint8_t c) const {
-    if (c < 0x20 || c > 0x7E) return false;
+    if (is_control(c) || c >= 0x80) return false;
     if (chars_ == FieldChars::text) return true;
     // An amount also takes fractions and the letters of its units (G, KG, LB, OZ).
     if (chars_ == FieldChars::amount && std::string_view("/gGkKlLbBoOzZ").find(static_cast<char>(c)) != std::string_view::npos)
@@ -13,59 +15,56 @@ bool FieldEditor::accepts(uint8_t c) const {
     return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '+' || c == '-';
 }
 
-int FieldEditor::cursor() const {
-    int width = static_cast<int>(text_.size());
-    return pos_ < width ? pos_ : width - 1;
-}
-
-bool FieldEditor::apply(KeyEvent key) {
-    const int width = static_cast<int>(text_.size());
+bool FieldEditor::apply(std::string& text, Key key) {
+    const int width = static_cast<int>(text.size());
     if (width == 0) return false;
-    if (key.extended) {
-        switch (key.code) {
-            case scancode::kLeft:
-                if (pos_ > 0) --pos_;
-                break;
-            case scancode::kRight:
-                if (pos_ < width - 1) ++pos_;
-                break;
-            case scancode::kHome:
-                pos_ = 0;
-                break;
-            case scancode::kEnd: {
-                int last = width - 1;
-                while (last >= 0 && text_[static_cast<size_t>(last)] == ' ') --last;
-                pos_ = last + 1 < width ? last + 1 : width - 1;
-                break;
-            }
-            case scancode::kDel:
-                if (pos_ < width) {
-                    text_.erase(static_cast<size_t>(pos_), 1);
-                    text_.push_back(' ');
-                }
-                break;
-            default:
-                return false;
+    switch (key.name) {
+        case KeyName::character:
+            break;
+        case KeyName::left:
+            if (pos_ > 0) --pos_;
+            touched_ = true;
+            return true;
+        case KeyName::right:
+            if (pos_ < width - 1) ++pos_;
+            touched_ = true;
+            return true;
+        case KeyName::home:
+            pos_ = 0;
+            touched_ = true;
+            return true;
+        case KeyName::end: {
+            int last = width - 1;
+            while (last >= 0 && text[static_cast<size_t>(last)] == ' ') --last;
+            pos_ = last + 1 < width ? last + 1 : width - 1;
+            touched_ = true;
+            return true;
         }
-        touched_ = true;
-        return true;
+        case KeyName::del:
+            if (pos_ < width) {
+                text.erase(static_cast<size_t>(pos_), 1);
+                text.push_back(' ');
+            }
+            touched_ = true;
+            return true;
+        case KeyName::backspace:
+            touched_ = true;
+            if (pos_ == 0) return false;
+            --pos_;
+            text.erase(static_cast<size_t>(pos_), 1);
+            text.push_back(' ');
+            return true;
+        default:
+            return false;
     }
-    if (key.code == keycode::kBackspace) {
-        touched_ = true;
-        if (pos_ == 0) return false;
-        --pos_;
-        text_.erase(static_cast<size_t>(pos_), 1);
-        text_.push_back(' ');
-        return true;
-    }
-    if (!accepts(key.code)) return false;
+    if (!accepts(key.ch)) return false;
     if (!touched_) {
-        text_.assign(static_cast<size_t>(width), ' ');
+        text.assign(static_cast<size_t>(width), ' ');
         pos_ = 0;
         touched_ = true;
     }
     if (pos_ >= width) return false;
-    text_[static_cast<size_t>(pos_)] = static_cast<char>(key.code);
+    text[static_cast<size_t>(pos_)] = static_cast<char>(key.ch);
     ++pos_;
     return true;
 }

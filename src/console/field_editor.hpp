@@ -3,9 +3,14 @@
 #include <string>
 
 #include "console/keys.hpp"
-#include "console/screen_form.hpp"
 
 namespace nutrilog {
+
+// The characters a field entry accepts: any printable ASCII; only what makes
+// up a typed number (digits, point, comma, sign and blank); or an amount,
+// which is a typed number that may also be a fraction ('/') and carry the
+// letters of a unit.
+enum class FieldChars { text, numeric, amount };
 
 // Editing inside one entry field: overwrite mode; Left, Right, Home and End
 // move; Backspace and Delete remove; the first printable key typed before the
@@ -14,19 +19,18 @@ namespace nutrilog {
 // amount fields take a '/' as well).
 class FieldEditor {
 public:
-    FieldEditor(std::string& text, FieldChars chars) : text_(text), chars_(chars) {}
+    explicit FieldEditor(FieldChars chars) : chars_(chars) {}
 
-    // Applies an editing key; false when the key is refused (the caller sounds
-    // the bell). Keys that end an entry are not passed here.
-    bool apply(KeyEvent key);
+    // Applies an editing key to `text`; false when the key is refused (the
+    // caller sounds the bell). Keys that end an entry are not passed here.
+    bool apply(std::string& text, Key key);
 
-    // Cursor position within the field, 0 to width - 1.
-    int cursor() const;
+    // Cursor position within a field of `width`, 0 to width - 1.
+    int cursor(int width) const { return pos_ < width ? pos_ : width - 1; }
 
 private:
     bool accepts(uint8_t c) const;
 
-    std::string& text_;
     FieldChars chars_;
     int pos_ = 0;
     bool touched_ = false;

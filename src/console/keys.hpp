@@ -4,67 +4,91 @@
 
 namespace nutrilog {
 
-// Raw key codes as read_key gives them: ordinary keys are their character
-// codes; an extended key is the byte 0 followed by its scan code.
-namespace keycode {
-inline constexpr uint8_t kExtended = 0x00;
-inline constexpr uint8_t kBackspace = 0x08;
-inline constexpr uint8_t kTab = 0x09;
-inline constexpr uint8_t kEnter = 0x0D;
-inline constexpr uint8_t kEsc = 0x1B;
-}  // namespace keycode
-
-namespace scancode {
-inline constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 0x3B..0x44
-inline constexpr uint8_t kF10 = 0x44;
-inline constexpr uint8_t kHome = 0x47;
-inline constexpr uint8_t kUp = 0x48;
-inline constexpr uint8_t kPgUp = 0x49;
-inline constexpr uint8_t kLeft = 0x4B;
-inline constexpr uint8_t kRight = 0x4D;
-inline constexpr uint8_t kEnd = 0x4F;
-inline constexpr uint8_t kDown = 0x50;
-inline constexpr uint8_t kPgDn = 0x51;
-inline constexpr uint8_t kIns = 0x52;
-inline constexpr uint8_t kDel = 0x53;
-inline constexpr uint8_t kF11 = 0x85;
-inline constexpr uint8_t kF12 = 0x86;
-constexpr uint8_t function_key(int n) { return static_cast<uint8_t>(kF1 + n - 1); }
-}  // namespace scancode
-
-// One key as a terminal delivers it.
-struct KeyEvent {
-    bool extended = false;
-    uint8_t code = 0;  // character code, or scan code when extended
-    friend constexpr bool operator==(KeyEvent, KeyEvent) = default;
+// The keys that are not characters. F1 to F12 follow one another, so a
+// function key's number is its distance from f1 plus one.
+enum class KeyName : uint8_t {
+    character,  // a typed character: Key::ch holds its code page 437 byte
+    enter,
+    esc,
+    tab,
+    backspace,
+    up,
+    down,
+    left,
+    right,
+    page_up,
+    page_down,
+    home,
+    end,
+    insert,
+    del,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    // Not a key: the terminal changed size, and the picture is put up again.
+    resize,
 };
 
-constexpr KeyEvent ordinary_key(uint8_t c) { return {false, c}; }
-constexpr KeyEvent extended_key(uint8_t scan) { return {true, scan}; }
+// One key as the terminal delivers it and every screen receives it.
+struct Key {
+    KeyName name = KeyName::character;
+    uint8_t ch = 0;  // the character, when name is KeyName::character
 
-// What an accept leaves: type '0' for ENTER, '1' for a function key; callers
-// test only the key number.
-struct KeyStatus {
-    char type = '0';
-    uint8_t number = 0x30;
-    uint8_t extra = 0;
+    constexpr Key() = default;
+    constexpr Key(KeyName n) : name(n) {}  // NOLINT: named keys read naturally as keys
+
+    static constexpr Key character(uint8_t c) {
+        Key k;
+        k.ch = c;
+        return k;
+    }
+    // A byte as typed: the control codes of ENTER, ESC, TAB and backspace
+    // become those keys, anything else is a character.
+    static constexpr Key typed(uint8_t c) {
+        switch (c) {
+            case 0x0D: case 0x0A: return KeyName::enter;
+            case 0x1B: return KeyName::esc;
+            case 0x09: return KeyName::tab;
+            case 0x08: case 0x7F: return KeyName::backspace;
+            default: return character(c);
+        }
+    }
+    // F1 to F12.
+    static constexpr Key function(int n) { return static_cast<KeyName>(static_cast<int>(KeyName::f1) + n - 1); }
+
+    constexpr bool is_character() const { return name == KeyName::character; }
+    // 1 to 12 for a function key, otherwise 0.
+    constexpr int function_number() const {
+        const int n = static_cast<int>(name) - static_cast<int>(KeyName::f1) + 1;
+        return n >= 1 && n <= 12 ? n : 0;
+    }
+    // The letter typed, as a capital; 0 for anything but a letter.
+    constexpr char letter() const {
+        if (!is_character()) return 0;
+        if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
+        if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch);
+        return 0;
+    }
+
+    friend constexpr bool operator==(Key, Key) = default;
 };
 
-namespace keynum {
-inline constexpr uint8_t kEsc = 0;
-inline constexpr uint8_t kEnter = 0x30;
-inline constexpr uint8_t kF1 = 1;
-inline constexpr uint8_t kF2 = 2;
-inline constexpr uint8_t kF3 = 3;
-inline constexpr uint8_t kF4 = 4;
-inline constexpr uint8_t kF5 = 5;
-inline constexpr uint8_t kF6 = 6;
-inline constexpr uint8_t kF7 = 7;
-inline constexpr uint8_t kF8 = 8;
-inline constexpr uint8_t kF9 = 9;
-inline constexpr uint8_t kF10 = 10;
-inline constexpr uint8_t kPgUp = 53;
-inline constexpr uint8_t kPgDn = 54;
-}  // namespace keynum
+// ENTER, ESC, F1 to F10, PgUp and PgDn: the keys that end the entry of a
+// field and that the one-key waits answer to.
+constexpr bool ends_entry(Key key) {
+    switch (key.name) {
+        case KeyName::enter: case KeyName::esc: case KeyName::page_up: case KeyName::page_down: return true;
+        default: return key.function_number() >= 1 && key.function_number() <= 10;
+    }
+}
 
 }  // namespace nutrilog

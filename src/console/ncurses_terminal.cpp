@@ -25,6 +25,8 @@
 namespace nutrilog {
 namespace {
 
+constexpr unsigned int kEscCode = 0x1B;
+
 constexpr std::string_view kSizeNotice = "NUTRILOG needs a terminal of 80 x 25. Please enlarge this one.";
 
 // The terminal went away: it hung up or its input ended. Like SIGHUP.
@@ -184,43 +186,35 @@ void NcursesTerminal::beep() {
     if (active_) ::beep();
 }
 
-std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch) {
+std::optional<Key> decode_curses_key(int status, unsigned int ch) {
     if (status == KEY_CODE_YES) {
-        if (ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(10)))
-            return extended_key(scancode::function_key(static_cast<int>(ch) - KEY_F(0)));
+        if (ch >= static_cast<unsigned>(KEY_F(1)) && ch <= static_cast<unsigned>(KEY_F(12)))
+            return Key::function(static_cast<int>(ch) - KEY_F(0));
         switch (static_cast<int>(ch)) {
-            case KEY_F(11): return extended_key(scancode::kF11);
-            case KEY_F(12): return extended_key(scancode::kF12);
-            case KEY_UP: return extended_key(scancode::kUp);
-            case KEY_DOWN: return extended_key(scancode::kDown);
-            case KEY_LEFT: return extended_key(scancode::kLeft);
-            case KEY_RIGHT: return extended_key(scancode::kRight);
-            case KEY_PPAGE: case KEY_A3: return extended_key(scancode::kPgUp);
-            case KEY_NPAGE: case KEY_C3: return extended_key(scancode::kPgDn);
-            case KEY_HOME: case KEY_FIND: case KEY_A1: return extended_key(scancode::kHome);
-            case KEY_END: case KEY_SELECT: case KEY_C1: return extended_key(scancode::kEnd);
-            case KEY_IC: return extended_key(scancode::kIns);
-            case KEY_DC: return extended_key(scancode::kDel);
-            case KEY_BACKSPACE: return ordinary_key(keycode::kBackspace);
-            case KEY_ENTER: return ordinary_key(keycode::kEnter);
+            case KEY_UP: return KeyName::up;
+            case KEY_DOWN: return KeyName::down;
+            case KEY_LEFT: return KeyName::left;
+            case KEY_RIGHT: return KeyName::right;
+            case KEY_PPAGE: case KEY_A3: return KeyName::page_up;
+            case KEY_NPAGE: case KEY_C3: return KeyName::page_down;
+            case KEY_HOME: case KEY_FIND: case KEY_A1: return KeyName::home;
+            case KEY_END: case KEY_SELECT: case KEY_C1: return KeyName::end;
+            case KEY_IC: return KeyName::insert;
+            case KEY_DC: return KeyName::del;
+            case KEY_BACKSPACE: return KeyName::backspace;
+            case KEY_ENTER: return KeyName::enter;
             default: return std::nullopt;
         }
     }
-    switch (ch) {
-        case 0: return std::nullopt;
-        case '\r': case '\n': return ordinary_key(keycode::kEnter);
-        case 0x7F: case 0x08: return ordinary_key(keycode::kBackspace);
-        default: break;
-    }
-    if (ch < 0x80) return ordinary_key(static_cast<uint8_t>(ch));
-    if (auto byte = unicode_to_cp437(static_cast<char32_t>(ch))) return ordinary_key(*byte);
+    if (ch == 0) return std::nullopt;
+    if (ch < 0x80) return Key::typed(static_cast<uint8_t>(ch));
+    if (auto byte = unicode_to_cp437(static_cast<char32_t>(ch))) return Key::character(*byte);
     return std::nullopt;
 }
 
-std::optional<KeyEvent> function_key_for_alt(int status, unsigned int ch) {
+std::optional<Key> function_key_for_alt(int status, unsigned int ch) {
     if (status != OK || ch < '0' || ch > '9') return std::nullopt;
-    int n = ch == '0' ? 10 : static_cast<int>(ch - '0');
-    return extended_key(scancode::function_key(n));
+    return Key::function(ch == '0' ? 10 : static_cast<int>(ch - '0'));
 }
 
 std::optional<NcursesTerminal::RawKey> NcursesTerminal::next_raw_key() {
@@ -240,41 +234,43 @@ void NcursesTerminal::follow_resize() {
     struct winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
     check_size();
+    // The next present paints every cell again.
     clearok(curscr, TRUE);
-    redraw();
 }
 
-std::optional<KeyEvent> NcursesTerminal::key_from(RawKey raw) {
+std::optional<Key> NcursesTerminal::key_from(RawKey raw) {
     if (raw.status == KEY_CODE_YES && raw.ch == static_cast<unsigned>(KEY_RESIZE)) {
         follow_resize();
-        return std::nullopt;
+        return too_small_ ? std::nullopt : std::optional<Key>(KeyName::resize);
     }
     if (too_small_) return std::nullopt;
-    if (raw.status == OK && raw.ch == keycode::kEsc) {
+    if (raw.status == OK && raw.ch == kEscCode) {
         // Whatever came in the same breath as the ESC is one key with it:
         // Alt+digit stands for a function key, Alt+anything else is no key
         // the program uses. A second ESC is a key of its own.
         std::optional<RawKey> next = next_raw_key();
-        if (!next) return ordinary_key(keycode::kEsc);
-        if (next->status == OK && next->ch == keycode::kEsc) {
+        if (!next) return KeyName::esc;
+        if (next->status == OK && next->ch == kEscCode) {
             held_ = next;
-            return ordinary_key(keycode::kEsc);
+            return KeyName::esc;
         }
         return function_key_for_alt(next->status, next->ch);
     }
     return decode_curses_key(raw.status, raw.ch);
 }
 
-void NcursesTerminal::stop_if_asked() {
+bool NcursesTerminal::stop_if_asked() {
     if (int sig = stop_signal()) throw ProgramStop{128 + sig, {}, sig};
-    if (take_resize_signal()) follow_resize();
+    if (!take_resize_signal()) return false;
+    follow_resize();
+    return !too_small_;
 }
 
-std::optional<KeyEvent> NcursesTerminal::wait_key(int timeout_ms) {
+std::optional<Key> NcursesTerminal::wait_key(int timeout_ms) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
     while (true) {
-        stop_if_asked();
+        if (stop_if_asked()) return KeyName::resize;
         // Keys curses holds already come first; only then is there a wait.
         if (std::optional<RawKey> raw = next_raw_key()) {
             if (auto key = key_from(*raw)) return key;

@@ -9,10 +9,11 @@ namespace nutrilog {
 
 // The real console: the one place that talks to curses. Shows the model with
 // code page 437 glyphs and PC colours, writing only the cells that changed
-// since the last present; decodes keys into PC raw codes; asks for 80x25 when
-// the terminal is smaller. A key wait blocks until a key, a signal or a
-// resize; it turns a stop signal into an orderly stop (status 128 + signal)
-// and a terminal that hangs up or ends its input into status 129.
+// since the last present; decodes keys; asks for 80x25 when the terminal is
+// smaller. A key wait blocks until a key, a signal or a resize (which it
+// reports as KeyName::resize once the terminal fits); it turns a stop signal
+// into an orderly stop (status 128 + signal) and a terminal that hangs up or
+// ends its input into status 129.
 class NcursesTerminal : public Terminal {
 public:
     NcursesTerminal();
@@ -21,7 +22,7 @@ public:
     NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
     void present(const Screen& screen, std::optional<CursorPos> cursor) override;
-    std::optional<KeyEvent> wait_key(int timeout_ms) override;
+    std::optional<Key> wait_key(int timeout_ms) override;
     void beep() override;
 
     // Ends curses (the destructor does it too); idempotent.
@@ -33,8 +34,10 @@ private:
         unsigned int ch;
     };
     std::optional<RawKey> next_raw_key();
-    std::optional<KeyEvent> key_from(RawKey raw);
-    void stop_if_asked();
+    std::optional<Key> key_from(RawKey raw);
+    // Throws the orderly stop for a stop signal; true after a resize signal
+    // when the terminal fits.
+    bool stop_if_asked();
     void follow_resize();
     void draw_cell(int line, int column, const Cell& cell);
     void check_size();
@@ -51,12 +54,12 @@ private:
     std::optional<RawKey> held_;
 };
 
-// The PC key for what wget_wch gave: `status` is its return value (OK or
+// The key for what wget_wch gave: `status` is its return value (OK or
 // KEY_CODE_YES) and `ch` the character or key code. Function keys, arrows and
-// the editing keys become extended keys, ENTER and Backspace their codes, and
-// a typed character the code page 437 byte that shows it. Nothing for keys
-// the program has no use for and characters code page 437 lacks.
-std::optional<KeyEvent> decode_curses_key(int status, unsigned int ch);
+// the editing keys become named keys, and a typed character the code page 437
+// byte that shows it. Nothing for keys the program has no use for and
+// characters code page 437 lacks.
+std::optional<Key> decode_curses_key(int status, unsigned int ch);
 
 // True when standard input and output are both terminals.
 bool stdio_is_terminal();
@@ -68,6 +71,6 @@ std::optional<std::string> unusable_terminal();
 // The key that Alt with `ch` stands for: Alt+1 .. Alt+9 and Alt+0 are F1 ..
 // F10, for terminals that keep the function keys for themselves; nothing for
 // any other key.
-std::optional<KeyEvent> function_key_for_alt(int status, unsigned int ch);
+std::optional<Key> function_key_for_alt(int status, unsigned int ch);
 
 }  // namespace nutrilog

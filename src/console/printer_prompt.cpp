@@ -2,21 +2,27 @@
 
 #include <string>
 
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
+
 namespace nutrilog {
 
 bool ask_printer_ready(Console& console) {
-    console.beep();
-    console.display_at(25, 16, "Hit ENTER when printer is ready or ESC to ignore", kBlinkingBrightWhiteOnMagenta);
-    return console.accept_key().number != keynum::kEsc;
+    const Key key = wait_for_ending_key(
+        console,
+        [](Screen& s) {
+            s.display_at(25, 16, "Hit ENTER when printer is ready or ESC to ignore", kBlinkingBrightWhiteOnMagenta);
+        },
+        Bell::on_entry);
+    return key != KeyName::esc;
 }
 
-void clear_message_line(Console& console) { console.display_at(25, 1, std::string(80, ' '), kWhiteOnBlack); }
+void clear_message_line(Console& console) { paint(console.screen(), 25, 1, kColumns, kWhiteOnBlack); }
 
 void report_failure(Console& console, std::string_view text) {
-    std::string line = fit(std::string(text) + "  Hit ENTER.", 79);
-    console.beep();
-    console.display_at(25, 1, line, kBrightWhiteOnRed);
-    console.accept_key();
+    const std::string line = fit(std::string(text) + "  Hit ENTER.", 79);
+    wait_for_ending_key(console, [&](Screen& s) { s.display_at(25, 1, line, kBrightWhiteOnRed); }, Bell::on_entry);
     clear_message_line(console);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/text_attr.hpp"
 
@@ -27,7 +28,15 @@ class Screen {
 public:
     Screen() { clear(); }
 
+    // All 2000 cells become blanks, white on black.
     void clear();
+    // Writes `text` (code page 437 bytes) from (line, column) on, running on
+    // across line ends and stopping after the last cell.
+    void display_at(int line, int column, std::string_view text, TextAttr attr);
+    // Gives `length` cells from screen offset `start_offset` (1-2000) the
+    // attribute bytes of `attrs` from position `start_pos` (counted from 1);
+    // the characters stay.
+    void write_attributes(int start_offset, int length, std::string_view attrs, int start_pos = 1);
 
     Cell& at(int line, int column) { return cells_[index(line, column)]; }
     const Cell& at(int line, int column) const { return cells_[index(line, column)]; }

@@ -1,67 +1,50 @@
 #include "console/screen_form.hpp"
 
+#include "console/text.hpp"
+
 namespace nutrilog {
 
-ScreenForm& ScreenForm::clear() {
-    entries_.push_back({.type = FormEntry::Type::clear});
-    return *this;
+Field ScreenForm::add(int line, int column, int width, TextAttr attr, FieldChars chars, std::string_view text) {
+    fields_.push_back({line, column, width, attr, chars, fit(text, static_cast<std::size_t>(width))});
+    if (fields_.size() == 1) restart();
+    return Field(fields_.size() - 1);
 }
 
-ScreenForm& ScreenForm::bell() {
-    entries_.push_back({.type = FormEntry::Type::bell});
-    return *this;
+void ScreenForm::set_text(Field field, std::string_view text) {
+    Entry& e = fields_.at(field.index_);
+    e.text = fit(text, static_cast<std::size_t>(e.width));
 }
 
-ScreenForm& ScreenForm::add_field(FieldKind kind, bool relative, int line, int column, int width, TextAttr attr,
-                                  FieldChars chars) {
-    FormEntry e;
-    e.type = FormEntry::Type::field;
-    e.kind = kind;
-    e.relative = relative;
-    e.line = line;
-    e.column = column;
-    e.width = width;
-    e.attr = attr;
-    e.chars = chars;
-    entries_.push_back(e);
-    return *this;
+void ScreenForm::paint(Screen& screen) const {
+    for (const Entry& e : fields_) screen.display_at(e.line, e.column, e.text, e.attr);
 }
 
-ScreenForm& ScreenForm::output(int line, int column, int width, TextAttr attr) {
-    return add_field(FieldKind::output, false, line, column, width, attr, FieldChars::text);
+void ScreenForm::restart() {
+    current_ = 0;
+    editor_ = FieldEditor(fields_.empty() ? FieldChars::text : fields_.front().chars);
 }
 
-ScreenForm& ScreenForm::input(int line, int column, int width, TextAttr attr, FieldChars chars) {
-    return add_field(FieldKind::input, false, line, column, width, attr, chars);
+Outcome ScreenForm::on_key(Key key) {
+    if (ends_entry(key)) {
+        if (key == KeyName::enter && current_ + 1 < fields_.size()) {
+            ++current_;
+            editor_ = FieldEditor(fields_[current_].chars);
+            return Outcome::stay();
+        }
+        ending_key_ = key;
+        restart();
+        return Outcome::done();
+    }
+    if (fields_.empty()) return Outcome::stay();
+    return editor_.apply(fields_[current_].text, key) ? Outcome::stay() : Outcome::refuse();
 }
 
-ScreenForm& ScreenForm::update(int line, int column, int width, TextAttr attr, FieldChars chars) {
-    return add_field(FieldKind::update, false, line, column, width, attr, chars);
-}
-
-ScreenForm& ScreenForm::output_below(int lines_down, int column, int width, TextAttr attr) {
-    return add_field(FieldKind::output, true, lines_down, column, width, attr, FieldChars::text);
-}
-
-ScreenForm& ScreenForm::erase(int count) {
-    FormEntry e;
-    e.type = FormEntry::Type::erase;
-    e.erase_count = count;
-    entries_.push_back(e);
-    return *this;
-}
-
-int ScreenForm::buffer_size() const {
-    int n = 0;
-    for (const auto& e : entries_)
-        if (e.type == FormEntry::Type::field) n += e.width;
-    return n;
-}
-
-FilledForm& FilledForm::text(int line, int column, int width, TextAttr attr, std::string_view text) {
-    form.output(line, column, width, attr);
-    buffer += fit(text, static_cast<size_t>(width));
-    return *this;
+std::optional<CursorPos> ScreenForm::cursor() const {
+    if (fields_.empty()) return std::nullopt;
+    const Entry& e = fields_[current_];
+    int offset = screen_offset(e.line, e.column) + editor_.cursor(e.width);
+    if (offset > kCells) offset = kCells;
+    return CursorPos{(offset - 1) / kColumns + 1, (offset - 1) % kColumns + 1};
 }
 
 }  // namespace nutrilog

@@ -1,80 +1,71 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/text.hpp"
+#include "console/field_editor.hpp"
+#include "console/keys.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
 #include "console/text_attr.hpp"
 
 namespace nutrilog {
 
-enum class FieldKind { output, input, update };
-
-// The characters a field entry accepts: any printable ASCII; only what makes
-// up a typed number (digits, point, comma, sign and blank); or an amount,
-// which is a typed number that may also be a fraction ('/').
-enum class FieldChars { text, numeric, amount };
-
-struct FormEntry {
-    enum class Type { clear, bell, field, erase };
-    Type type = Type::field;
-    // field
-    FieldKind kind = FieldKind::output;
-    bool relative = false;  // line is then "previous field's line + line"
-    int line = 1;
-    int column = 1;
-    int width = 0;
-    TextAttr attr{};
-    FieldChars chars = FieldChars::text;
-    // erase
-    int erase_count = 0;
-};
-
-// The description of one screen: clear, bell, field and erase entries in order,
-// painted from one data buffer that holds the fields' characters in entry order.
-class ScreenForm {
+// One entry field of a ScreenForm, as the form handed it out.
+class Field {
 public:
-    ScreenForm& clear();
-    ScreenForm& bell();
-    ScreenForm& output(int line, int column, int width, TextAttr attr);
-    ScreenForm& input(int line, int column, int width, TextAttr attr, FieldChars chars = FieldChars::text);
-    ScreenForm& update(int line, int column, int width, TextAttr attr, FieldChars chars = FieldChars::text);
-    // A field `lines_down` lines below the previous field.
-    ScreenForm& output_below(int lines_down, int column, int width, TextAttr attr);
-    ScreenForm& erase(int count);
-
-    // Entry index of the most recently added entry (to find an erase later).
-    size_t last_index() const { return entries_.size() - 1; }
-    void set_erase_count(size_t entry_index, int count) { entries_.at(entry_index).erase_count = count; }
-
-    const std::vector<FormEntry>& entries() const { return entries_; }
-    // Total characters of all fields: the size of the form's data buffer.
-    int buffer_size() const;
+    Field() = default;
 
 private:
-    ScreenForm& add_field(FieldKind kind, bool relative, int line, int column, int width, TextAttr attr,
-                          FieldChars chars);
-    std::vector<FormEntry> entries_;
+    friend class ScreenForm;
+    explicit Field(std::size_t index) : index_(index) {}
+    std::size_t index_ = 0;
 };
 
-// A form of output fields together with the buffer that fills them, built
-// field by field: what most screens show.
-struct FilledForm {
-    ScreenForm form;
-    std::string buffer;
+// The entry fields of a screen and their editing. Fields are visited in the
+// order they were added: the cursor starts in the first; ENTER moves to the
+// next, and in the last one ends the entry; ESC, F1 to F10, PgUp and PgDn end
+// it at once. Each field keeps its text (blank-filled to its width) between
+// entries; the entry after an ending starts again in the first field.
+class ScreenForm {
+public:
+    Field add(int line, int column, int width, TextAttr attr, FieldChars chars = FieldChars::text,
+              std::string_view text = {});
 
-    FilledForm& clear() {
-        form.clear();
-        return *this;
-    }
-    // An output field of `width` cells holding `text` (cut or blank-filled).
-    FilledForm& text(int line, int column, int width, TextAttr attr, std::string_view text);
-    // An output field exactly as wide as `text`.
-    FilledForm& text(int line, int column, TextAttr attr, std::string_view text) {
-        return this->text(line, column, static_cast<int>(text.size()), attr, text);
-    }
+    const std::string& text(Field field) const { return fields_.at(field.index_).text; }
+    // Cut or blank-filled to the field's width.
+    void set_text(Field field, std::string_view text);
+
+    // Every field's text in its attribute.
+    void paint(Screen& screen) const;
+    // Edits with `key`: stay (edited, or on to the next field), refuse (the
+    // editor refused the key), or done when the key ended the entry; that
+    // key is then ending_key().
+    Outcome on_key(Key key);
+    Key ending_key() const { return ending_key_; }
+    // In the field being edited.
+    std::optional<CursorPos> cursor() const;
+    // Starts the entry again in the first field.
+    void restart();
+
+private:
+    struct Entry {
+        int line;
+        int column;
+        int width;
+        TextAttr attr;
+        FieldChars chars;
+        std::string text;
+    };
+
+    std::vector<Entry> fields_;
+    std::size_t current_ = 0;
+    FieldEditor editor_{FieldChars::text};
+    Key ending_key_;
 };
 
 }  // namespace nutrilog

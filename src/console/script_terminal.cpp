@@ -5,20 +5,17 @@
 namespace nutrilog {
 namespace {
 
-const std::map<std::string, KeyEvent, std::less<>>& named_keys() {
-    static const std::map<std::string, KeyEvent, std::less<>> keys = [] {
-        std::map<std::string, KeyEvent, std::less<>> m{
-            {"Enter", ordinary_key(keycode::kEnter)},   {"Esc", ordinary_key(keycode::kEsc)},
-            {"Tab", ordinary_key(keycode::kTab)},       {"BS", ordinary_key(keycode::kBackspace)},
-            {"Space", ordinary_key(' ')},               {"Lt", ordinary_key('<')},
-            {"Up", extended_key(scancode::kUp)},        {"Down", extended_key(scancode::kDown)},
-            {"Left", extended_key(scancode::kLeft)},    {"Right", extended_key(scancode::kRight)},
-            {"PgUp", extended_key(scancode::kPgUp)},    {"PgDn", extended_key(scancode::kPgDn)},
-            {"Home", extended_key(scancode::kHome)},    {"End", extended_key(scancode::kEnd)},
-            {"Ins", extended_key(scancode::kIns)},      {"Del", extended_key(scancode::kDel)},
-            {"F11", extended_key(scancode::kF11)},      {"F12", extended_key(scancode::kF12)},
+const std::map<std::string, Key, std::less<>>& named_keys() {
+    static const std::map<std::string, Key, std::less<>> keys = [] {
+        std::map<std::string, Key, std::less<>> m{
+            {"Enter", KeyName::enter},      {"Esc", KeyName::esc},         {"Tab", KeyName::tab},
+            {"BS", KeyName::backspace},     {"Space", Key::character(' ')}, {"Lt", Key::character('<')},
+            {"Up", KeyName::up},            {"Down", KeyName::down},       {"Left", KeyName::left},
+            {"Right", KeyName::right},      {"PgUp", KeyName::page_up},    {"PgDn", KeyName::page_down},
+            {"Home", KeyName::home},        {"End", KeyName::end},         {"Ins", KeyName::insert},
+            {"Del", KeyName::del},          {"Resize", KeyName::resize},
         };
-        for (int n = 1; n <= 10; ++n) m["F" + std::to_string(n)] = extended_key(scancode::function_key(n));
+        for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = Key::function(n);
         return m;
     }();
     return keys;
@@ -26,8 +23,8 @@ const std::map<std::string, KeyEvent, std::less<>>& named_keys() {
 
 }  // namespace
 
-std::vector<KeyEvent> parse_key_script(std::string_view script) {
-    std::vector<KeyEvent> out;
+std::vector<Key> parse_key_script(std::string_view script) {
+    std::vector<Key> out;
     for (size_t i = 0; i < script.size(); ++i) {
         char c = script[i];
         if (c == '<') {
@@ -42,13 +39,13 @@ std::vector<KeyEvent> parse_key_script(std::string_view script) {
             }
             throw std::invalid_argument("unknown key name in script: " + std::string(script.substr(i)));
         }
-        out.push_back(ordinary_key(static_cast<uint8_t>(c)));
+        out.push_back(Key::typed(static_cast<uint8_t>(c)));
     }
     return out;
 }
 
 void ScriptTerminal::push(std::string_view script) {
-    for (KeyEvent k : parse_key_script(script)) keys_.push_back(k);
+    for (Key k : parse_key_script(script)) keys_.push_back(k);
 }
 
 void ScriptTerminal::present(const Screen& screen, std::optional<CursorPos> cursor) {
@@ -57,9 +54,9 @@ void ScriptTerminal::present(const Screen& screen, std::optional<CursorPos> curs
     ++presents_;
 }
 
-std::optional<KeyEvent> ScriptTerminal::wait_key(int /*timeout_ms*/) {
+std::optional<Key> ScriptTerminal::wait_key(int /*timeout_ms*/) {
     if (keys_.empty()) throw ScriptExhausted();
-    KeyEvent k = keys_.front();
+    Key k = keys_.front();
     keys_.pop_front();
     return k;
 }

@@ -17,10 +17,12 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("key script exhausted") {}
 };
 
-// Parses a readable key script: plain characters stand for themselves, and
-// <Enter> <Esc> <Tab> <BS> <F1>..<F12> <Up> <Down> <Left> <Right> <PgUp> <PgDn>
-// <Home> <End> <Ins> <Del> <Space> <Lt> (a literal '<') name other keys.
-std::vector<KeyEvent> parse_key_script(std::string_view script);
+// Parses a readable key script: plain characters stand for themselves (as
+// typed, so a CR is ENTER), and <Enter> <Esc> <Tab> <BS> <F1>..<F12> <Up>
+// <Down> <Left> <Right> <PgUp> <PgDn> <Home> <End> <Ins> <Del> <Space> <Lt>
+// (a literal '<') name other keys; <Resize> stands for the terminal
+// changing size.
+std::vector<Key> parse_key_script(std::string_view script);
 
 // An in-memory terminal for tests: keys come from a script, presents and beeps
 // are counted.
@@ -30,11 +32,11 @@ public:
     explicit ScriptTerminal(std::string_view script) { push(script); }
 
     void push(std::string_view script);
-    void push(KeyEvent key) { keys_.push_back(key); }
+    void push(Key key) { keys_.push_back(key); }
     size_t keys_left() const { return keys_.size(); }
 
     void present(const Screen& screen, std::optional<CursorPos> cursor) override;
-    std::optional<KeyEvent> wait_key(int timeout_ms) override;
+    std::optional<Key> wait_key(int timeout_ms) override;
     void beep() override { ++beeps_; }
 
     int beeps() const { return beeps_; }
@@ -43,7 +45,7 @@ public:
     std::optional<CursorPos> cursor() const { return cursor_; }
 
 private:
-    std::deque<KeyEvent> keys_;
+    std::deque<Key> keys_;
     int beeps_ = 0;
     int presents_ = 0;
     Screen presented_;

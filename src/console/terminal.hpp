@@ -22,7 +22,8 @@ public:
     virtual void present(const Screen& screen, std::optional<CursorPos> cursor) = 0;
 
     // Waits up to timeout_ms (negative: without limit) for the next key.
-    virtual std::optional<KeyEvent> wait_key(int timeout_ms) = 0;
+    // KeyName::resize says the terminal changed size and fits again.
+    virtual std::optional<Key> wait_key(int timeout_ms) = 0;
 
     virtual void beep() = 0;
 };

@@ -1,16 +1,16 @@
 #include "exercise/exercise_chart.hpp"
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "console/console.hpp"
+#include "console/printer_prompt.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "exercise/exercise_table.hpp"
 #include "fields/digit_field.hpp"
 #include "files/listings.hpp"
 #include "files/printer.hpp"
-#include "console/printer_prompt.hpp"
 
 namespace nutrilog {
 
@@ -24,57 +24,18 @@ constexpr int kBoxColumn = 21;
 constexpr int kBoxWidth = 38;
 constexpr int kLastPageStart = 40;
 
-// One line of the box: `left` and `right` at its ends, `fill` between.
-std::string box_line(char left, char fill, char right) {
-    return left + std::string(kBoxWidth - 2, fill) + right;
-}
-
-std::string box_line_with(std::initializer_list<std::pair<int, std::string_view>> texts) {
-    std::string line = box_line('\xB3', ' ', '\xB3');
-    for (auto [column, text] : texts) line.replace(static_cast<size_t>(column - kBoxColumn), text.size(), text);
-    return line;
-}
-
-FilledForm chart_screen() {
-    FilledForm s;
-    s.clear().text(1, 1, 1920, kBrightWhiteOnBlue, "");
-    auto add = [&](int line, std::string_view text, TextAttr attr) { s.text(line, kBoxColumn, kBoxWidth, attr, text); };
-    add(2, box_line('\xD5', '\xCD', '\xB8'), kBrightWhiteOnRed);
-    add(3, box_line_with({{23, "Exercise"}, {43, "Calories Lost"}}), kBrightWhiteOnRed);
-    add(4, box_line_with({{44, "Per Minute"}}), kBrightWhiteOnRed);
-    add(5, box_line('\xC6', '\xCD', '\xB5'), kBrightWhiteOnRed);
-    for (int line = kFirstPageLine; line < kFirstPageLine + kPageRows; ++line)
-        add(line, box_line('\xB3', ' ', '\xB3'), kBrightWhiteOnRed);
-    add(19, box_line('\xD4', '\xCD', '\xBE'), kBrightWhiteOnRed);
-    add(21, "     Use PgUp or PgDn to move", kYellowOnBlue);
-    add(22, "     from page 1 thru page 4.", kYellowOnBlue);
-    add(23, "     F9 to print exercise chart.", kYellowOnBlue);
-    add(24, "     ESC to return to menu.", kYellowOnBlue);
-    s.text(21, 30, kBrightWhiteOnBlue, "PgUp");
-    s.text(21, 38, kBrightWhiteOnBlue, "PgDn");
-    s.text(23, 26, kBrightWhiteOnBlue, "F9");
-    s.text(24, 26, kBrightWhiteOnBlue, "ESC");
-    return s;
-}
-
-// Shows the thirteen rows from `row` on, wrapping past either end of the
-// table; `row` ends at the row after the page's last one.
-void show_page(Console& console, int& row) {
-    for (int line = kFirstPageLine; line < kFirstPageLine + kPageRows; ++line) {
-        if (row < 1) row = kLastPageStart;
-        if (row > kExerciseRows) row = 1;
-        console.display_at(line, kNameColumn, ExerciseTable::name(row), kYellowOnRed);
-        console.display_at(line, kValueColumn, format_edit(ExerciseTable::calories_per_minute(row), 2, "ZZ.ZZ"),
-                           kYellowOnRed);
-        ++row;
-    }
+// A row number turned round past either end of the table.
+int wrapped(int row) {
+    if (row < 1) return kLastPageStart;
+    if (row > kExerciseRows) return 1;
+    return row;
 }
 
 void print_chart(Console& console, PrintDestination& destination) {
     bool confirmed = ask_printer_ready(console);
     clear_message_line(console);
     if (!confirmed) return;
-    console.display_at(25, 21, "P R I N T I N G   I N   P R O G R E S S", kBlinkingBrightWhiteOnBlack);
+    console.screen().display_at(25, 21, "P R I N T I N G   I N   P R O G R E S S", kBlinkingBrightWhiteOnBlack);
     console.present_now();
     Printer printer(destination);
     printer.open_output();
@@ -87,33 +48,70 @@ void print_chart(Console& console, PrintDestination& destination) {
         console.note_until_key(result.where);
 }
 
+// The chart: thirteen rows a page from `first_row_`, PgDn and PgUp turning
+// the pages round in both directions, F9 printing, ESC leaving; any other key
+// that ends an entry gets the bell.
+class ExerciseChart : public Panel {
+public:
+    ExerciseChart(Console& console, PrintDestination& printer) : console_(console), printer_(printer) {}
+
+    void draw(Screen& s) override {
+        s.clear();
+        paint(s, 1, 1, 1920, kBrightWhiteOnBlue);
+        box(s, 2, kBoxColumn, 18, kBoxWidth, kDoubleRuledBox, kBrightWhiteOnRed);
+        s.display_at(3, 23, "Exercise", kBrightWhiteOnRed);
+        s.display_at(3, 43, "Calories Lost", kBrightWhiteOnRed);
+        s.display_at(4, 44, "Per Minute", kBrightWhiteOnRed);
+        box_divider(s, 5, kBoxColumn, kBoxWidth, kDoubleRuledBox, kBrightWhiteOnRed);
+        static constexpr std::string_view kHelp[] = {
+            "     Use PgUp or PgDn to move",
+            "     from page 1 thru page 4.",
+            "     F9 to print exercise chart.",
+            "     ESC to return to menu.",
+        };
+        int line = 21;
+        for (std::string_view text : kHelp)
+            key_help(s, line++, kBoxColumn, fit(text, kBoxWidth), kYellowOnBlue, kBrightWhiteOnBlue);
+        int row = first_row_;
+        for (int line = kFirstPageLine; line < kFirstPageLine + kPageRows; ++line) {
+            row = wrapped(row);
+            s.display_at(line, kNameColumn, ExerciseTable::name(row), kYellowOnRed);
+            s.display_at(line, kValueColumn, format_edit(ExerciseTable::calories_per_minute(row), 2, "ZZ.ZZ"),
+                         kYellowOnRed);
+            ++row;
+        }
+    }
+
+    Outcome on_key(Key key) override {
+        if (!ends_entry(key)) return Outcome::stay();
+        switch (key.name) {
+            case KeyName::page_down:
+                first_row_ = wrapped(first_row_ + kPageRows);
+                return Outcome::stay();
+            case KeyName::page_up:
+                first_row_ = wrapped(first_row_ - kPageRows);
+                return Outcome::stay();
+            case KeyName::f9:
+                print_chart(console_, printer_);
+                return Outcome::stay();
+            case KeyName::esc:
+                return Outcome::done();
+            default:
+                return Outcome::refuse();
+        }
+    }
+
+private:
+    Console& console_;
+    PrintDestination& printer_;
+    int first_row_ = 1;
+};
+
 }  // namespace
 
 void show_exercise_chart(Console& console, PrintDestination& printer) {
-    const FilledForm screen = chart_screen();
-    console.show_screen(screen.form, screen.buffer);
-    int row = 1;
-    show_page(console, row);
-    while (true) {
-        switch (console.accept_key().number) {
-            case keynum::kPgDn:
-                show_page(console, row);
-                break;
-            case keynum::kPgUp:
-                row -= 2 * kPageRows;
-                show_page(console, row);
-                break;
-            case keynum::kF9:
-                print_chart(console, printer);
-                break;
-            case keynum::kEsc:
-                return;
-            default:
-                console.beep();
-                console.park_cursor();
-                break;
-        }
-    }
+    ExerciseChart chart(console, printer);
+    run_screen(console, chart);
 }
 
 }  // namespace nutrilog

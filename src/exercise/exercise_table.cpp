@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 
 namespace nutrilog {
@@ -75,7 +76,7 @@ consteval bool rows_well_formed() {
             bool ok = last ? r[c] == ' ' : (r[c] >= '0' && r[c] <= '9');
             if (!ok) return false;
         }
-        if (last && r.find_first_not_of(' ') != std::string_view::npos) return false;
+        if (last && !is_blank(r)) return false;
     }
     return true;
 }

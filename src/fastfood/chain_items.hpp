@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.hpp"
 #include "fastfood/fastfood_tables.hpp"
 
 namespace nutrilog {
@@ -25,7 +26,7 @@ public:
     std::string_view slot(int n) const;  // checked: 1 to 56
     std::string_view name(int n) const { return slot(n).substr(0, kItemNameWidth); }
     std::string_view calories(int n) const { return slot(n).substr(kItemNameWidth, kItemCaloriesWidth); }
-    bool blank(int n) const { return name(n).find_first_not_of(' ') == std::string_view::npos; }
+    bool blank(int n) const { return is_blank(name(n)); }
 
 private:
     std::array<std::string, kChainSlots> slots_;

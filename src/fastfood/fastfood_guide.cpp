@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_form.hpp"
+#include "console/screen_parts.hpp"
 #include "fastfood/chain_items.hpp"
 #include "fastfood/fastfood_tables.hpp"
 #include "fields/digit_field.hpp"
@@ -16,177 +18,160 @@ namespace {
 
 constexpr int kFirstItemLine = 4;
 constexpr int kLinesPerPage = 14;
-constexpr int kLastItemLine = kFirstItemLine + kLinesPerPage - 1;
 constexpr int kLastPageStart = 43;
 constexpr int kItemColumn = 20;
 constexpr int kItemWidth = 41;  // name 26, 10 blanks, calories 5
 constexpr int kScreenImage = 1920;
 
-std::string repeated(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-
-void show_chain_list(Console& con) {
-    con.clear_screen();
-    con.display_at(1, 1, repeated(kScreenImage, ' '), kBrightWhiteOnRed);
-
-    con.display_at(3, 26, "\xD6" + repeated(28, '\xC4') + "\xB7", kBrightWhiteOnBlue);
-    con.display_at(4, 26, "\xBA" + fit(" ##  Name", 28) + "\xBA", kBrightWhiteOnBlue);
-    con.display_at(5, 26, "\xC7" + repeated(28, '\xC4') + "\xB6", kBrightWhiteOnBlue);
-    for (int line = 6; line <= 15; ++line)
-        con.display_at(line, 26, "\xBA" + repeated(28, ' ') + "\xBA", kBrightWhiteOnBlue);
-    con.display_at(16, 26, "\xD3" + repeated(28, '\xC4') + "\xBD", kBrightWhiteOnBlue);
-
-    con.display_at(18, 26, fit(" <  >", 30), kYellowOnRed);
-    con.display_at(19, 26, "Enter the # for the fastfood  ", kYellowOnRed);
-    con.display_at(20, 26, "chain you need and hit ENTER. ", kYellowOnRed);
-    con.display_at(21, 26, "Hit ESC to ignore fastfoods.  ", kYellowOnRed);
-
-    for (int n = 1; n <= kChainCount; ++n) {
-        con.display_at(n + 5, 28, format_number(n, 0, "Z9"), kYellowOnBlue);
-        con.display_at(n + 5, 32, FastFoodChainTable::display_name(n), kBrightWhiteOnBlue);
-    }
-}
-
-// The chain number field between "<" and ">", offered with the bell until a
-// number from 1 to 10 is typed. Empty on ESC.
-std::optional<int> ask_chain_number(Console& con) {
-    ScreenForm form;
-    form.bell().input(18, 28, 2, kBrightWhiteOnBlue, FieldChars::numeric);
-    while (true) {
-        std::string buffer = "  ";
-        con.show_screen(form, buffer);
-        KeyStatus status = con.accept_screen(form, buffer);
-        if (status.number == keynum::kEsc) return std::nullopt;
-        long number = parse_typed(buffer, 2, 0).value();
-        if (number >= 1 && number <= kChainCount) return static_cast<int>(number);
-    }
-}
-
-void show_item_screen(Console& con, int chain_number) {
-    con.clear_screen();
-    con.display_at(1, 1, repeated(kScreenImage, ' '), kBrightWhiteOnGreen);
-    con.display_at(1, 33, FastFoodChainTable::display_name(chain_number), kBrightWhiteOnGreen);
-
-    con.display_at(2, 18, "\xC9" + repeated(13, '\xCD') + " Fast Food Items " + repeated(14, '\xCD') + "\xBB",
-                   kYellowOnMagenta);
-    for (int line = 3; line <= 18; ++line)
-        con.display_at(line, 18, "\xBA" + repeated(44, ' ') + "\xBA", kYellowOnMagenta);
-    con.display_at(19, 18, "\xC8" + repeated(44, '\xCD') + "\xBC", kYellowOnMagenta);
-
-    con.display_at(20, 18, "        Use ARROW keys to move around.        ", kYellowOnGreen);
-    con.display_at(21, 18, "    PgUp for last page, PgDn for next page.   ", kYellowOnGreen);
-    con.display_at(22, 18, "   Use ENTER to make selection...ESC to quit  ", kYellowOnGreen);
-    con.display_at(20, 30, "ARROW", kBrightWhiteOnGreen);
-    con.display_at(21, 22, "PgUp", kBrightWhiteOnGreen);
-    con.display_at(21, 42, "PgDn", kBrightWhiteOnGreen);
-    con.display_at(22, 25, "ENTER", kBrightWhiteOnGreen);
-    con.display_at(22, 51, "ESC", kBrightWhiteOnGreen);
-}
-
-// The item list of one chain: pages of fourteen slots on lines 4 to 17 and
-// a bar that moves by rewriting attributes only.
-class ItemBrowser {
+// The chain list and the chain number field between "<" and ">", offered
+// with the bell until a number from 1 to 10 is typed. Done with the number,
+// or 0 on ESC.
+class ChainPrompt : public Panel {
 public:
-    ItemBrowser(Console& con, int chain_number) : con_(con), chain_number_(chain_number) {}
+    ChainPrompt() { number_ = form_.add(18, 28, 2, kBrightWhiteOnBlue, FieldChars::numeric); }
 
-    // Loads the chain, shows its first page and reads keys until ENTER
-    // chooses an item or ESC gives up (empty).
-    std::optional<ChosenFood> run() {
-        items_.load(chain_number_);
-        show_item_screen(con_, chain_number_);
-        page_start_ = 1;
-        show_page();
-        while (true) {
-            KeyEvent key = con_.wait_raw_key();
-            if (key == ordinary_key(keycode::kEsc)) return std::nullopt;
-            if (key == ordinary_key(keycode::kEnter)) return chosen_food();
-            if (key == extended_key(scancode::kUp)) {
-                --current_row_;
-                move_highlight();
-            } else if (key == extended_key(scancode::kDown)) {
-                ++current_row_;
-                move_highlight();
-            } else if (key == extended_key(scancode::kPgUp)) {
-                page_start_ -= kLinesPerPage;
-                show_page();
-            } else if (key == extended_key(scancode::kPgDn)) {
-                page_start_ += kLinesPerPage;
-                show_page();
-            } else {
-                con_.beep();
-                con_.park_cursor();
-            }
+    void draw(Screen& s) override {
+        s.clear();
+        paint(s, 1, 1, kScreenImage, kBrightWhiteOnRed);
+        box(s, 3, 26, 14, 30, kDoubleSidedBox, kBrightWhiteOnBlue);
+        s.display_at(4, 27, " ##  Name", kBrightWhiteOnBlue);
+        box_divider(s, 5, 26, 30, kDoubleSidedBox, kBrightWhiteOnBlue);
+        s.display_at(18, 26, fit(" <  >", 30), kYellowOnRed);
+        s.display_at(19, 26, "Enter the # for the fastfood  ", kYellowOnRed);
+        s.display_at(20, 26, "chain you need and hit ENTER. ", kYellowOnRed);
+        s.display_at(21, 26, "Hit ESC to ignore fastfoods.  ", kYellowOnRed);
+        for (int n = 1; n <= kChainCount; ++n) {
+            s.display_at(n + 5, 28, format_number(n, 0, "Z9"), kYellowOnBlue);
+            s.display_at(n + 5, 32, FastFoodChainTable::display_name(n), kBrightWhiteOnBlue);
         }
+        form_.paint(s);
     }
+
+    Outcome on_key(Key key) override {
+        const Outcome edited = form_.on_key(key);
+        if (!edited.is_done()) return edited;
+        if (form_.ending_key() == KeyName::esc) return Outcome::done(0);
+        const long number = parse_typed(form_.text(number_), 2, 0).value();
+        if (number >= 1 && number <= kChainCount) return Outcome::done(static_cast<int>(number));
+        form_.set_text(number_, "");
+        return Outcome::refuse();
+    }
+
+    std::optional<CursorPos> cursor() const override { return form_.cursor(); }
 
 private:
-    int line_of(int row) const { return kFirstItemLine + row - page_start_; }
+    ScreenForm form_;
+    Field number_;
+};
 
-    void show_page() {
-        if (page_start_ > kChainSlots) page_start_ = 1;
-        if (page_start_ < 1) page_start_ = kLastPageStart;
-        if (items_.blank(page_start_)) page_start_ = 1;
-        for (int i = 0; i < kLinesPerPage; ++i) {
-            int slot = page_start_ + i;
-            std::string text = items_.blank(slot) ? repeated(kItemWidth, ' ')
-                                                  : std::string(items_.name(slot)) + repeated(10, ' ') +
-                                                        format_edit(items_.calories(slot), 0, "Z,ZZZ");
-            con_.display_at(kFirstItemLine + i, kItemColumn, text, kBrightWhiteOnMagenta);
+// The item list of one chain: pages of fourteen slots on lines 4 to 17 and
+// a bar that moves by rewriting attributes only. Done with 1 when ENTER
+// chooses the highlighted item, 0 on ESC.
+class ItemBrowser : public Panel {
+public:
+    explicit ItemBrowser(int chain_number)
+        : chain_number_(chain_number), bar_(kFirstItemLine, kItemColumn, kItemWidth, kBrightWhiteOnMagenta) {
+        items_.load(chain_number_);
+    }
+
+    void draw(Screen& s) override {
+        if (!screen_drawn_) draw_item_screen(s);
+        if (!page_drawn_) draw_page(s);
+        bar_.paint(s);
+    }
+
+    Outcome on_key(Key key) override {
+        switch (key.name) {
+            case KeyName::esc: return Outcome::done(0);
+            case KeyName::enter: return Outcome::done(1);
+            case KeyName::up: move_bar(bar_.selected() - 1); return Outcome::stay();
+            case KeyName::down: move_bar(bar_.selected() + 1); return Outcome::stay();
+            case KeyName::page_up: turn_page(page_start_ - kLinesPerPage); return Outcome::stay();
+            case KeyName::page_down: turn_page(page_start_ + kLinesPerPage); return Outcome::stay();
+            default: return Outcome::refuse();
         }
-        con_.park_cursor();
-        current_row_ = page_start_;
-        previous_highlight_.reset();
-        move_highlight();
-    }
-
-    void move_highlight() {
-        if (previous_highlight_) paint_line(*previous_highlight_, kBrightWhiteOnMagenta);
-        if (current_row_ < page_start_)
-            current_row_ = page_start_ + kLinesPerPage - 1;
-        else if (line_of(current_row_) > kLastItemLine)
-            current_row_ = page_start_;
-        if (items_.blank(current_row_)) current_row_ = page_start_;
-        paint_line(line_of(current_row_), kHighlightBar);
-        previous_highlight_ = line_of(current_row_);
-    }
-
-    void paint_line(int line, TextAttr attr) {
-        con_.write_attributes(screen_offset(line, kItemColumn), kItemWidth,
-                              std::string(static_cast<size_t>(kItemWidth), static_cast<char>(attr.byte)));
     }
 
     ChosenFood chosen_food() const {
-        ChosenFood food;
-        food.name = std::string(FastFoodChainTable::code(chain_number_)) + " " + std::string(items_.name(current_row_));
-        food.calories = to_integer(items_.calories(current_row_));
-        return food;
+        const int slot = page_start_ + bar_.selected() - 1;
+        return ChosenFood{std::string(FastFoodChainTable::code(chain_number_)) + " " + std::string(items_.name(slot)),
+                          to_integer(items_.calories(slot))};
     }
 
-    Console& con_;
+private:
+    void draw_item_screen(Screen& s) {
+        s.clear();
+        paint(s, 1, 1, kScreenImage, kBrightWhiteOnGreen);
+        s.display_at(1, 33, FastFoodChainTable::display_name(chain_number_), kBrightWhiteOnGreen);
+        box(s, 2, 18, 18, 46, kDoubleBox, kYellowOnMagenta);
+        s.display_at(2, 32, " Fast Food Items ", kYellowOnMagenta);
+        key_help(s, 20, 18, "        Use ARROW keys to move around.        ", kYellowOnGreen, kBrightWhiteOnGreen);
+        key_help(s, 21, 18, "    PgUp for last page, PgDn for next page.   ", kYellowOnGreen, kBrightWhiteOnGreen);
+        key_help(s, 22, 18, "   Use ENTER to make selection...ESC to quit  ", kYellowOnGreen, kBrightWhiteOnGreen);
+        screen_drawn_ = true;
+    }
+
+    void draw_page(Screen& s) {
+        for (int i = 0; i < kLinesPerPage; ++i) {
+            const int slot = page_start_ + i;
+            const std::string text = items_.blank(slot) ? std::string(kItemWidth, ' ')
+                                                        : std::string(items_.name(slot)) + std::string(10, ' ') +
+                                                              format_edit(items_.calories(slot), 0, "Z,ZZZ");
+            s.display_at(kFirstItemLine + i, kItemColumn, text, kBrightWhiteOnMagenta);
+        }
+        bar_.rows_drawn();
+        page_drawn_ = true;
+    }
+
+    // The page from `start`, corrected to a page that exists; the bar on its
+    // first line.
+    void turn_page(int start) {
+        if (start > kChainSlots) start = 1;
+        if (start < 1) start = kLastPageStart;
+        if (items_.blank(start)) start = 1;
+        page_start_ = start;
+        page_drawn_ = false;
+        bar_.select(1);
+    }
+
+    // The bar to page line `line`: above the first line it goes to the last,
+    // below the last to the first, and onto a blank slot to the first.
+    void move_bar(int line) {
+        if (line < 1) line = kLinesPerPage;
+        if (line > kLinesPerPage) line = 1;
+        if (items_.blank(page_start_ + line - 1)) line = 1;
+        bar_.select(line);
+    }
+
     int chain_number_;
     ChainItems items_;
+    BarList bar_;
     int page_start_ = 1;
-    int current_row_ = 1;
-    std::optional<int> previous_highlight_;
+    bool screen_drawn_ = false;
+    bool page_drawn_ = false;
 };
 
 }  // namespace
 
 bool fast_food_continuation(Console& console, int chain_number) {
-    console.display_at(1, 1, repeated(kScreenImage, ' '), kBrightWhiteOnBlack);
-    console.display_at(5, 19, "Would you like to see more from fastfood?", kBrightWhiteOnBlack);
-    console.display_at(6, 30, FastFoodChainTable::display_name(chain_number), kYellowOnBlack);
-    console.display_at(8, 21, "Hit ENTER for more or ESC to see MEAL", kBrightWhiteOnBlack);
-    return console.accept_key().number != keynum::kEsc;
+    const Key key = wait_for_ending_key(console, [&](Screen& s) {
+        paint(s, 1, 1, kScreenImage, kBrightWhiteOnBlack);
+        s.display_at(5, 19, "Would you like to see more from fastfood?", kBrightWhiteOnBlack);
+        s.display_at(6, 30, FastFoodChainTable::display_name(chain_number), kYellowOnBlack);
+        s.display_at(8, 21, "Hit ENTER for more or ESC to see MEAL", kBrightWhiteOnBlack);
+    });
+    return key != KeyName::esc;
 }
 
 void run_fast_food_guide(MealContext& ctx) {
-    show_chain_list(ctx.console);
-    std::optional<int> chain_number = ask_chain_number(ctx.console);
-    if (!chain_number) return;
-    ItemBrowser browser(ctx.console, *chain_number);
-    while (std::optional<ChosenFood> food = browser.run()) {
-        add_chosen_food(ctx, *food);
-        if (!fast_food_continuation(ctx.console, *chain_number)) return;
+    ChainPrompt prompt;
+    const int chain_number = run_screen(ctx.console, prompt, Bell::on_entry);
+    if (chain_number == 0) return;
+    while (true) {
+        ItemBrowser browser(chain_number);
+        if (run_screen(ctx.console, browser) == 0) return;
+        add_chosen_food(ctx, browser.chosen_food());
+        if (!fast_food_continuation(ctx.console, chain_number)) return;
     }
 }
 

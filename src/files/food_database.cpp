@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/text.hpp"
 
 namespace nutrilog {
 namespace {
@@ -33,7 +34,7 @@ std::optional<std::string> find_database_fault(std::string_view bytes) {
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view rec = bytes.substr(i * kFoodRecordSize, kFoodRecordSize);
         std::string_view key = rec.substr(0, kFoodNameWidth);
-        if (key.find_first_not_of(' ') == std::string_view::npos) return record_label(i) + " has a blank key";
+        if (is_blank(key)) return record_label(i) + " has a blank key";
         if (key != rec.substr(kFoodNameWidth, kFoodNameWidth)) {
             return record_label(i) + ": the key is not the name of the first entry";
         }

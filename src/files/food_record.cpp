@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/text.hpp"
+
 namespace nutrilog {
 
 FoodKey make_food_key(std::string_view text) {
@@ -39,7 +41,7 @@ void FoodRecord::set_key(std::string_view text) {
 void FoodRecord::blank_key() { std::fill_n(bytes_.begin(), kFoodNameWidth, ' '); }
 
 bool FoodRecord::key_is_blank() const {
-    return key().find_first_not_of(' ') == std::string_view::npos;
+    return is_blank(key());
 }
 
 std::string_view FoodRecord::name(int n) const {
@@ -53,7 +55,7 @@ std::string_view FoodRecord::calories(int n) const {
 FoodEntry FoodRecord::entry(int n) const { return {name(n), calories(n)}; }
 
 bool FoodRecord::entry_is_empty(int n) const {
-    return name(n).find_first_not_of(' ') == std::string_view::npos;
+    return is_blank(name(n));
 }
 
 void FoodRecord::set_entry(int n, std::string_view name, int calories) {

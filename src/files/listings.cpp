@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/text.hpp"
 #include "files/line_layouts.hpp"
 
 namespace nutrilog {
@@ -10,7 +11,7 @@ void print_meal_listing(Printer& printer, const std::vector<MealLine>& items, lo
     printer.write_line(format_meal_header(when), LineAdvance::one_line);
     printer.write_line({}, LineAdvance::two_lines);
     for (const MealLine& item : items) {
-        if (item.food_name.find_first_not_of(' ') == std::string::npos) continue;
+        if (is_blank(item.food_name)) continue;
         printer.write_line(format_meal_item_print_line(item), LineAdvance::one_line);
     }
     printer.write_line({}, LineAdvance::one_line);

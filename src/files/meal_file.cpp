@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/signals.hpp"
+#include "console/text.hpp"
 
 namespace nutrilog {
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 constexpr char kEndOfText = 0x1A;
-
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
 
@@ -135,7 +134,7 @@ FileStatus MealFile::write(std::string_view record) {
     if (mode_ != Mode::extend) return kStatusNotOpen;
     std::string text(record.substr(0, std::min(record.size(), kLineLength)));
     for (char& c : text) {
-        if (is_control(static_cast<unsigned char>(c))) c = ' ';
+        if (is_control(c)) c = ' ';
     }
     text.erase(text.find_last_not_of(' ') + 1);
     pending_ += text;
@@ -193,7 +192,7 @@ std::vector<std::string> saved_meal_records(const std::vector<MealLine>& items, 
     records.reserve(items.size() + 5);
     records.push_back(format_meal_header(when));
     for (const MealLine& item : items) {
-        if (item.food_name.find_first_not_of(' ') == std::string::npos) continue;
+        if (is_blank(item.food_name)) continue;
         records.push_back(format_meal_item_record(item));
     }
     const std::string blank(kMealRecordLength, ' ');

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/text.hpp"
 #include "files/append_file.hpp"
 #include "files/child_process.hpp"
 
@@ -22,10 +23,8 @@ std::string first_line(std::string_view text) {
     text.remove_prefix(start);
     text = text.substr(0, text.find_first_of("\r\n"));
     std::string line(text.substr(0, std::min(text.size(), kReasonLength)));
-    for (char& c : line) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
+    for (char& c : line)
+        if (is_control(c)) c = ' ';
     return line;
 }
 
@@ -55,7 +54,8 @@ bool says_no_default_destination(std::string_view said) {
 SpoolerDestination::Answer SpoolerDestination::send(std::string_view listing) {
     ChildRun run = run_child({"lp"}, listing, time_limit_);
     if (run.start_error == ENOENT) return {PrintResult::failure("print spooler lp not found")};
-    if (run.start_error != 0) return {PrintResult::failure(std::string("cannot run lp: ") + std::strerror(run.start_error))};
+    if (run.start_error != 0)
+        return {PrintResult::failure(std::string("cannot run lp: ") + std::strerror(run.start_error))};
     if (run.timed_out) return {PrintResult::failure("print spooler did not answer")};
     if (run.stopped) return {PrintResult::failure("printing stopped")};
     if (run.exit_status == 0) {

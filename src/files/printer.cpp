@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/text.hpp"
+
 namespace nutrilog {
 
 void Printer::open_output() {
@@ -23,10 +25,8 @@ void Printer::write_line(std::string_view text, LineAdvance advance) {
             break;
     }
     std::string line(text.substr(0, std::min(text.size(), kLineLength)));
-    for (char& c : line) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
+    for (char& c : line)
+        if (is_control(c)) c = ' ';
     line.erase(line.find_last_not_of(' ') + 1);
     listing_ += line;
     listing_ += '\r';

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_form.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 #include "files/food_database.hpp"
 #include "files/food_record.hpp"
@@ -23,22 +26,19 @@ const std::string kFastKeyword = fit("FAST", kFoodNameWidth);
 const std::string kFirstFood = fit(kFirstFoodName, kFoodNameWidth);
 const std::string kLastPage = fit(kLastPageKey, kFoodNameWidth);
 
-constexpr int kNameLine = 21;
-constexpr int kNameColumn = 23;
-
-constexpr int kFirstRowLine = 3;
 constexpr int kRows = kFoodEntriesPerRecord;
+constexpr int kFirstRowLine = 3;
 constexpr int kRowColumn = 22;
 constexpr int kRowWidth = 38;      // columns 22 to 59
 constexpr int kRowNameCells = 32;  // restored in bright white, the rest in yellow
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string capitals(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-    return text;
+// A read that finds no record blanks the key: nothing was read.
+FileStatus marked(FoodDatabase& foods, FileStatus status) {
+    if (status.category() == '1') foods.record().blank_key();
+    return status;
 }
+FileStatus read_next(FoodDatabase& foods) { return marked(foods, foods.read_next()); }
+FileStatus read_previous(FoodDatabase& foods) { return marked(foods, foods.read_previous()); }
 
 // The first entry (1 to 16) of `record` whose name is not less than `name`.
 std::optional<int> first_entry_not_less(const FoodRecord& record, std::string_view name) {
@@ -49,112 +49,167 @@ std::optional<int> first_entry_not_less(const FoodRecord& record, std::string_vi
 
 // The prompt drawn over the screen as it is: line 1 and lines 20 to 24 are
 // cleared to green, the name field sits between the brackets of line 21.
-ScreenForm prompt_form() {
-    ScreenForm form;
-    form.output(1, 1, kColumns, kBrightWhiteOnGreen);
-    form.output(20, 1, 5 * kColumns, kBrightWhiteOnGreen);
-    form.output(21, 20, 41, kBrightWhiteOnGreen);
-    form.output(22, 1, kHelpLineWidth, kLightBlueOnGreen);
-    form.output(23, 1, kHelpLineWidth, kDarkGreyOnGreen);
-    form.output(24, 1, kHelpLineWidth, kYellowOnGreen);
-    form.output(22, 25, 5, kBrightWhiteOnGreen);
-    form.output(22, 33, 3, kBrightWhiteOnGreen);
-    form.output(23, 14, 4, kBrightWhiteOnGreen);
-    form.output(23, 61, 8, kBrightWhiteOnGreen);
-    form.input(kNameLine, kNameColumn, kFoodNameWidth, kBrightWhiteOnRed);
-    return form;
-}
-
-std::string prompt_buffer(std::string_view help, const std::string& name) {
-    std::string buffer(6 * kColumns, ' ');
-    buffer += "  [" + kBlankName + "]     ";
-    buffer += fit(help, kHelpLines * kHelpLineWidth);
-    buffer += "ENTERESCFASTFASTFOOD";
-    buffer += name;
-    return buffer;
-}
-
-// The list screen with the sixteen entries of `record`, without the bar.
-ScreenForm list_form() {
-    ScreenForm form;
-    form.clear().output(1, 1, 24 * kColumns, kBrightWhiteOnGreen);
-    for (int line = 2; line <= 19; ++line) form.output(line, 20, 42, kBrightWhiteOnRed);
-    form.output(20, 20, 42, kYellowOnGreen);
-    form.output(21, 20, 42, kYellowOnGreen);
-    form.output(20, 33, 6, kBrightWhiteOnGreen);
-    form.output(20, 44, 4, kBrightWhiteOnGreen);
-    form.output(20, 58, 4, kBrightWhiteOnGreen);
-    form.output(21, 33, 5, kBrightWhiteOnGreen);
-    form.output(21, 54, 3, kBrightWhiteOnGreen);
-    form.output(22, 1, 3 * kColumns, kWhiteOnGreen);
-    for (int k = 1; k <= kRows; ++k) {
-        form.output(kFirstRowLine - 1 + k, kRowColumn, kFoodNameWidth + 1, kBrightWhiteOnBlue);
-        form.output(kFirstRowLine - 1 + k, 55, 5, kYellowOnBlue);
+class NamePrompt : public Panel {
+public:
+    NamePrompt(std::string_view help, std::string_view name) : help_(fit(help, kHelpLines * kHelpLineWidth)) {
+        name_ = form_.add(21, 23, kFoodNameWidth, kBrightWhiteOnRed, FieldChars::text, name);
     }
-    return form;
-}
 
-std::string list_buffer(const FoodRecord& record) {
-    std::string buffer(24 * kColumns, ' ');
-    buffer += "\xC9" + std::string(40, '\xCD') + "\xBB";
-    for (int k = 1; k <= kRows; ++k) buffer += "\xBA" + std::string(40, ' ') + "\xBA";
-    buffer += "\xC8" + std::string(40, '\xCD') + "\xBC";
-    buffer += " MOVEMENT:   Arrows.....PgUp..........PgDn";
-    buffer += "             ENTER=choose item....ESC=quit";
-    buffer += "ArrowsPgUpPgDnENTERESC";
-    buffer += std::string(3 * kColumns, ' ');
-    for (int k = 1; k <= kRows; ++k) {
-        buffer += std::string(record.name(k)) + " ";
-        buffer += format_edit(record.calories(k), 0, "ZZZZ-");
+    void draw(Screen& s) override {
+        paint(s, 1, 1, kColumns, kBrightWhiteOnGreen);
+        paint(s, 20, 1, 5 * kColumns, kBrightWhiteOnGreen);
+        s.display_at(21, 22, "[", kBrightWhiteOnGreen);
+        s.display_at(21, 23 + static_cast<int>(kFoodNameWidth), "]", kBrightWhiteOnGreen);
+        const std::string_view help(help_);
+        key_help(s, 22, 1, help.substr(0, kHelpLineWidth), kLightBlueOnGreen, kBrightWhiteOnGreen);
+        const std::string_view fast_line = help.substr(kHelpLineWidth, kHelpLineWidth);
+        s.display_at(23, 1, fast_line, kDarkGreyOnGreen);
+        // The words to type show in capitals over the help.
+        for (std::string_view word : {"FAST", "FastFood"}) {
+            const std::size_t at = fast_line.find(word);
+            if (at != std::string_view::npos)
+                s.display_at(23, 1 + static_cast<int>(at), to_capitals(word), kBrightWhiteOnGreen);
+        }
+        s.display_at(24, 1, help.substr(2 * kHelpLineWidth), kYellowOnGreen);
+        form_.paint(s);
     }
-    return buffer;
-}
 
-enum class ListEnd { chosen, back_to_prompt };
+    // Done when a key ended the entry: 0 for ESC, 1 for any other.
+    Outcome on_key(Key key) override {
+        const Outcome edited = form_.on_key(key);
+        if (!edited.is_done()) return edited;
+        return Outcome::done(form_.ending_key() == KeyName::esc ? 0 : 1);
+    }
+
+    std::optional<CursorPos> cursor() const override { return form_.cursor(); }
+    const std::string& name() const { return form_.text(name_); }
+
+private:
+    std::string help_;
+    ScreenForm form_;
+    Field name_;
+};
+
+enum class ListEnd { back_to_prompt, chosen };
+
+// The sixteen entries of the database's current record, with the bar on the
+// first entry that reaches the typed name. PgUp and PgDn read the record
+// before or after it; a read past either end stays on the end record.
+class FoodList : public Panel {
+public:
+    FoodList(FoodDatabase& foods, std::string_view name)
+        : foods_(foods), name_(name), bar_(kFirstRowLine, kRowColumn, kRowWidth, normal_row()) {
+        new_page();
+    }
+
+    void draw(Screen& s) override {
+        if (page_drawn_) {
+            bar_.paint(s);
+            return;
+        }
+        s.clear();
+        paint(s, 1, 1, 24 * kColumns, kBrightWhiteOnGreen);
+        box(s, 2, 20, kRows + 2, 42, kDoubleBox, kBrightWhiteOnRed);
+        key_help(s, 20, 20, " MOVEMENT:   Arrows.....PgUp..........PgDn", kYellowOnGreen, kBrightWhiteOnGreen);
+        key_help(s, 21, 20, "             ENTER=choose item....ESC=quit", kYellowOnGreen, kBrightWhiteOnGreen);
+        paint(s, 22, 1, 3 * kColumns, kWhiteOnGreen);
+        const FoodRecord& record = foods_.record();
+        for (int k = 1; k <= kRows; ++k) {
+            const int line = kFirstRowLine - 1 + k;
+            s.display_at(line, kRowColumn, std::string(record.name(k)) + " ", kBrightWhiteOnBlue);
+            s.display_at(line, 55, format_edit(record.calories(k), 0, "ZZZZ-"), kYellowOnBlue);
+        }
+        bar_.rows_drawn();
+        bar_.paint(s);
+        page_drawn_ = true;
+    }
+
+    Outcome on_key(Key key) override {
+        switch (key.name) {
+            case KeyName::esc:
+                return Outcome::done(static_cast<int>(ListEnd::back_to_prompt));
+            case KeyName::enter:
+                return Outcome::done(static_cast<int>(ListEnd::chosen));
+            case KeyName::up:
+                bar_.up(kRows);
+                return Outcome::stay();
+            case KeyName::down:
+                bar_.down(kRows);
+                return Outcome::stay();
+            case KeyName::page_up:
+                if (read_previous(foods_).category() == '1') read_next(foods_);
+                new_page();
+                return Outcome::stay();
+            case KeyName::page_down:
+                if (read_next(foods_).category() == '1') read_previous(foods_);
+                new_page();
+                return Outcome::stay();
+            default:
+                return Outcome::refuse();
+        }
+    }
+
+    ChosenFood chosen_food() const {
+        const FoodRecord& record = foods_.record();
+        const int row = bar_.selected();
+        return ChosenFood{std::string(record.name(row)), to_integer(record.calories(row))};
+    }
+
+private:
+    static std::string normal_row() {
+        std::string attrs(kRowWidth, static_cast<char>(kYellowOnBlue.byte));
+        std::fill_n(attrs.begin(), kRowNameCells, static_cast<char>(kBrightWhiteOnBlue.byte));
+        return attrs;
+    }
+
+    void new_page() {
+        page_drawn_ = false;
+        bar_.select(first_entry_not_less(foods_.record(), name_).value_or(1));
+    }
+
+    FoodDatabase& foods_;
+    std::string name_;
+    BarList bar_;
+    bool page_drawn_ = false;
+};
 
 class FoodLookup {
 public:
-    explicit FoodLookup(MealContext& ctx) : ctx_(ctx), console_(ctx.console) {}
+    explicit FoodLookup(MealContext& ctx) : ctx_(ctx) {}
 
     void run() {
         name_ = kBlankName;
         while (true) {
-            if (!ask_name()) return;
+            NamePrompt prompt(ctx_.meal.food_name_help, name_);
+            const bool entered = run_screen(ctx_.console, prompt) != 0;
+            name_ = prompt.name();
+            if (!entered) return;
             if (is_blank(name_)) {
                 name_ = kBlankName;
                 continue;
             }
-            name_ = capitals(name_);
+            name_ = to_capitals(name_);
             if (name_ == kFastKeyword && ctx_.fast_food_guide) {
                 ctx_.fast_food_guide(ctx_);
                 return;
             }
             position();
-            if (browse() == ListEnd::chosen) {
-                add_chosen_food(ctx_, chosen_food());
+            FoodList list(foods(), name_);
+            if (run_screen(ctx_.console, list) == static_cast<int>(ListEnd::chosen)) {
+                add_chosen_food(ctx_, list.chosen_food());
                 return;
             }
         }
     }
 
 private:
-    // False when ESC ended the entry.
-    bool ask_name() {
-        const ScreenForm form = prompt_form();
-        std::string buffer = prompt_buffer(ctx_.meal.food_name_help, name_);
-        console_.show_screen(form, buffer);
-        KeyStatus status = console_.accept_screen(form, buffer);
-        name_ = buffer.substr(buffer.size() - kFoodNameWidth);
-        return status.number != keynum::kEsc;
-    }
-
     // Reads the record that holds the name's place: the first record whose
     // entries reach the name, the first record for names below the first
     // food, the last record for names past every key.
     void position() {
         if (compare_food_keys(name_, kFirstFood) < 0) {
             foods().start(StartRelation::greater, kBlankName);
-            read_next();
+            read_next(foods());
             return;
         }
         if (foods().start(StartRelation::not_less, name_).category() == '2') {
@@ -162,13 +217,13 @@ private:
             show_last_page();
             return;
         }
-        read_next();
+        read_next(foods());
         // The record before the one found may still hold the name's place.
-        if (read_previous().category() == '1') {
-            read_next();
+        if (read_previous(foods()).category() == '1') {
+            read_next(foods());
             return;
         }
-        if (!first_entry_not_less(foods().record(), name_)) read_next();
+        if (!first_entry_not_less(foods().record(), name_)) read_next(foods());
     }
 
     // The last record, in any database: read on to the end from the first
@@ -180,93 +235,15 @@ private:
             foods().record().blank_key();
             foods().start(StartRelation::greater, kBlankName);
         }
-        while (read_next().ok()) {
+        while (read_next(foods()).ok()) {
         }
-        read_previous();
-    }
-
-    FileStatus read_next() { return marked(foods().read_next()); }
-    FileStatus read_previous() { return marked(foods().read_previous()); }
-
-    // A read that finds no record blanks the key: nothing was read.
-    FileStatus marked(FileStatus status) {
-        if (status.category() == '1') foods().record().blank_key();
-        return status;
-    }
-
-    ListEnd browse() {
-        draw_page();
-        while (true) {
-            KeyEvent key = console_.wait_raw_key();
-            if (!key.extended) {
-                if (key.code == keycode::kEsc) return ListEnd::back_to_prompt;
-                if (key.code == keycode::kEnter) return ListEnd::chosen;
-                refuse_key();
-                continue;
-            }
-            switch (key.code) {
-                case scancode::kUp:
-                    current_row_ = current_row_ == 1 ? kRows : current_row_ - 1;
-                    move_highlight();
-                    break;
-                case scancode::kDown:
-                    current_row_ = current_row_ == kRows ? 1 : current_row_ + 1;
-                    move_highlight();
-                    break;
-                case scancode::kPgUp:
-                    if (read_previous().category() == '1') read_next();
-                    draw_page();
-                    break;
-                case scancode::kPgDn:
-                    if (read_next().category() == '1') read_previous();
-                    draw_page();
-                    break;
-                default:
-                    refuse_key();
-                    break;
-            }
-        }
-    }
-
-    void refuse_key() {
-        console_.beep();
-        console_.park_cursor();
-    }
-
-    void draw_page() {
-        console_.show_screen(list_form(), list_buffer(foods().record()));
-        previous_highlight_.reset();
-        current_row_ = first_entry_not_less(foods().record(), name_).value_or(1);
-        move_highlight();
-        console_.park_cursor();
-    }
-
-    void move_highlight() {
-        if (previous_highlight_) {
-            std::string normal(kRowWidth, static_cast<char>(kYellowOnBlue.byte));
-            std::fill_n(normal.begin(), kRowNameCells, static_cast<char>(kBrightWhiteOnBlue.byte));
-            paint_row(*previous_highlight_, normal);
-        }
-        paint_row(current_row_, std::string(kRowWidth, static_cast<char>(kHighlightBar.byte)));
-        previous_highlight_ = current_row_;
-    }
-
-    void paint_row(int row, const std::string& attrs) {
-        console_.write_attributes(screen_offset(kFirstRowLine - 1 + row, kRowColumn), kRowWidth, attrs);
-    }
-
-    ChosenFood chosen_food() const {
-        const FoodRecord& record = foods().record();
-        return ChosenFood{std::string(record.name(current_row_)), to_integer(record.calories(current_row_))};
+        read_previous(foods());
     }
 
     FoodDatabase& foods() const { return *ctx_.foods; }
 
     MealContext& ctx_;
-    Console& console_;
     std::string name_;
-    int current_row_ = 1;
-    std::optional<int> previous_highlight_;
 };
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_form.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
-#include "console/printer_prompt.hpp"
 #include "fields/weight_units.hpp"
+#include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
 
 namespace nutrilog {
@@ -14,79 +17,109 @@ namespace {
 
 constexpr long kMaxOunces = 9999;    // 99.99 in hundredths
 constexpr long kMaxCalories = 9999;  // what a meal row holds
-constexpr int kNameColumn = 12;
-constexpr int kOuncesColumn = 54;
-constexpr int kCaloriesColumn = 75;
+constexpr int kFieldLine = 22;
 constexpr int kNumberWidth = 5;
 
-ScreenForm manual_entry_form() {
-    ScreenForm form;
-    form.output(21, 1, 1, kBrightWhiteOnBlack).erase(kColumns);
-    form.output(22, 1, kColumns, kYellowOnBlack);
-    form.output(23, 1, kColumns, kYellowOnBlack);
-    form.output(24, 1, kColumns, kYellowOnBlack);
-    form.output(24, 5, 3, kBrightWhiteOnBlack);
-    form.output(24, 47, 5, kBrightWhiteOnBlack);
-    form.update(22, kNameColumn, kFoodNameWidth, kBrightWhiteOnBlack);
-    form.update(22, kOuncesColumn, kNumberWidth, kBrightWhiteOnBlack, FieldChars::amount);
-    form.update(22, kCaloriesColumn, kNumberWidth, kBrightWhiteOnBlack, FieldChars::numeric);
-    return form;
-}
+enum class EntryEnd { accept, remove };
 
-std::string manual_entry_buffer(const CurrentFood& food) {
-    std::string labels(kColumns, ' ');
-    labels.replace(0, 10, "Food Name:");
-    labels.replace(45, 7, "Ounces:");
-    labels.replace(59, 14, "Calorie Count:");
-    std::string buffer = " ";
-    buffer += labels;
-    buffer += std::string(kColumns, ' ');
-    buffer += fit("Hit F10 when done. Leave blank to ignore. Use ENTER key to move between flds.", kColumns);
-    buffer += "F10";
-    buffer += "ENTER";
-    buffer += fit(food.food_name, kFoodNameWidth);
-    buffer += format_number(food.ounces, 2, "ZZ.99");
-    buffer += format_number(food.calories % 10000, 0, "Z,ZZZ");
-    return buffer;
-}
-
-// Takes the typed fields into `food`. A number that does not fit its field,
-// or ounces typed as a fraction or weight that does not read, keeps the food's
-// previous value; returns false when one was refused. `meaning` says what a
-// unit typed with the ounces meant.
-bool take_fields(const std::string& buffer, size_t name_offset, CurrentFood& food, std::string& meaning) {
-    food.food_name = buffer.substr(name_offset, kFoodNameWidth);
-    bool all_taken = true;
-    const std::optional<TypedOunces> ounces = parse_ounces(buffer.substr(name_offset + kFoodNameWidth, kNumberWidth));
-    if (ounces && ounces->fits && ounces->hundredths <= kMaxOunces) {
-        food.ounces = ounces->hundredths;
-        meaning = ounces->meaning;
-    } else {
-        all_taken = false;
+// The manual-entry screen over lines 21 to 24 of the meal screen, for the
+// current food. Accepts until F10, or F5 while edit_mode is on; every other
+// ending key shows the fields again. Typed ounces above 99.99, ounces typed
+// as a fraction or weight that does not read, or calories above 9,999 are
+// refused with the bell and the field gets its previous value back. What a
+// unit typed with the ounces meant shows on line 25 until the entry ends.
+// Puts the typed values into the current food and turns the name's letters
+// a-z into capitals.
+class ManualEntry : public Panel {
+public:
+    explicit ManualEntry(MealState& meal) : food_(meal.current), edit_mode_(meal.edit_mode) {
+        name_ = form_.add(kFieldLine, 12, kFoodNameWidth, kBrightWhiteOnBlack);
+        ounces_ = form_.add(kFieldLine, 54, kNumberWidth, kBrightWhiteOnBlack, FieldChars::amount);
+        calories_ = form_.add(kFieldLine, 75, kNumberWidth, kBrightWhiteOnBlack, FieldChars::numeric);
+        show_food();
     }
-    FieldValue calories = parse_typed(buffer.substr(name_offset + kFoodNameWidth + kNumberWidth, kNumberWidth), 5, 0);
-    if (calories.fits && calories.value() <= kMaxCalories)
-        food.calories = calories.value();
-    else
-        all_taken = false;
-    return all_taken;
-}
 
-void to_capitals(std::string& name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    void draw(Screen& s) override {
+        paint(s, 21, 1, kColumns, kBrightWhiteOnBlack);
+        std::string labels(kColumns, ' ');
+        labels.replace(0, 10, "Food Name:");
+        labels.replace(45, 7, "Ounces:");
+        labels.replace(59, 14, "Calorie Count:");
+        s.display_at(kFieldLine, 1, labels, kYellowOnBlack);
+        paint(s, 23, 1, kColumns, kYellowOnBlack);
+        key_help(s, 24, 1, fit("Hit F10 when done. Leave blank to ignore. Use ENTER key to move between flds.", kColumns),
+                 kYellowOnBlack, kBrightWhiteOnBlack);
+        form_.paint(s);
+        if (edit_mode_) key_help(s, 24, 20, "Use F5 to DELETE item.", kYellowOnBlack, kBrightWhiteOnBlack);
+        if (message_line_cleared_) paint(s, 25, 1, kColumns, kWhiteOnBlack);
+        if (!meaning_.empty()) s.display_at(25, 1, fit(meaning_, kColumns - 1), kWhiteOnBlack);
+    }
+
+    Outcome on_key(Key key) override {
+        const Outcome edited = form_.on_key(key);
+        if (!edited.is_done()) return edited;
+        if (!meaning_.empty()) {
+            meaning_.clear();
+            message_line_cleared_ = true;
+        }
+        const bool all_taken = take_fields();
+        show_food();
+        if (!all_taken) return Outcome::refuse();
+        const Key end = form_.ending_key();
+        if (end != KeyName::f10 && !(end == KeyName::f5 && edit_mode_)) return Outcome::stay();
+        food_.food_name = to_capitals(food_.food_name);
+        return Outcome::done(static_cast<int>(end == KeyName::f5 ? EntryEnd::remove : EntryEnd::accept));
+    }
+
+    std::optional<CursorPos> cursor() const override { return form_.cursor(); }
+
+private:
+    void show_food() {
+        form_.set_text(name_, food_.food_name);
+        form_.set_text(ounces_, format_number(food_.ounces, 2, "ZZ.99"));
+        form_.set_text(calories_, format_number(food_.calories % 10000, 0, "Z,ZZZ"));
+    }
+
+    // Takes the typed fields into the food. A number that does not fit its
+    // field, or ounces that do not read, keep the food's previous value;
+    // false when one was refused.
+    bool take_fields() {
+        food_.food_name = form_.text(name_);
+        bool all_taken = true;
+        const std::optional<TypedOunces> ounces = parse_ounces(form_.text(ounces_));
+        if (ounces && ounces->fits && ounces->hundredths <= kMaxOunces) {
+            food_.ounces = ounces->hundredths;
+            meaning_ = ounces->meaning;
+        } else {
+            all_taken = false;
+        }
+        const FieldValue calories = parse_typed(form_.text(calories_), 5, 0);
+        if (calories.fits && calories.value() <= kMaxCalories)
+            food_.calories = calories.value();
+        else
+            all_taken = false;
+        return all_taken;
+    }
+
+    CurrentFood& food_;
+    const bool edit_mode_;
+    ScreenForm form_;
+    Field name_;
+    Field ounces_;
+    Field calories_;
+    std::string meaning_;  // what a unit typed with the ounces meant
+    bool message_line_cleared_ = false;
+};
+
+EntryEnd run_manual_entry(MealContext& ctx) {
+    ManualEntry entry(ctx.meal);
+    return static_cast<EntryEnd>(run_screen(ctx.console, entry));
 }
 
 void write_row(MealRow& row, const CurrentFood& food) {
     row.food_name = fit(food.food_name, kFoodNameWidth);
     row.ounces = food.ounces;
     row.calories = food.calories % 10000;
-}
-
-int bar_offset(int item) { return kBarFirstOffset + kColumns * (item - 1); }
-
-void paint_bar(Console& console, int item, TextAttr attr) {
-    console.write_attributes(bar_offset(item), kBarWidth, std::string(kBarWidth, static_cast<char>(attr.byte)));
 }
 
 // The highest item the bar can reach: the items before the first empty row.
@@ -96,94 +129,55 @@ int last_pointable_item(const MealTable& table) {
     return kMealItemRows;
 }
 
-// Moves the bar with Up and Down (wrapping at both ends) until ENTER, which
-// gives the item pointed at, or ESC, which gives 0.
-int point_at_item(Console& console, int last_item) {
-    int item_pointer = 1;
-    int highlighted = 0;
-    while (true) {
-        if (item_pointer == 0) item_pointer = last_item;
-        if (item_pointer > last_item) item_pointer = 1;
-        if (highlighted != 0) paint_bar(console, highlighted, kBrightWhiteOnRed);
-        paint_bar(console, item_pointer, kHighlightBar);
-        highlighted = item_pointer;
+// The prompt over lines 21 to 24 and the bar on the meal's items, moved with
+// Up and Down (round at both ends) until ENTER, which gives the item pointed
+// at, or ESC, which gives 0.
+class ItemPointer : public Panel {
+public:
+    explicit ItemPointer(int last_item)
+        : bar_(meal_row_line(1), kMealRowColumn, kMealRowWidth, kBrightWhiteOnRed), last_item_(last_item) {}
 
-        bool moved = false;
-        while (!moved) {
-            KeyEvent key = console.wait_raw_key();
-            if (!key.extended && key.code == keycode::kEsc) return 0;
-            if (!key.extended && key.code == keycode::kEnter) return item_pointer;
-            if (key.extended && key.code == scancode::kUp) {
-                --item_pointer;
-                moved = true;
-            } else if (key.extended && key.code == scancode::kDown) {
-                ++item_pointer;
-                moved = true;
-            } else {
-                console.beep();
-                console.park_cursor();
-            }
+    void draw(Screen& s) override {
+        paint(s, 21, 1, 4 * kColumns, kBrightWhiteOnGreen);
+        s.display_at(22, 14, "Use Arrows to point at item. ENTER=Choice. ESC=Quit", kYellowOnGreen);
+        bar_.paint(s);
+    }
+
+    Outcome on_key(Key key) override {
+        switch (key.name) {
+            case KeyName::esc: return Outcome::done(0);
+            case KeyName::enter: return Outcome::done(bar_.selected());
+            case KeyName::up: bar_.up(last_item_); return Outcome::stay();
+            case KeyName::down: bar_.down(last_item_); return Outcome::stay();
+            default: return Outcome::refuse();
         }
     }
-}
 
-void show_edit_prompt(Console& console) {
-    constexpr std::string_view kPrompt = "Use Arrows to point at item. ENTER=Choice. ESC=Quit";
-    ScreenForm form;
-    form.output(21, 1, 1, kBrightWhiteOnGreen).erase(4 * kColumns);
-    form.output(22, 14, static_cast<int>(kPrompt.size()), kYellowOnGreen);
-    console.show_screen(form, " " + std::string(kPrompt));
-    console.park_cursor();
-}
+private:
+    BarList bar_;
+    int last_item_;
+};
 
 }  // namespace
-
-uint8_t run_manual_entry(MealContext& ctx) {
-    Console& console = ctx.console;
-    CurrentFood& food = ctx.meal.current;
-    const ScreenForm form = manual_entry_form();
-    const size_t name_offset = static_cast<size_t>(form.buffer_size() - kFoodNameWidth - 2 * kNumberWidth);
-    std::string meaning;  // what a unit typed with the ounces meant, shown on line 25 until the next key
-    while (true) {
-        std::string buffer = manual_entry_buffer(food);
-        console.show_screen(form, buffer);
-        if (ctx.meal.edit_mode) {
-            console.display_at(24, 20, "Use    to DELETE item.", kYellowOnBlack);
-            console.display_at(24, 24, "F5", kBrightWhiteOnBlack);
-        }
-        if (!meaning.empty()) console.display_at(25, 1, fit(meaning, kColumns - 1), kWhiteOnBlack);
-        const uint8_t key = console.accept_screen(form, buffer).number;
-        if (!meaning.empty()) clear_message_line(console);
-        meaning.clear();
-        if (!take_fields(buffer, name_offset, food, meaning)) {
-            console.beep();
-            continue;
-        }
-        if (key == keynum::kF10 || (key == keynum::kF5 && ctx.meal.edit_mode)) {
-            to_capitals(food.food_name);
-            return key;
-        }
-    }
-}
 
 void add_item_by_hand(MealContext& ctx) {
     MealState& meal = ctx.meal;
     meal.current = CurrentFood{};
     run_manual_entry(ctx);
-    if (fit(meal.current.food_name, kFoodNameWidth).find_first_not_of(' ') == std::string::npos) return;
+    if (is_blank(meal.current.food_name)) return;
     write_row(meal.table.row(meal.table.find_free_row()), meal.current);
 }
 
 void edit_item(MealContext& ctx) {
     MealState& meal = ctx.meal;
     if (meal.table.row_empty(1)) return;
-    show_edit_prompt(ctx.console);
-    const int item = point_at_item(ctx.console, last_pointable_item(meal.table));
+    ItemPointer pointer(last_pointable_item(meal.table));
+    const int item = run_screen(ctx.console, pointer);
     if (item == 0) return;
     MealRow& row = meal.table.row(item);
     meal.current = CurrentFood{row.food_name, row.ounces, row.calories};
     meal.edit_mode = true;
-    if (run_manual_entry(ctx) == keynum::kF5)
+    if (run_manual_entry(ctx) == EntryEnd::remove)
         meal.table.delete_row(item);
     else
         write_row(row, meal.current);

@@ -3,131 +3,112 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 #include "meal/food_lookup.hpp"
 #include "meal/manual_entry.hpp"
-#include "meal/print_or_save.hpp"
 #include "meal/meal_state.hpp"
+#include "meal/print_or_save.hpp"
 
 namespace nutrilog {
 namespace {
 
+constexpr int kBoxLine = 2;
 constexpr int kBoxColumn = 12;
-constexpr int kBoxInnerWidth = 55;
-constexpr int kFirstRowLine = 5;  // row k stands on line 4 + k
-constexpr int kTotalLine = 18;    // the line of row 14, which never holds an item
+constexpr int kBoxWidth = 57;
+constexpr int kTotalLine = 18;  // the line of row 14, which never holds an item
 // Below 10,000 the total takes the five cells 62-66; larger totals widen the
 // field to the left so that the last digit stays in column 66.
 constexpr long kWideTotal = 10000;
 
-std::string box_line(char left, char fill, char right) {
-    return left + std::string(kBoxInnerWidth, fill) + right;
-}
-
-void paint_table(Console& console, const MealTable& table) {
-    FilledForm p;
-    p.clear();
-    p.text(1, 1, kLines * kColumns - kColumns, kBrightWhiteOnGreen, "");
-    constexpr int kBoxWidth = kBoxInnerWidth + 2;
-    p.text(2, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xC9', '\xCD', '\xBB'));
-    p.text(3, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, "\xBA Item                             Oz/Size     Calories \xBA");
-    p.text(4, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xC7', '\xC4', '\xB6'));
-    for (int k = 1; k <= kMealRows; ++k)
-        p.text(4 + k, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xBA', ' ', '\xBA'));
-    p.text(kFirstRowLine + kMealRows, kBoxColumn, kBoxWidth, kBrightWhiteOnBlue, box_line('\xC8', '\xCD', '\xBC'));
+void paint_table(Screen& s, const MealTable& table) {
+    s.clear();
+    paint(s, 1, 1, 1920, kBrightWhiteOnGreen);
+    box(s, kBoxLine, kBoxColumn, kMealRows + 4, kBoxWidth, kDoubleBox, kBrightWhiteOnBlue);
+    s.display_at(3, kMealRowColumn, "Item                             Oz/Size     Calories", kBrightWhiteOnBlue);
+    box_divider(s, 4, kBoxColumn, kBoxWidth, kDoubleBox, kBrightWhiteOnBlue);
     for (int k = 1; k <= kMealRows; ++k) {
         const MealRow& row = table.row(k);
-        const int line = 4 + k;
-        p.text(line, 14, 35, kBrightWhiteOnRed, row.food_name);
-        p.text(line, 49, 6, kBrightWhiteOnRed, format_number(row.ounces, 2, "ZZ.ZZ-"));
-        p.text(line, 55, 12, kBrightWhiteOnRed, format_number(row.calories, 0, "ZZZZ,ZZZ,ZZZ"));
+        const int line = meal_row_line(k);
+        s.display_at(line, kMealRowColumn, fit(row.food_name, 35), kBrightWhiteOnRed);
+        s.display_at(line, 49, format_number(row.ounces, 2, "ZZ.ZZ-"), kBrightWhiteOnRed);
+        s.display_at(line, 55, format_number(row.calories, 0, "ZZZZ,ZZZ,ZZZ"), kBrightWhiteOnRed);
     }
-    console.show_screen(p.form, p.buffer);
 }
 
-void paint_total(Console& console, long total) {
+void paint_total(Screen& s, long total) {
     if (total == 0) return;
-    console.display_at(kTotalLine, 35, "**TOTAL CALORIE COUNT**", kYellowOnRed);
+    s.display_at(kTotalLine, 35, "**TOTAL CALORIE COUNT**", kYellowOnRed);
     if (total < kWideTotal)
-        console.display_at(kTotalLine, 62, format_number(total, 0, "Z,ZZZ"), kYellowOnRed);
+        s.display_at(kTotalLine, 62, format_number(total, 0, "Z,ZZZ"), kYellowOnRed);
     else
-        console.display_at(kTotalLine, 60, format_number(total, 0, "ZZZ,ZZZ"), kYellowOnRed);
+        s.display_at(kTotalLine, 60, format_number(total, 0, "ZZZ,ZZZ"), kYellowOnRed);
 }
 
-void paint_no_items_box(Console& console) {
+void paint_no_items_box(Screen& s) {
     static constexpr std::string_view kLinesOfBox[] = {
         "************************", "No food items have been",  "chosen yet. See commands",
         "below to build your meal", "and get a calorie count.", "************************",
     };
-    FilledForm p;
     int line = 7;
-    for (std::string_view text : kLinesOfBox) p.text(line++, 27, 28, kYellowOnRed, text);
-    console.show_screen(p.form, p.buffer);
+    for (std::string_view text : kLinesOfBox) s.display_at(line++, 27, fit(text, 28), kYellowOnRed);
 }
 
-void paint_title_and_keys(Console& console) {
-    FilledForm p;
-    p.text(1, 22, 42, kYellowOnGreen, "         Y O U R    M E A L");
-    p.text(20, 22, 42, kYellowOnGreen, "        Meal Items listed above.");
-    p.text(22, 1, 80, kYellowOnGreen, "ACTION:  F1= Find FOOD item using food database  F2= Manually enter FOOD item.");
-    p.text(23, 1, 80, kYellowOnGreen, " KEYS    F5= Edit existing MEAL item.            F6= Print or Save Meal.");
-    p.text(24, 1, 80, kYellowOnGreen, "         F9= Clear MEAL items.                  ESC= QUIT");
-    p.text(22, 10, 2, kBrightWhiteOnGreen, "F1");
-    p.text(22, 50, 2, kBrightWhiteOnGreen, "F2");
-    p.text(23, 10, 2, kBrightWhiteOnGreen, "F5");
-    p.text(23, 50, 2, kBrightWhiteOnGreen, "F6");
-    p.text(24, 10, 2, kBrightWhiteOnGreen, "F9");
-    p.text(24, 49, 3, kBrightWhiteOnGreen, "ESC");
-    console.show_screen(p.form, p.buffer);
+void paint_title_and_keys(Screen& s) {
+    s.display_at(1, 22, fit("         Y O U R    M E A L", 42), kYellowOnGreen);
+    s.display_at(20, 22, fit("        Meal Items listed above.", 42), kYellowOnGreen);
+    static constexpr std::string_view kKeys[] = {
+        "ACTION:  F1= Find FOOD item using food database  F2= Manually enter FOOD item.",
+        " KEYS    F5= Edit existing MEAL item.            F6= Print or Save Meal.",
+        "         F9= Clear MEAL items.                  ESC= QUIT",
+    };
+    int line = 22;
+    for (std::string_view text : kKeys) key_help(s, line++, 1, fit(text, kColumns), kYellowOnGreen, kBrightWhiteOnGreen);
 }
 
-enum class MealKey { action_done, leave };
+class MealScreen : public Panel {
+public:
+    explicit MealScreen(MealContext& ctx) : ctx_(ctx), meal_(ctx.meal) { enter(); }
 
-// Waits for a key the meal screen acts on and runs its action. Keys it does
-// not act on leave the screen as it is and wait again.
-MealKey run_meal_key(MealContext& ctx) {
-    while (true) {
-        switch (ctx.console.accept_key().number) {
-            case keynum::kEsc:
-                return MealKey::leave;
-            case keynum::kF1:
-                run_food_lookup(ctx);
-                return MealKey::action_done;
-            case keynum::kF2:
-                add_item_by_hand(ctx);
-                return MealKey::action_done;
-            case keynum::kF5:
-                edit_item(ctx);
-                return MealKey::action_done;
-            case keynum::kF6:
-                print_or_save_meal(ctx);
-                return MealKey::action_done;
-            case keynum::kF9:
-                ctx.meal.table.clear_all();
-                return MealKey::action_done;
-            default:
-                break;
-        }
+    void draw(Screen& s) override {
+        paint_table(s, meal_.table);
+        paint_total(s, meal_.meal_total);
+        if (meal_.table.row_empty(1)) paint_no_items_box(s);
+        paint_title_and_keys(s);
     }
-}
+
+    Outcome on_key(Key key) override {
+        switch (key.name) {
+            case KeyName::esc: return Outcome::done();
+            case KeyName::f1: run_food_lookup(ctx_); break;
+            case KeyName::f2: add_item_by_hand(ctx_); break;
+            case KeyName::f5: edit_item(ctx_); break;
+            case KeyName::f6: print_or_save_meal(ctx_); break;
+            case KeyName::f9: meal_.table.clear_all(); break;
+            default: return Outcome::stay();
+        }
+        enter();
+        return Outcome::stay();
+    }
+
+private:
+    // What every entry of the meal screen does before it draws.
+    void enter() {
+        meal_.edit_mode = false;
+        meal_.meal_total = meal_.table.total_calories();
+    }
+
+    MealContext& ctx_;
+    MealState& meal_;
+};
 
 }  // namespace
 
-void draw_meal_screen(MealContext& ctx) {
-    MealState& meal = ctx.meal;
-    meal.edit_mode = false;
-    meal.meal_total = meal.table.total_calories();
-    paint_table(ctx.console, meal.table);
-    paint_total(ctx.console, meal.meal_total);
-    if (meal.table.row_empty(1)) paint_no_items_box(ctx.console);
-    paint_title_and_keys(ctx.console);
-}
-
 void show_meal_screen(MealContext& ctx) {
-    do {
-        draw_meal_screen(ctx);
-    } while (run_meal_key(ctx) == MealKey::action_done);
+    MealScreen screen(ctx);
+    run_screen(ctx.console, screen);
 }
 
 }  // namespace nutrilog

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "console/text.hpp"
 #include "files/food_record.hpp"
 
 namespace nutrilog {
@@ -16,7 +17,7 @@ struct MealRow {
     std::string food_name = std::string(kFoodNameWidth, ' ');
     long ounces = 0;
     long calories = 0;
-    bool empty() const { return food_name.find_first_not_of(' ') == std::string::npos; }
+    bool empty() const { return is_blank(food_name); }
 };
 
 // The current meal (rows numbered 1 to 14).

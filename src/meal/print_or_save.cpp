@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
 #include "files/clock.hpp"
 #include "files/listings.hpp"
 #include "files/meal_file.hpp"
@@ -47,22 +48,24 @@ std::vector<MealLine> meal_items(const MealTable& table) {
 }
 
 void print_or_save_meal(MealContext& ctx) {
-    Console& console = ctx.console;
-    console.display_at(1, 1, std::string(1920, ' '), kWhiteOnBlack);
-    console.display_at(4, 23, "Hit P to print the meal now  - OR -", kYellowOnBlack);
-    console.display_at(5, 23, "Hit S to save meal on a disk file ", kYellowOnBlack);
-    console.display_at(6, 23, "      called MEALS.TXT ", kYellowOnBlack);
-    console.display_at(8, 23, "Hit X to exit without doing either.", kYellowOnBlack);
-    while (true) {
-        KeyEvent key = console.wait_raw_key();
-        if (key.extended) continue;
-        switch (key.code) {
-            case 'P': case 'p': print_meal(ctx); return;
-            case 'S': case 's': save_meal(ctx); return;
-            case 'X': case 'x': return;
-            default: break;
+    enum class Choice { print = 1, save, exit };
+    const auto draw = [](Screen& s) {
+        paint(s, 1, 1, 1920, kWhiteOnBlack);
+        s.display_at(4, 23, "Hit P to print the meal now  - OR -", kYellowOnBlack);
+        s.display_at(5, 23, "Hit S to save meal on a disk file ", kYellowOnBlack);
+        s.display_at(6, 23, "      called MEALS.TXT ", kYellowOnBlack);
+        s.display_at(8, 23, "Hit X to exit without doing either.", kYellowOnBlack);
+    };
+    const auto choice = static_cast<Choice>(run_screen(ctx.console, draw, [](Key key) {
+        switch (key.letter()) {
+            case 'P': return Outcome::done(static_cast<int>(Choice::print));
+            case 'S': return Outcome::done(static_cast<int>(Choice::save));
+            case 'X': return Outcome::done(static_cast<int>(Choice::exit));
+            default: return Outcome::stay();
         }
-    }
+    }));
+    if (choice == Choice::print) print_meal(ctx);
+    if (choice == Choice::save) save_meal(ctx);
 }
 
 }  // namespace nutrilog

@@ -3,10 +3,14 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "console/console.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_form.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
-#include "console/printer_prompt.hpp"
 #include "fields/weight_units.hpp"
 
 namespace nutrilog {
@@ -40,83 +44,72 @@ constexpr std::string_view kBoxLines[] = {
     " Hit ESC to ignore the item.",
 };
 
-struct KeyName {
-    int line;
-    std::string_view name;
-};
-constexpr KeyName kKeyNames[] = {{11, "F1"}, {17, "F5"}, {18, "F10"}, {19, "ESC"}};
-
-std::string box_rule(char left, char right) {
-    return std::string(1, left) + std::string(kBoxTextWidth, '\xCD') + std::string(1, right);
-}
-
-// The dialog's whole screen: the box, the food's name and calories per
-// serving, the size and calories being worked with, the key names.
-ScreenForm dialog_form() {
-    ScreenForm form;
-    form.clear();
-    for (int line = 4; line <= 20; ++line) form.output(line, kBoxColumn, kBoxTextWidth + 2, kBrightWhiteOnRed);
-    form.output(5, 29, kFoodNameWidth, kYellowOnRed);
-    form.output(7, 34, 4, kYellowOnRed);
-    form.output(14, 41, 5, kYellowOnRed);
-    form.output(15, 41, 5, kYellowOnRed);
-    for (const KeyName& k : kKeyNames)
-        form.output(k.line, 23, static_cast<int>(k.name.size()), kBrightWhiteOnBlue);
-    return form;
-}
-
-std::string dialog_buffer(const ChosenFood& food, const CurrentFood& current) {
-    std::string buffer = box_rule('\xD5', '\xB8');
-    for (std::string_view text : kBoxLines) buffer += "\xB3" + fit(text, kBoxTextWidth) + "\xB3";
-    buffer += box_rule('\xD4', '\xBE');
-    buffer += fit(food.name, kFoodNameWidth);
-    buffer += format_number(food.calories, 0, "ZZZZ");
-    buffer += format_number(current.ounces, 2, "Z9.99");
-    buffer += format_number(current.calories, 0, "ZZZZ9");
-    for (const KeyName& k : kKeyNames) buffer += k.name;
-    return buffer;
-}
-
-// The one-line entry below the box: `texts` at line 21 (and 22), column 17,
-// with the update field between the angle brackets of the first.
-ScreenForm prompt_form(std::initializer_list<std::string_view> texts, FieldChars chars) {
-    ScreenForm form;
-    int line = kPromptLine;
-    for (std::string_view text : texts) form.output(line++, kBoxColumn, static_cast<int>(text.size()), kYellowOnBlack);
-    form.update(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, chars);
-    return form;
-}
-
-// Shows the entry with `shown` in its field until what is typed reads as a
-// number of `n` digits with `d` decimals of at most `most` (an amount field
-// also reads fractions); whatever key ends the entry, the value in the field
-// is taken. A number too large, or a fraction that does not read, is refused
-// with the bell and the field is offered again as it was.
+// What was typed into a prompt: the number, and what a typed unit meant
+// (for line 25).
 struct TypedNumber {
     long value = 0;
-    std::string meaning;  // what a typed unit meant, for line 25
+    std::string meaning;
+};
+
+// The one-line entry below the box: `texts` at line 21 (and 22), column 17,
+// with the number field between the angle brackets of the first, offered
+// with `shown` until what is typed reads as a number of `n` digits with `d`
+// decimals of at most `most` (an amount field also reads fractions and
+// weights). Whatever key ends the entry, the value in the field is taken. A
+// number too large, or an amount that does not read, is refused with the
+// bell and the field is offered again as it was.
+class NumberPrompt : public Panel {
+public:
+    NumberPrompt(std::initializer_list<std::string_view> texts, FieldChars chars, std::string shown, int n, int d,
+                 long most)
+        : texts_(texts), chars_(chars), shown_(std::move(shown)), n_(n), d_(d), most_(most) {
+        field_ = form_.add(kPromptLine, kPromptFieldColumn, kPromptFieldWidth, kBrightWhiteOnBlack, chars_, shown_);
+    }
+
+    void draw(Screen& s) override {
+        int line = kPromptLine;
+        for (std::string_view text : texts_) s.display_at(line++, kBoxColumn, text, kYellowOnBlack);
+        form_.paint(s);
+    }
+
+    Outcome on_key(Key key) override {
+        const Outcome edited = form_.on_key(key);
+        if (!edited.is_done()) return edited;
+        std::optional<TypedOunces> typed;
+        if (chars_ == FieldChars::amount) {
+            typed = parse_ounces(form_.text(field_));
+        } else {
+            const FieldValue value = parse_typed(form_.text(field_), n_, d_);
+            typed = TypedOunces{value.value(), value.fits, {}};
+        }
+        if (typed && typed->fits && typed->hundredths <= most_) {
+            typed_ = {typed->hundredths, typed->meaning};
+            return Outcome::done();
+        }
+        form_.set_text(field_, shown_);
+        return Outcome::refuse();
+    }
+
+    std::optional<CursorPos> cursor() const override { return form_.cursor(); }
+    const TypedNumber& typed() const { return typed_; }
+
+private:
+    std::vector<std::string_view> texts_;
+    FieldChars chars_;
+    std::string shown_;
+    int n_;
+    int d_;
+    long most_;
+    ScreenForm form_;
+    Field field_;
+    TypedNumber typed_;
 };
 
 TypedNumber ask_number(Console& console, std::initializer_list<std::string_view> texts, FieldChars chars,
-                       const std::string& shown, int n, int d, long most) {
-    const ScreenForm form = prompt_form(texts, chars);
-    std::string prefix;
-    for (std::string_view text : texts) prefix += text;
-    while (true) {
-        std::string buffer = prefix + shown;
-        console.show_screen(form, buffer);
-        console.accept_screen(form, buffer);
-        const std::string_view typed_text = std::string_view(buffer).substr(prefix.size());
-        std::optional<TypedOunces> typed;
-        if (chars == FieldChars::amount) {
-            typed = parse_ounces(typed_text);
-        } else {
-            FieldValue value = parse_typed(typed_text, n, d);
-            typed = TypedOunces{value.value(), value.fits, {}};
-        }
-        if (typed && typed->fits && typed->hundredths <= most) return {typed->hundredths, typed->meaning};
-        console.beep();
-    }
+                       std::string shown, int n, int d, long most) {
+    NumberPrompt prompt(texts, chars, std::move(shown), n, d, most);
+    run_screen(console, prompt);
+    return prompt.typed();
 }
 
 constexpr std::string_view kSizePrompt = "<     >  Give new serving size, and hit ENTER.";
@@ -124,32 +117,39 @@ constexpr std::string_view kSizeHint = "              (up to 2 decimal places)  
 constexpr std::string_view kCaloriePrompt = "<     >  Give new calorie count and hit ENTER.";
 static_assert(kSizeHint.size() == 46);
 
-class ServingDialog {
+// The dialog's whole screen: the box, the food's name and calories per
+// serving, the size and calories being worked with, the key names. F1 asks
+// for a new size, F5 for a calorie count, F10 accepts, ESC gives the food up.
+// What a unit typed with the size meant shows on line 25 until the next key
+// that ends an entry.
+class ServingDialog : public Panel {
 public:
     ServingDialog(MealContext& ctx, const ChosenFood& food)
-        : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food) {}
-
-    void run() {
+        : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food) {
         take_food_in();
-        const ScreenForm form = dialog_form();
-        while (true) {
-            console_.show_screen(form, dialog_buffer(food_, current_));
-            if (!note_.empty()) console_.display_at(25, 1, fit(note_, kColumns - 1), kWhiteOnBlack);
-            switch (wait_for_dialog_key()) {
-                case keynum::kF1:
-                    new_serving_size();
-                    break;
-                case keynum::kF5:
-                    new_calorie_count();
-                    break;
-                case keynum::kF10:
-                    return;
-                case keynum::kEsc:
-                    give_up();
-                    return;
-                default:
-                    break;
-            }
+    }
+
+    void draw(Screen& s) override {
+        s.clear();
+        box(s, 4, kBoxColumn, 17, kBoxTextWidth + 2, kDoubleRuledBox, kBrightWhiteOnRed);
+        int line = 5;
+        for (std::string_view text : kBoxLines)
+            key_help(s, line++, kBoxColumn + 1, text, kBrightWhiteOnRed, kBrightWhiteOnBlue);
+        s.display_at(5, 29, fit(food_.name, kFoodNameWidth), kYellowOnRed);
+        s.display_at(7, 34, format_number(food_.calories, 0, "ZZZZ"), kYellowOnRed);
+        s.display_at(14, 41, format_number(current_.ounces, 2, "Z9.99"), kYellowOnRed);
+        s.display_at(15, 41, format_number(current_.calories, 0, "ZZZZ9"), kYellowOnRed);
+        if (!note_.empty()) s.display_at(25, 1, fit(note_, kColumns - 1), kWhiteOnBlack);
+    }
+
+    Outcome on_key(Key key) override {
+        if (ends_entry(key)) note_.clear();
+        switch (key.name) {
+            case KeyName::f1: return new_serving_size();
+            case KeyName::f5: new_calorie_count(); return Outcome::stay();
+            case KeyName::f10: return Outcome::done();
+            case KeyName::esc: give_up(); return Outcome::done();
+            default: return Outcome::stay();
         }
     }
 
@@ -169,28 +169,13 @@ private:
         row.ounces = kOneOunce;
     }
 
-    // F1, F5, F10 or ESC; any other key that ends the wait is ignored.
-    uint8_t wait_for_dialog_key() {
-        while (true) {
-            uint8_t key = console_.accept_key().number;
-            if (!note_.empty()) {
-                // The note on line 25 stays until the next key.
-                note_.clear();
-                clear_message_line(console_);
-            }
-            if (key == keynum::kF1 || key == keynum::kF5 || key == keynum::kF10 || key == keynum::kEsc) return key;
-        }
-    }
-
-    void new_serving_size() {
-        TypedNumber typed = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount,
-                                       format_number(current_.ounces, 2, "Z9.99"), 4, 2, kMostOunces);
-        long size = typed.value;
+    // A size whose calories the row cannot hold is refused.
+    Outcome new_serving_size() {
+        const TypedNumber typed = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount,
+                                             format_number(current_.ounces, 2, "Z9.99"), 4, 2, kMostOunces);
+        const long size = typed.value;
         std::optional<long> calories = recalculate_calories(current_.calories, size, previous_size_);
-        if (!calories) {
-            console_.beep();
-            return;
-        }
+        if (!calories) return Outcome::refuse();
         note_ = typed.meaning;
         current_.ounces = size;
         current_.calories = *calories;
@@ -198,6 +183,7 @@ private:
         MealRow& row = table_.row(target_row_);
         row.ounces = current_.ounces;
         row.calories = current_.calories;
+        return Outcome::stay();
     }
 
     void new_calorie_count() {
@@ -225,7 +211,7 @@ private:
     int target_row_ = 1;
     long previous_size_ = kOneOunce;
     MealRow replaced_;
-    std::string note_;  // for line 25: what a unit or a measure meant
+    std::string note_;  // for line 25: what a unit meant
 };
 
 }  // namespace
@@ -239,6 +225,9 @@ std::optional<long> recalculate_calories(long calories, long new_size, long prev
     return scaled.value();
 }
 
-void add_chosen_food(MealContext& ctx, const ChosenFood& food) { ServingDialog(ctx, food).run(); }
+void add_chosen_food(MealContext& ctx, const ChosenFood& food) {
+    ServingDialog dialog(ctx, food);
+    run_screen(ctx.console, dialog);
+}
 
 }  // namespace nutrilog

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/printer_prompt.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
 #include "files/line_layouts.hpp"
 #include "files/listings.hpp"
 #include "files/meal_file.hpp"
 #include "files/printer.hpp"
-#include "console/printer_prompt.hpp"
 
 namespace nutrilog {
 
@@ -24,55 +26,59 @@ constexpr std::string_view kEndLine = "*******E N D   O F   F I L E********";
 
 enum class ReviewState { before_first_meal, in_meals, at_end };
 
-FilledForm review_screen() {
-    FilledForm s;
-    s.clear().text(1, 1, 1920, kBrightWhiteOnBlue, "");
-    auto add = [&](int line, std::string_view text, TextAttr attr) { s.text(line, kBoxColumn, kBoxWidth, attr, text); };
-    const std::string inside(kBoxWidth - 2, ' ');
-    const std::string rule(kBoxWidth - 2, '\xCD');
-    add(2, '\xC9' + rule + '\xBB', kBrightWhiteOnRed);
-    for (int line = 3; line <= 21; ++line) add(line, '\xBA' + inside + '\xBA', kBrightWhiteOnRed);
-    add(22, '\xC8' + rule + '\xBC', kBrightWhiteOnRed);
-    add(23, "   Use PgDn or ENTER to see the next Meal on disk.", kYellowOnBlue);
-    add(24, "   Hit F9 to print the Meal File. Hit ESC to quit.", kYellowOnBlue);
-    s.text(23, 21, kBrightWhiteOnBlue, "PgDn");
-    s.text(23, 29, kBrightWhiteOnBlue, "ENTER");
-    s.text(24, 21, kBrightWhiteOnBlue, "F9");
-    s.text(24, 52, kBrightWhiteOnBlue, "ESC");
-    return s;
+void draw_review_screen(Screen& s) {
+    s.clear();
+    paint(s, 1, 1, 1920, kBrightWhiteOnBlue);
+    box(s, 2, kBoxColumn, 21, kBoxWidth, kDoubleBox, kBrightWhiteOnRed);
+    key_help(s, 23, kBoxColumn, fit("   Use PgDn or ENTER to see the next Meal on disk.", kBoxWidth), kYellowOnBlue,
+             kBrightWhiteOnBlue);
+    key_help(s, 24, kBoxColumn, fit("   Hit F9 to print the Meal File. Hit ESC to quit.", kBoxWidth), kYellowOnBlue,
+             kBrightWhiteOnBlue);
 }
 
 bool is_meal_header(std::string_view line) { return line.starts_with(kMealMarker); }
 
-class MealReview {
+// The pages of the meal file, read forwards once; any key that ends an
+// entry but F9 and ESC turns the page.
+class MealReview : public Panel {
 public:
     MealReview(Console& console, MealFile& meal_file, PrintDestination& printer)
-        : console_(console), printer_(printer), file_(meal_file), screen_(review_screen()) {}
+        : console_(console), printer_(printer), file_(meal_file) {}
 
     void run() {
         if (!file_.open_input().ok()) {
-            console_.beep();
-            console_.display_at(25, 10, "THERE IS NO EXISTING MEALS.TXT FILE.", kWhiteOnBlack);
-            console_.display_at(25, 50, "HIT ENTER NOW!", kBlinkingWhiteOnBlack);
-            console_.accept_key();
+            wait_for_ending_key(
+                console_,
+                [](Screen& s) {
+                    s.display_at(25, 10, "THERE IS NO EXISTING MEALS.TXT FILE.", kWhiteOnBlack);
+                    s.display_at(25, 50, "HIT ENTER NOW!", kBlinkingWhiteOnBlack);
+                },
+                Bell::on_entry);
             return;
         }
         clear_rows();
         row_ = 1;
         build_page(false);
-        show_page();
-        while (true) {
-            switch (console_.accept_key().number) {
-                case keynum::kF9:
-                    if (print_meal_file()) return;
-                    break;
-                case keynum::kEsc:
-                    file_.close();
-                    return;
-                default:
-                    next_page();
-                    break;
-            }
+        run_screen(console_, *this);
+    }
+
+    void draw(Screen& s) override {
+        draw_review_screen(s);
+        for (int k = 1; k <= kPageRows; ++k)
+            s.display_at(kFirstRowLine + k - 1, kRowColumn, rows_[static_cast<size_t>(k - 1)], kYellowOnRed);
+    }
+
+    Outcome on_key(Key key) override {
+        if (!ends_entry(key)) return Outcome::stay();
+        switch (key.name) {
+            case KeyName::f9:
+                return print_meal_file() ? Outcome::done() : Outcome::stay();
+            case KeyName::esc:
+                file_.close();
+                return Outcome::done();
+            default:
+                next_page();
+                return Outcome::stay();
         }
     }
 
@@ -114,13 +120,6 @@ private:
         row_ = 1;
         if (!follows_full_page) put(current_);
         build_page(follows_full_page);
-        show_page();
-    }
-
-    void show_page() {
-        console_.show_screen(screen_.form, screen_.buffer);
-        for (int k = 1; k <= kPageRows; ++k)
-            console_.display_at(kFirstRowLine + k - 1, kRowColumn, rows_[static_cast<size_t>(k - 1)], kYellowOnRed);
     }
 
     // F9: after the printer-ready prompt, the whole file from its first line.
@@ -146,7 +145,6 @@ private:
     Console& console_;
     PrintDestination& printer_;
     MealFile& file_;
-    const FilledForm screen_;
     std::array<std::string, kPageRows> rows_;
     std::string current_;
     int row_ = 1;

@@ -4,6 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/script_terminal.hpp"
+#include "console/text.hpp"
 #include "files/clock.hpp"
 #include "support/food_fixture.hpp"
 #include "support/recording_destination.hpp"

@@ -16,7 +16,7 @@ namespace {
 // A scripted terminal that notes how deep the stack is at every key wait.
 class DepthTerminal : public ScriptTerminal {
 public:
-    std::optional<KeyEvent> wait_key(int timeout_ms) override {
+    std::optional<Key> wait_key(int timeout_ms) override {
         auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         lowest_ = std::min(lowest_, here);
         if (keys_left() == first_cycle_end_) lowest_in_first_cycle_ = lowest_;

@@ -5,6 +5,8 @@
 #include "console/colour_map.hpp"
 #include "console/cp437.hpp"
 #include "console/program_stop.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
 #include "console/script_terminal.hpp"
 #include "support/screen_text.hpp"
 
@@ -14,162 +16,58 @@ namespace {
 using testing::attrs_are;
 using testing::text_at;
 
-struct ConsoleTest : ::testing::Test {
-    ScriptTerminal term;
-    Console con{term};
-};
-
-TEST_F(ConsoleTest, ParkWritesOnlyTheLastCellInBlackOnBlack) {
-    con.display_at(24, 1, "bottom line", kYellowOnBlue);
-    Screen before = con.screen();
-    con.park_cursor();
-    EXPECT_EQ(con.screen().at(25, 80).attr, 0x00);
-    EXPECT_EQ(con.screen().at(25, 80).ch, ' ');
-    Screen after = con.screen();
+TEST(ScreenModel, ParkWritesOnlyTheLastCellInBlackOnBlack) {
+    Screen s;
+    s.display_at(24, 1, "bottom line", kYellowOnBlue);
+    Screen before = s;
+    park_cursor(s);
+    EXPECT_EQ(s.at(25, 80).attr, 0x00);
+    EXPECT_EQ(s.at(25, 80).ch, ' ');
+    Screen after = s;
     after.at(25, 80) = before.at(25, 80);
     EXPECT_EQ(after, before);  // nothing scrolled or moved
 }
 
-TEST_F(ConsoleTest, FullImageFieldFillsLines1To24AndLeavesLine25) {
-    con.display_at(25, 1, "message", kWhiteOnBlack);
-    ScreenForm form;
-    form.clear().output(1, 1, 1920, kBrightWhiteOnBlue);
-    con.show_screen(form, std::string(1920, 'x'));
-    EXPECT_TRUE(attrs_are(con.screen(), 24, 1, 80, 0x1F));
-    EXPECT_EQ(text_at(con.screen(), 24, 1, 80), std::string(80, 'x'));
-    // The clear blanked line 25 and the field did not reach it.
-    EXPECT_EQ(text_at(con.screen(), 25, 1, 7), "       ");
-    EXPECT_TRUE(attrs_are(con.screen(), 25, 1, 80, 0x07));
+TEST(ScreenModel, FullImageFillsLines1To24AndLeavesLine25) {
+    Screen s;
+    s.display_at(25, 1, "message", kYellowOnRed);
+    paint(s, 1, 1, 1920, kBrightWhiteOnBlue);
+    EXPECT_TRUE(attrs_are(s, 24, 1, 80, 0x1F));
+    EXPECT_TRUE(attrs_are(s, 1, 1, 80, 0x1F));
+    EXPECT_EQ(text_at(s, 25, 1, 7), "message");
+    EXPECT_TRUE(attrs_are(s, 25, 1, 7, 0x4E));
 }
 
-TEST_F(ConsoleTest, FormPaintsFieldsInEntryOrderWithRelativeLinesAndErase) {
-    con.display_at(22, 1, std::string(80, '#'), kWhiteOnBlack);
-    con.display_at(23, 1, std::string(80, '#'), kWhiteOnBlack);
-    ScreenForm form;
-    form.output(20, 5, 3, kYellowOnRed).output_below(1, 10, 4, kYellowOnBlue).output(22, 1, 1, kBrightWhiteOnGreen);
-    form.erase(0);
-    size_t erase = form.last_index();
-    con.show_screen(form, "abcdefgh");
-    EXPECT_EQ(text_at(con.screen(), 20, 5, 3), "abc");
-    EXPECT_EQ(text_at(con.screen(), 21, 10, 4), "defg");
-    EXPECT_EQ(con.screen().at(21, 10).attr, 0x1E);
-    EXPECT_EQ(text_at(con.screen(), 22, 1, 3), "h##");  // erase count 0 clears nothing
-
-    form.set_erase_count(erase, 160);
-    con.show_screen(form, "abcdefgh");
-    // The erase starts at the field's own cell.
-    EXPECT_EQ(text_at(con.screen(), 22, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(text_at(con.screen(), 23, 1, 80), std::string(80, ' '));
-    EXPECT_TRUE(attrs_are(con.screen(), 23, 1, 80, 0x2F));
+TEST(ScreenModel, DisplayAtRunsOnAcrossLineEndsAndStopsAfterTheLastCell) {
+    Screen s;
+    s.display_at(5, 1, std::string(80, '-'), kWhiteOnBlack);
+    s.display_at(5, 10, "TEXT", kYellowOnRed);
+    EXPECT_EQ(text_at(s, 5, 1, 20), "---------TEXT-------");
+    EXPECT_EQ(s.at(5, 14).attr, 0x07);
+    s.display_at(5, 79, "abcd", kYellowOnRed);
+    EXPECT_EQ(text_at(s, 6, 1, 2), "cd");
+    s.display_at(25, 79, "xyz", kYellowOnRed);  // the third character has no cell
+    EXPECT_EQ(text_at(s, 25, 79, 2), "xy");
 }
 
-TEST_F(ConsoleTest, DisplayAtLeavesTheRestOfTheLine) {
-    con.display_at(5, 1, std::string(80, '-'), kWhiteOnBlack);
-    con.display_at(5, 10, "TEXT", kYellowOnRed);
-    EXPECT_EQ(text_at(con.screen(), 5, 1, 20), "---------TEXT-------");
-    EXPECT_EQ(con.screen().at(5, 14).attr, 0x07);
-}
-
-TEST_F(ConsoleTest, WriteAttributesRunsAcrossLineEndsAndKeepsCharacters) {
-    ScreenForm form;
-    form.clear().output(1, 1, 1920, kBrightWhiteOnBlue);
-    con.show_screen(form, std::string(1920, 'z'));
-    con.write_attributes(81, 1760, std::string(1760, '\x70'));
-    EXPECT_TRUE(attrs_are(con.screen(), 1, 1, 80, 0x1F));
-    for (int line = 2; line <= 23; ++line) EXPECT_TRUE(attrs_are(con.screen(), line, 1, 80, 0x70)) << line;
-    EXPECT_TRUE(attrs_are(con.screen(), 24, 1, 80, 0x1F));
-    EXPECT_EQ(text_at(con.screen(), 12, 1, 80), std::string(80, 'z'));
+TEST(ScreenModel, WriteAttributesRunsAcrossLineEndsAndKeepsCharacters) {
+    Screen s;
+    s.display_at(1, 1, std::string(1920, 'z'), kBrightWhiteOnBlue);
+    s.write_attributes(81, 1760, std::string(1760, '\x70'));
+    EXPECT_TRUE(attrs_are(s, 1, 1, 80, 0x1F));
+    for (int line = 2; line <= 23; ++line) EXPECT_TRUE(attrs_are(s, line, 1, 80, 0x70)) << line;
+    EXPECT_TRUE(attrs_are(s, 24, 1, 80, 0x1F));
+    EXPECT_EQ(text_at(s, 12, 1, 80), std::string(80, 'z'));
     // A start position inside the buffer.
-    con.write_attributes(screen_offset(1, 1), 2, "\x01\x02\x03", 2);
-    EXPECT_EQ(con.screen().at(1, 1).attr, 0x02);
-    EXPECT_EQ(con.screen().at(1, 2).attr, 0x03);
+    s.write_attributes(screen_offset(1, 1), 2, "\x01\x02\x03", 2);
+    EXPECT_EQ(s.at(1, 1).attr, 0x02);
+    EXPECT_EQ(s.at(1, 2).attr, 0x03);
 }
 
-TEST_F(ConsoleTest, ExtendedKeysCostTwoReadsAndKeyWaitingConsumesNothing) {
-    term.push("<Up>a");
-    EXPECT_TRUE(con.key_waiting());
-    EXPECT_TRUE(con.key_waiting());
-    EXPECT_EQ(con.read_key(), 0);
-    EXPECT_TRUE(con.key_waiting());
-    EXPECT_EQ(con.read_key(), scancode::kUp);
-    EXPECT_EQ(con.read_key(), 'a');
-    EXPECT_THROW(con.key_waiting(), ScriptExhausted);
-}
-
-TEST_F(ConsoleTest, AcceptKeyReportsKeyNumbersAndIgnoresPrintables) {
-    struct Case {
-        const char* script;
-        uint8_t number;
-        char type;
-    };
-    for (Case c : {Case{"<Enter>", 0x30, '0'}, Case{"<Esc>", 0, '1'}, Case{"<F1>", 1, '1'}, Case{"<F10>", 10, '1'},
-                   Case{"<PgUp>", 53, '1'}, Case{"<PgDn>", 54, '1'}, Case{"xy<Up><Home><F5>", 5, '1'}}) {
-        term.push(c.script);
-        KeyStatus s = con.accept_key();
-        EXPECT_EQ(s.number, c.number) << c.script;
-        EXPECT_EQ(s.type, c.type) << c.script;
-        EXPECT_EQ(term.keys_left(), 0u);
-    }
-    EXPECT_EQ(con.screen().at(25, 80).attr, 0x00);
-    EXPECT_EQ(con.screen().at(25, 80).ch, ' ');
-}
-
-struct AcceptCase {
-    const char* name;
-    std::string initial;  // contents of the two fields: 5 + 4 characters
-    const char* script;
-    std::string result;
-    uint8_t number;
-    int beeps;
-};
-
-TEST_F(ConsoleTest, AcceptScreenEditsFieldsInOrder) {
-    const AcceptCase cases[] = {
-        {"first key replaces the field", " 1.00abcd", "3<Enter><Enter>", "3    abcd", 0x30, 0},
-        {"enter moves on, last enter ends", "     ....", "12<Enter>xy<Enter>", "12   xy  ", 0x30, 0},
-        {"moving first keeps the content", " 1.00abcd", "<Right><Right>5<F10>", " 1500abcd", 10, 0},
-        {"end then backspace", "12.5 abcd", "<End><BS><BS>7<Esc>", "127  abcd", 0, 0},
-        {"delete at the cursor", "12345abcd", "<Home><Del><F1>", "2345 abcd", 1, 0},
-        {"function key keeps typed text", "     abcd", "9<PgDn>", "9    abcd", 54, 0},
-        {"numeric field refuses letters", "     abcd", "1x2<Tab><F2>", "12   abcd", 2, 2},
-        {"full field refuses more", "     abcd", "123456<PgUp>", "12345abcd", 53, 1},
-        {"second field takes any printable", "     abcd", "<Enter>Q!<Up><F3>", "     Q!  ", 3, 1},
-    };
-    for (const auto& c : cases) {
-        ScriptTerminal t(c.script);
-        Console console(t);
-        ScreenForm form;
-        form.output(1, 1, 4, kWhiteOnBlack)
-            .update(21, 18, 5, kBrightWhiteOnBlack, FieldChars::numeric)
-            .update(22, 12, 4, kBrightWhiteOnBlack);
-        std::string buffer = "LBL:" + c.initial;
-        console.show_screen(form, buffer);
-        KeyStatus s = console.accept_screen(form, buffer);
-        EXPECT_EQ(buffer, "LBL:" + c.result) << c.name;
-        EXPECT_EQ(s.number, c.number) << c.name;
-        EXPECT_EQ(t.beeps(), c.beeps) << c.name;
-        EXPECT_EQ(text_at(console.screen(), 21, 18, 5), c.result.substr(0, 5)) << c.name;
-    }
-}
-
-TEST_F(ConsoleTest, SingleFieldEndsOnEnterAndShowsCursorInField) {
-    term.push("ab");
-    ScreenForm form;
-    form.input(21, 23, 32, kBrightWhiteOnRed);
-    std::string buffer(32, ' ');
-    con.show_screen(form, buffer);
-    EXPECT_THROW(con.accept_screen(form, buffer), ScriptExhausted);
-    ASSERT_TRUE(term.cursor().has_value());
-    EXPECT_EQ(term.cursor()->line, 21);
-    EXPECT_EQ(term.cursor()->column, 25);
-    term.push("<Enter>");
-    buffer.assign(32, ' ');
-    EXPECT_EQ(con.accept_screen(form, buffer).number, 0x30);
-}
-
-TEST_F(ConsoleTest, PresentNowShowsTheModelWithTheCursorHiddenAndReadsNoKey) {
-    term.push("<Enter>");
-    con.display_at(25, 21, "working", kBlinkingBrightWhiteOnBlack);
+TEST(ConsoleTest, PresentNowShowsTheModelWithTheCursorHiddenAndReadsNoKey) {
+    ScriptTerminal term("<Enter>");
+    Console con(term);
+    con.screen().display_at(25, 21, "working", kBlinkingBrightWhiteOnBlack);
     con.present_now();
     EXPECT_EQ(term.presents(), 1);
     EXPECT_EQ(term.presented(), con.screen());
@@ -177,7 +75,9 @@ TEST_F(ConsoleTest, PresentNowShowsTheModelWithTheCursorHiddenAndReadsNoKey) {
     EXPECT_EQ(term.keys_left(), 1u);
 }
 
-TEST_F(ConsoleTest, StopProgramThrowsTheOrderlyStop) {
+TEST(ConsoleTest, StopProgramThrowsTheOrderlyStop) {
+    ScriptTerminal term;
+    Console con(term);
     try {
         con.stop_program(1, "Run time error number: 153");
         FAIL();
@@ -187,14 +87,39 @@ TEST_F(ConsoleTest, StopProgramThrowsTheOrderlyStop) {
     }
 }
 
+TEST(Keys, TypedControlBytesAreTheirKeysAndOnlyTheEntryKeysEndAnEntry) {
+    EXPECT_EQ(Key::typed(0x0D), Key(KeyName::enter));
+    EXPECT_EQ(Key::typed(0x0A), Key(KeyName::enter));
+    EXPECT_EQ(Key::typed(0x1B), Key(KeyName::esc));
+    EXPECT_EQ(Key::typed(0x09), Key(KeyName::tab));
+    EXPECT_EQ(Key::typed(0x7F), Key(KeyName::backspace));
+    EXPECT_EQ(Key::typed('a'), Key::character('a'));
+    EXPECT_EQ(Key::typed(0x01), Key::character(0x01));
+    EXPECT_EQ(Key::character('q').letter(), 'Q');
+    EXPECT_EQ(Key::character('7').letter(), 0);
+    EXPECT_EQ(Key(KeyName::f3).letter(), 0);
+    EXPECT_EQ(Key::function(10), Key(KeyName::f10));
+    EXPECT_EQ(Key(KeyName::f12).function_number(), 12);
+    EXPECT_EQ(Key(KeyName::up).function_number(), 0);
+
+    for (Key k : {Key(KeyName::enter), Key(KeyName::esc), Key(KeyName::f1), Key(KeyName::f10), Key(KeyName::page_up),
+                  Key(KeyName::page_down)})
+        EXPECT_TRUE(ends_entry(k));
+    for (Key k : {Key(KeyName::f11), Key(KeyName::up), Key(KeyName::tab), Key(KeyName::resize), Key::character('x'),
+                  Key::character(0x0D)})
+        EXPECT_FALSE(ends_entry(k));
+}
+
 TEST(KeyScript, ParsesNamedKeysAndRejectsUnknownOnes) {
-    auto keys = parse_key_script("<F1>ba<Enter><Lt><PgDn>");
-    ASSERT_EQ(keys.size(), 6u);
-    EXPECT_EQ(keys[0], extended_key(0x3B));
-    EXPECT_EQ(keys[1], ordinary_key('b'));
-    EXPECT_EQ(keys[3], ordinary_key(0x0D));
-    EXPECT_EQ(keys[4], ordinary_key('<'));
-    EXPECT_EQ(keys[5], extended_key(0x51));
+    auto keys = parse_key_script("<F1>ba<Enter><Lt><PgDn><Resize>\r");
+    ASSERT_EQ(keys.size(), 8u);
+    EXPECT_EQ(keys[0], Key(KeyName::f1));
+    EXPECT_EQ(keys[1], Key::character('b'));
+    EXPECT_EQ(keys[3], Key(KeyName::enter));
+    EXPECT_EQ(keys[4], Key::character('<'));
+    EXPECT_EQ(keys[5], Key(KeyName::page_down));
+    EXPECT_EQ(keys[6], Key(KeyName::resize));
+    EXPECT_EQ(keys[7], Key(KeyName::enter));
     EXPECT_THROW(parse_key_script("<Nope>"), std::invalid_argument);
 }
 

@@ -105,14 +105,16 @@ class DeadRulesStopTheRun(unittest.TestCase):
                             '    (r"^cheese, gjetost$", "gjetost"),']
             (work / "rules.py").write_text("\n".join(rules), encoding="ascii")
             with open(work / "name_overrides.tsv", "a", encoding="ascii") as f:
-                f.write("99999\tNO SUCH FOOD\n")
+                f.write("99999\tNO SUCH FOOD\n01001\tBUTTER\n")
             overrides = (work / "name_overrides.tsv").read_text(encoding="ascii").splitlines()
             result = run_derivation(work, Path(tmp))
         self.assertEqual(result.returncode, 1)
         self.assertIn("rules.py:%d: the rule '\\\\bnever in any food\\\\b' changes no food" % (at + 1), result.stderr)
-        self.assertIn("rules.py:%d: the rule '^cheese, gjetost$' names only USDA 01021" % (at + 2),
+        self.assertIn("rules.py:%d: the rule '^cheese, gjetost$' names only USDA 01021;" % (at + 2),
                       result.stderr)
-        self.assertIn("name_overrides.tsv:%d: USDA 99999 is not a food of the source" % len(overrides),
+        self.assertIn("name_overrides.tsv:%d: USDA 99999 is not a food of the source" % (len(overrides) - 1),
+                      result.stderr)
+        self.assertIn("name_overrides.tsv:%d: the rules give USDA 01001 this name already" % len(overrides),
                       result.stderr)
         self.assertFalse((Path(tmp) / "foods.csv").exists())
 

@@ -27,6 +27,25 @@ def check(name, ok, detail=""):
         failures += 1
 
 
+def read_until(master, marker, seconds=10):
+    seen = b""
+    deadline = time.monotonic() + seconds
+    while marker not in seen and time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.5)
+        if ready:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                break
+    return marker in seen
+
+
+def settle(master):
+    time.sleep(0.3)  # let the paint finish
+    while select.select([master], [], [], 0)[0]:
+        os.read(master, 65536)
+
+
 def start(build, workdir):
     """Starts nutrilog on a new pty. It runs in a session of its own without a
     controlling terminal, so closing the pty sends it no SIGHUP."""
@@ -37,22 +56,11 @@ def start(build, workdir):
     proc = subprocess.Popen([os.path.join(build, "nutrilog")], cwd=workdir, env=env, stdin=slave,
                             stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
-    seen = b""
-    deadline = time.monotonic() + 10
-    while MENU not in seen and time.monotonic() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.5)
-        if ready:
-            try:
-                seen += os.read(master, 65536)
-            except OSError:
-                break
-    if MENU not in seen:
+    if not read_until(master, MENU):
         proc.kill()
         proc.wait()
         raise SystemExit("the menu never appeared")
-    time.sleep(0.3)  # let the first paint settle
-    while select.select([master], [], [], 0)[0]:
-        os.read(master, 65536)
+    settle(master)
     return proc, master
 
 
@@ -82,11 +90,19 @@ def main(build):
     try:
         shutil.copy(os.path.join(build, "CALORIE.DAT"), workdir)
 
+        # The menu waits on key_waiting, the meal screen on an accept.
         proc, master = start(build, workdir)
-        before, _ = wakeups_and_cpu(proc.pid)
-        time.sleep(10)
-        after, _ = wakeups_and_cpu(proc.pid)
-        check("an idle program does not wake in 10 s", after == before, "%d wake-ups" % (after - before))
+        for screen in ("menu", "meal screen"):
+            if screen == "meal screen":
+                os.write(master, b"c")
+                check("the meal screen appears", read_until(master, b"Y O U R"))
+                settle(master)
+            before, _ = wakeups_and_cpu(proc.pid)
+            time.sleep(10)
+            after, _ = wakeups_and_cpu(proc.pid)
+            check("an idle %s does not wake in 10 s" % screen, after == before, "%d wake-ups" % (after - before))
+        os.write(master, b"\x1b")
+        read_until(master, MENU)
         stop(proc, master)
 
         proc, master = start(build, workdir)

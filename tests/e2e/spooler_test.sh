@@ -7,11 +7,26 @@ install_database
 LAUNCHER="python3 $(cd "$(dirname "$0")" && pwd)/launch.py"
 mkdir -p "$WORK/bin"
 APP_ENV="PATH=$WORK/bin:$PATH"
+# What a hanging lp waits on: a copy of sleep under a name of this run's own,
+# so that other runs of this test on the machine do not count.
+HELPER="$WORK/bin/lp-helper"
+cp "$(command -v sleep)" "$HELPER"
 
 stand_in_lp() {  # BODY: the script after the listing has been read to $WORK/spooled
     printf '#!/bin/sh\ncat > "%s/spooled"\n%s\n' "$WORK" "$1" > "$WORK/bin/lp"
     chmod +x "$WORK/bin/lp"
     rm -f "$WORK/spooled" "$WORK/LPT1.PRN" "$WORK/lp-got-int"
+}
+
+# helper_gone: no lp-helper of this run is left (a killed process may take a
+# moment to go, so this waits up to 3 s).
+helper_gone() {
+    local i
+    for i in $(seq 30); do
+        pgrep -f "^$HELPER" >/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 print_meal() {
@@ -53,7 +68,7 @@ wait_exit >/dev/null
 # A hanging lp: Ctrl-C reaches NUTRILOG, not lp, and stops it at once; lp
 # and what it started are ended with it.
 # The shell of the pane dies of the Ctrl-C too, so the launcher reports.
-stand_in_lp "trap 'touch $WORK/lp-got-int' INT; sleep 61 & wait; sleep 61 & wait"
+stand_in_lp "trap 'touch $WORK/lp-got-int' INT; $HELPER 60 & wait; $HELPER 60 & wait"
 LAUNCH="$LAUNCHER --report $WORK/ended --" start_app
 print_meal
 settle 0.5
@@ -61,21 +76,22 @@ send C-c
 for i in $(seq 100); do [ -s "$WORK/ended" ] && break; sleep 0.1; done
 check "Ctrl-C while lp hangs stops the program" [ "$(cat "$WORK/ended" 2>/dev/null)" = "signal 2" ]
 check "Ctrl-C does not reach lp" [ ! -e "$WORK/lp-got-int" ]
-check "lp is ended with the program" sh -c '! pgrep -f "^sleep 61" >/dev/null'
+check "lp is ended with the program" helper_gone
 
-stand_in_lp "sleep 62"
+stand_in_lp "$HELPER 60"
 start_app
 print_meal
 settle 0.5
 kill -TERM "$(app_pid)"
 check "SIGTERM while lp hangs stops the program" [ "$(wait_exit)" = 143 ]
+check "and ends lp" helper_gone
 
 # Left alone, a hanging lp is given 10 s.
-stand_in_lp "sleep 63"
+stand_in_lp "$HELPER 60"
 start_app
 print_meal
 check "a silent lp is given up" sh -c "for i in \$(seq 150); do tmux -L '$SOCK' capture-pane -p -t e2e | grep -q 'MEAL NOT PRINTED: print spooler did not answer' && exit 0; sleep 0.1; done; exit 1"
-check "lp is killed after its time" sh -c '! pgrep -f "^sleep 63" >/dev/null'
+check "lp is killed after its time" helper_gone
 send Enter
 wait_for "Y O U R    M E A L"
 send Escape

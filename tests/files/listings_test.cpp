@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/recording_destination.hpp"
-#include "console/screen_form.hpp"
+#include "console/text.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace nutrilog {

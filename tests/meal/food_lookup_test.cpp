@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ std::string trimmed(std::string_view text) {
 // filled with its own letter.
 void draw_previous_screen(Console& con) {
     for (int line = 1; line <= 24; ++line)
-        con.display_at(line, 1, std::string(80, static_cast<char>('a' + line - 1)), kYellowOnRed);
+        con.screen().display_at(line, 1, std::string(80, static_cast<char>('a' + line - 1)), kYellowOnRed);
 }
 
 // One run of the lookup on a key script over a database of `records`.
@@ -361,23 +362,31 @@ TEST(FoodLookup, EnterHandsTheFoodToTheServingDialog) {
     EXPECT_TRUE(given_up.meal.table.row_empty(1));
 }
 
-TEST(FoodLookup, WithoutAKeyAboveTheLastPageKeyNamesPastTheEndShowTheLastRecord) {
-    const std::vector<FoodRecord> records = food_fixture::records_with_keys({"APPLE", "BREAD", "MILK"});
-    struct Case {
-        std::string_view script;
-        std::string_view page;
-        int row;
-    };
-    for (const Case& c : {Case{"zzz<Enter>", "MILK", 1}, Case{"milk 05x<Enter>", "MILK", 7},
-                          Case{"apple<Enter><Esc>zzz<Enter>", "MILK", 1},
-                          Case{"zzz<Enter><PgDn>", "MILK", 1}, Case{"zzz<Enter><PgUp>", "BREAD", 1},
-                          Case{"milk 01<Enter>", "MILK", 2}}) {
+// A key script, and the page (its key) and bar row the list then shows.
+struct PageCase {
+    std::string_view script;
+    std::string_view page;
+    int row;
+};
+
+void expect_pages(const std::vector<FoodRecord>& records, std::initializer_list<PageCase> cases) {
+    for (const PageCase& c : cases) {
         SCOPED_TRACE(c.script);
         Session s(c.script, records);
         ASSERT_FALSE(s.returned);
         EXPECT_EQ(s.page(), c.page);
         EXPECT_EQ(bar_row(s.screen()), c.row);
     }
+}
+
+TEST(FoodLookup, WithoutAKeyAboveTheLastPageKeyNamesPastTheEndShowTheLastRecord) {
+    const std::vector<FoodRecord> records = food_fixture::records_with_keys({"APPLE", "BREAD", "MILK"});
+    expect_pages(records, {{"zzz<Enter>", "MILK", 1},
+                           {"milk 05x<Enter>", "MILK", 7},
+                           {"apple<Enter><Esc>zzz<Enter>", "MILK", 1},
+                           {"zzz<Enter><PgDn>", "MILK", 1},
+                           {"zzz<Enter><PgUp>", "BREAD", 1},
+                           {"milk 01<Enter>", "MILK", 2}});
     Session chosen("zzz<Enter><Enter><F10>", records);
     EXPECT_EQ(chosen.meal.table.row(1).food_name, padded("MILK"));
 }
@@ -395,24 +404,17 @@ TEST(FoodLookup, AnyDatabaseIsBrowsedFromItsFirstToItsLastPage) {
     RecordSet set = block_foods(parse_food_csv(csv).foods);
     ASSERT_TRUE(set.problems.empty());
     ASSERT_EQ(set.records.size(), 4u);  // keys APPLE, MILK 17, YOGURT 33, YOGURT 49
-    struct Case {
-        std::string_view script;
-        std::string_view page;
-        int row;
-    };
-    for (const Case& c : {Case{"1<Enter>", "APPLE", 1}, Case{"<Home> apple<Enter>", "APPLE", 1},
-                          Case{"aaa<Enter>", "APPLE", 1}, Case{"apple<Enter><PgUp>", "APPLE", 1},
-                          Case{"apple<Enter><PgDn><PgDn><PgDn>", "YOGURT 49", 1},
-                          Case{"apple<Enter><PgDn><PgDn><PgDn><PgDn>", "YOGURT 49", 1},
-                          Case{"zzz<Enter>", "YOGURT 49", 1}, Case{"yogurt 56x<Enter>", "YOGURT 49", 1},
-                          Case{"yogurt 50<Enter>", "YOGURT 49", 2}, Case{"zzz<Enter><PgDn>", "YOGURT 49", 1},
-                          Case{"zzz<Enter><PgUp><PgUp><PgUp><PgUp>", "APPLE", 1}}) {
-        SCOPED_TRACE(c.script);
-        Session s(c.script, set.records);
-        ASSERT_FALSE(s.returned);
-        EXPECT_EQ(s.page(), c.page);
-        EXPECT_EQ(bar_row(s.screen()), c.row);
-    }
+    expect_pages(set.records, {{"1<Enter>", "APPLE", 1},
+                               {"<Home> apple<Enter>", "APPLE", 1},
+                               {"aaa<Enter>", "APPLE", 1},
+                               {"apple<Enter><PgUp>", "APPLE", 1},
+                               {"apple<Enter><PgDn><PgDn><PgDn>", "YOGURT 49", 1},
+                               {"apple<Enter><PgDn><PgDn><PgDn><PgDn>", "YOGURT 49", 1},
+                               {"zzz<Enter>", "YOGURT 49", 1},
+                               {"yogurt 56x<Enter>", "YOGURT 49", 1},
+                               {"yogurt 50<Enter>", "YOGURT 49", 2},
+                               {"zzz<Enter><PgDn>", "YOGURT 49", 1},
+                               {"zzz<Enter><PgUp><PgUp><PgUp><PgUp>", "APPLE", 1}});
 }
 
 TEST(FoodLookup, FromTheMealScreenAndBack) {

@@ -102,7 +102,7 @@ TEST_F(MealReviewTest, NoMealFileSaysSoOverTheMenuAndWaitsForAKey) {
         if (as_directory) std::filesystem::create_directory(d / "MEALS.TXT");
         ScriptTerminal t;
         Console con(t);
-        con.display_at(10, 30, "THE MENU", kBrightWhiteOnRed);
+        con.screen().display_at(10, 30, "THE MENU", kBrightWhiteOnRed);
         t.push("");
         EXPECT_THROW(review_meals(con, d.path(), printer), ScriptExhausted);
         EXPECT_EQ(text_at(con.screen(), 25, 10, 36), "THERE IS NO EXISTING MEALS.TXT FILE.");

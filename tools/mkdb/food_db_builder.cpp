@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "console/text.hpp"
 #include "files/food_database.hpp"
 #include "files/whole_file.hpp"
 
@@ -294,14 +295,6 @@ int repair_command(const std::filesystem::path& db_path, std::ostream& out, std:
 }
 
 }  // namespace
-
-std::string to_capitals(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 std::optional<std::string> food_name_problem(std::string_view name) {
     if (name.empty()) return "the name is empty";

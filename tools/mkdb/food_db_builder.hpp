@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.hpp"
 #include "files/food_database.hpp"
 #include "files/food_measures.hpp"
 #include "files/food_record.hpp"
@@ -32,9 +33,6 @@ struct FoodList {
     std::vector<Food> foods;
     std::vector<Problem> problems;
 };
-
-// Letters a to z become capitals; nothing else changes.
-std::string to_capitals(std::string_view text);
 
 // Why `name` (already in capitals, as it will be stored) cannot be a food
 // name: it must be 1 to 32 printable ASCII characters, neither beginning
