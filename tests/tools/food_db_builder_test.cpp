@@ -39,12 +39,7 @@ std::string trimmed(std::string_view field) {
 }
 
 int run(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr) {
-    std::ostringstream o;
-    std::ostringstream e;
-    int status = run_mkdb(args, o, e);
-    if (out) *out = o.str();
-    if (err) *err = e.str();
-    return status;
+    return food_fixture::mkdb(std::move(args), out, err);
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& dir) {
