@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "measure_in_child.hpp"
 #include "console/console.hpp"
 #include "console/terminal.hpp"
 #include "files/meal_file.hpp"
@@ -113,31 +114,7 @@ Figures measure_here(const fs::path& dir) {
 
 // The same in a child process of its own.
 Figures measure_in_child(const fs::path& dir) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        int status = 0;
-        try {
-            Figures f = measure_here(dir);
-            if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) status = 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            status = 1;
-        }
-        _exit(status);
-    }
-    close(fds[1]);
-    Figures f;
-    ssize_t got = read(fds[0], &f, sizeof f);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the measuring process failed");
-    return f;
+    return nutrilog::bench::in_child_process([&] { return measure_here(dir); });
 }
 
 Figures better(const Figures& a, const Figures& b) {

@@ -173,14 +173,40 @@ std::vector<PrintedLine> printed_lines(std::string_view listing) {
 // Checks the bytes of every listing (control characters only as the
 // printer's line feed, form feed and carriage return) and that a printed
 // meal's total is the sum of its items.
-class CheckingDestination : public PrintDestination {
-public:
-    PrintResult deliver(std::string_view listing) override {
-        for (char c : listing) {
+// The listing with each UTF-8 character as one '?', so that columns count
+// characters; fails on anything that is not UTF-8 and on C1 controls.
+std::string one_byte_a_character(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        check(length > 0 && i + length <= utf8.size(), "a listing is not UTF-8");
+        char32_t c = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            check((next & 0xC0) == 0x80, "a listing is not UTF-8");
+            c = (c << 6) | (next & 0x3F);
+        }
+        check(c >= 0xA0, "a listing holds a C1 control character");
+        out += '?';
+        i += length;
+    }
+    return out;
+}
+
+class CheckingDestination : public WholeListingDestination {
+protected:
+    PrintResult receive(std::string_view bytes) override {
+        for (char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             check(byte >= 0x20 || byte == 0x0A || byte == 0x0C || byte == 0x0D,
                   "a listing holds a control byte that is not an advance or CR");
         }
+        const std::string listing = one_byte_a_character(bytes);
         const std::vector<PrintedLine> lines = printed_lines(listing);
         // The meal listing: its header, then a blank line two lines down.
         if (lines.size() < 2 || !lines[0].text.starts_with("**MEAL**") || lines[1].advance != "\n\n") {
@@ -314,11 +340,8 @@ void check_meal_file(const std::filesystem::path& path, std::string_view origina
         i += 4;
         ++saved;
     }
-    // A reader finds every meal saved, after those the file held (unless the
-    // text ended at a 0x1A before them).
-    if (original.find('\x1A') == std::string_view::npos) {
-        check(headers_read(path) == headers_read_in(original) + saved, "a saved meal cannot be found by a reader");
-    }
+    // A reader finds every meal saved, after those the file held.
+    check(headers_read(path) == headers_read_in(original) + saved, "a saved meal cannot be found by a reader");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Reading MEALS.TXT of any content, through reads of any size: every line is
 // 46 characters, read as the line rules say (up to LF, a CR before it dropped,
-// tabs as spaces, other bytes kept, the text ended by 0x1A), and the end of the
+// tabs as spaces, other bytes kept, a 0x1A that is the last byte dropped), and the end of the
 // file stays the end. Records written and read back come out as written, with
 // control characters as spaces.
 
@@ -31,7 +31,8 @@ std::string padded(std::string line) {
 // The lines a reader must see in `bytes`, worked out from the line rules
 // alone, apart from the reader's buffering.
 std::vector<std::string> expected_lines(std::string_view bytes) {
-    std::string_view text = bytes.substr(0, bytes.find('\x1A'));
+    std::string_view text = bytes;
+    if (text.ends_with('\x1A')) text.remove_suffix(1);
     std::vector<std::string> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

@@ -71,13 +71,9 @@ def singular(word):
 
 
 def tidy(s):
-    s = re.sub(r"\(\s*", "(", s)
-    s = re.sub(r"\s*\)", ")", s)
-    s = re.sub(r"\(\)", "", s)
-    s = re.sub(r"\s+", " ", s)
-    s = re.sub(r"\s*,\s*", ", ", s)
-    s = re.sub(r"(?:, )+", ", ", s)
-    return s.strip(" ,")
+    """Single blanks, none just inside parentheses, ", " between parts, no empty parts."""
+    s = " ".join(re.sub(r"\(\s*(.*?)\s*\)", r"(\1)", s).replace("()", "").split())
+    return re.sub(r"\s*,[\s,]*", ", ", s).strip(" ,")
 
 
 def label_of(description, amount):

@@ -9,6 +9,7 @@
 #include "fastfood/fastfood_guide.hpp"
 #include "files/database_places.hpp"
 #include "files/food_database.hpp"
+#include "files/food_measures.hpp"
 #include "meal/food_lookup.hpp"
 #include "meal/meal_context.hpp"
 #include "meal/meal_screen.hpp"
@@ -57,8 +58,11 @@ int run_nutrilog(AppServices& services) {
     MealState meal;
     meal.food_name_help = stored_food_name_help();
     fix_help_apostrophes(meal.food_name_help);
+    // Missing or damaged measures only turn F3 in the serving-size dialog off.
+    MeasuresFile measures(measures_path_for(foods.path()));
+    measures.open(foods.path());
     MealContext meal_ctx{console, meal, &foods, &services.clock, &services.printer, services.workdir,
-                         run_fast_food_guide};
+                         run_fast_food_guide, &measures};
 
     while (true) {
         switch (run_main_menu(console)) {

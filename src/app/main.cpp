@@ -1,6 +1,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
         std::cerr << "nutrilog: " << *problem << '\n';
         return 2;
     }
+
+    // A write past the file-size limit then fails with EFBIG, and the save or
+    // listing is cut back and reported like a full disk, instead of the
+    // signal ending the program half-way through a meal.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::error_code ec;
     std::filesystem::path workdir = std::filesystem::current_path(ec);

@@ -95,7 +95,7 @@ public:
     ChosenFood chosen_food() const {
         const int slot = page_start_ + bar_.selected() - 1;
         return ChosenFood{std::string(FastFoodChainTable::code(chain_number_)) + " " + std::string(items_.name(slot)),
-                          to_integer(items_.calories(slot))};
+                          to_integer(items_.calories(slot)), true};
     }
 
 private:

@@ -25,6 +25,7 @@ constexpr std::array<UnitName, 4> kUnits = {{
 // fraction such as 1/3 lb is exact to the hundredth of an ounce.
 constexpr int kAmountDecimals = 6;
 constexpr long kMillion = 1'000'000;
+constexpr long kMostHundredths = 9999;  // 99.99 oz, what a serving holds
 
 bool ends_with_unit(std::string_view text, std::string_view name) {
     if (text.size() < name.size()) return false;
@@ -52,6 +53,14 @@ std::string single_blanks(std::string_view s) {
     return out;
 }
 
+// An amount of a unit or a measure, in millionths: digits, a point, a
+// fraction ("1 1/2", "2-1/4"), nothing else. nullopt when it does not read;
+// fits false when it is a million or more.
+std::optional<FieldValue> read_millionths(std::string_view amount) {
+    if (amount.empty() || amount.find_first_not_of("0123456789./- ") != std::string_view::npos) return std::nullopt;
+    return parse_amount(amount, 12, kAmountDecimals);
+}
+
 long rounded(Wide numerator, Wide denominator) { return static_cast<long>((2 * numerator + denominator) / (2 * denominator)); }
 
 }  // namespace
@@ -60,6 +69,8 @@ std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator) {
     // hundredths of an ounce = grams x 100 / 28.3495 = grams x 1,000,000 / 283495
     return rounded(static_cast<Wide>(numerator) * 1'000'000, static_cast<Wide>(denominator) * kOunceInTenThousandthsOfAGram);
 }
+
+std::string ounces_text(long hundredths) { return std::string(trim(format_number(hundredths, 2, "Z9.99"))) + " OZ"; }
 
 std::optional<TypedOunces> parse_ounces(std::string_view text) {
     const std::string_view typed = trim(text);
@@ -76,14 +87,13 @@ std::optional<TypedOunces> parse_ounces(std::string_view text) {
         return TypedOunces{value->value(), value->fits, {}};
     }
     const std::string_view amount = trim(typed.substr(0, typed.size() - unit->name.size()));
-    if (amount.empty() || amount.find_first_not_of("0123456789./- ") != std::string_view::npos) return std::nullopt;
+    std::optional<FieldValue> value = read_millionths(amount);
+    if (!value) return std::nullopt;
     if (unit->unit == Unit::ounce) {
-        std::optional<FieldValue> value = parse_amount(amount, 4, 2);
-        if (!value) return std::nullopt;
-        return TypedOunces{value->value(), value->fits, {}};
+        std::optional<FieldValue> ounces = parse_amount(amount, 4, 2);
+        return TypedOunces{ounces->value(), ounces->fits, {}};
     }
-    std::optional<FieldValue> value = parse_amount(amount, 12, kAmountDecimals);
-    if (!value || !value->fits) return value ? std::optional<TypedOunces>(TypedOunces{0, false, {}}) : std::nullopt;
+    if (!value->fits) return TypedOunces{0, false, {}};
     const Wide millionths = value->value();
     long hundredths = 0;
     switch (unit->unit) {
@@ -99,11 +109,20 @@ std::optional<TypedOunces> parse_ounces(std::string_view text) {
         case Unit::ounce:
             break;
     }
-    TypedOunces out{hundredths, hundredths <= 9999, {}};
-    if (out.fits) {
-        out.meaning = single_blanks(amount) + " " + std::string(unit->name) + " = " +
-                      std::string(trim(format_number(hundredths, 2, "Z9.99"))) + " OZ";
-    }
+    TypedOunces out{hundredths, hundredths <= kMostHundredths, {}};
+    if (out.fits) out.meaning = single_blanks(amount) + " " + std::string(unit->name) + " = " + ounces_text(hundredths);
+    return out;
+}
+
+std::optional<TypedOunces> parse_measure_count(std::string_view text, long centigrams, std::string_view label) {
+    const std::string_view count = trim(text);
+    std::optional<FieldValue> value = read_millionths(count);
+    if (!value) return std::nullopt;
+    if (!value->fits) return TypedOunces{0, false, {}};
+    // count x grams of one, exactly: millionths x centigrams / 10^8 grams
+    const long hundredths = grams_to_ounces(value->value() * centigrams, kMillion * 100);
+    TypedOunces out{hundredths, hundredths <= kMostHundredths, {}};
+    if (out.fits) out.meaning = single_blanks(count) + " " + std::string(label) + " = " + ounces_text(hundredths);
     return out;
 }
 

@@ -16,6 +16,9 @@ inline constexpr std::int64_t kOunceInTenThousandthsOfAGram = 283495;
 // and not 1.5 x 0.99.
 std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator);
 
+// Hundredths of an ounce as line 25 and the measures box say them: "0.99 OZ".
+std::string ounces_text(long hundredths);
+
 // What was typed into a serving-size or ounces field, in hundredths of an
 // ounce; `fits` is false when that is more than the four digits hold.
 struct TypedOunces {
@@ -34,5 +37,13 @@ struct TypedOunces {
 // nullopt when the text does not read: an amount that parse_amount refuses,
 // or a unit after anything but an amount.
 std::optional<TypedOunces> parse_ounces(std::string_view text);
+
+// The serving for a count typed at "How many?" of a household measure that
+// weighs `centigrams` hundredths of a gram: count x weight in ounces,
+// rounded half up to two decimals once, from the grams. The count reads as a
+// unit's amount does (2, 0.5, 1/2, 1 1/2); the meaning names the count and
+// the measure's `label` ("1 1/2 SLICE = 1.48 OZ"). nullopt when the count
+// does not read.
+std::optional<TypedOunces> parse_measure_count(std::string_view text, long centigrams, std::string_view label);
 
 }  // namespace nutrilog

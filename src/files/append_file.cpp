@@ -2,42 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "console/signals.hpp"
 
 namespace nutrilog {
 
-int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path, AppendTarget& target) {
-    target = {};
-    int fd;
-    do {
-        fd = ops.open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && retry_after_interruption());
-    if (fd < 0) return errno;
-    struct stat st{};
-    if (ops.fstat(fd, &st) != 0) {
-        int error = errno;
-        ops.close(fd);
-        return error;
-    }
-    target.fd = fd;
-    target.start_length = st.st_size;
-    return 0;
-}
-
 namespace {
 
-int write_all(const FileSystemOps& ops, int fd, std::string_view bytes, size_t& written) {
-    written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ops.write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (retry_after_interruption()) continue;
-            return errno;
-        }
-        if (n == 0) return EIO;
-        written += static_cast<size_t>(n);
-    }
+int file_length(const FileSystemOps& ops, int fd, off_t& length) {
+    struct stat st{};
+    if (ops.fstat(fd, &st) != 0) return errno;
+    length = st.st_size;
     return 0;
 }
 
@@ -48,35 +24,108 @@ int sync_file(const FileSystemOps& ops, int fd) {
     return 0;
 }
 
-// Cuts our bytes off again, but only when the file still ends with them:
-// another process appending meanwhile makes the length differ, and then
+// Cuts our bytes off again, but only when the file still ends with them: a
+// process appending without the lock makes the length differ, and then
 // cutting would destroy its data.
-void undo_append(const FileSystemOps& ops, const AppendTarget& target, size_t written) {
-    if (written == 0) return;
-    struct stat st{};
-    if (ops.fstat(target.fd, &st) != 0) return;
-    if (st.st_size != target.start_length + static_cast<off_t>(written)) return;
+void undo_append(const FileSystemOps& ops, const AppendTarget& target) {
+    if (target.written == 0 || !target.regular) return;
+    off_t length = 0;
+    if (file_length(ops, target.fd, length) != 0) return;
+    if (length != target.start_length + static_cast<off_t>(target.written)) return;
     if (ops.ftruncate(target.fd, target.start_length) == 0) ops.fsync(target.fd);
+}
+
+void close_target(const FileSystemOps& ops, AppendTarget& target) {
+    if (target.fd >= 0) ops.close(target.fd);
+    target.fd = -1;
+    target.written = 0;
 }
 
 }  // namespace
 
-int commit_append(const FileSystemOps& ops, AppendTarget& target, std::string_view bytes) {
+int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path, AppendTarget& target,
+                    AppendOpen how) {
+    target = {};
+    int flags = (how.read_write ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+    int fd;
+    do {
+        fd = ops.open(path.c_str(), flags, 0666);
+    } while (fd < 0 && retry_after_interruption());
+    if (fd < 0) return errno == ENXIO && how.regular_only ? kNotRegularFile : errno;
+    struct stat st{};
+    if (ops.fstat(fd, &st) != 0) {
+        int error = errno;
+        ops.close(fd);
+        return error;
+    }
+    target.regular = S_ISREG(st.st_mode);
+    if (!target.regular && how.regular_only) {
+        ops.close(fd);
+        return kNotRegularFile;
+    }
+    // O_NONBLOCK was only for the open: a printer device takes its time.
+    if (!target.regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    target.fd = fd;
+    target.start_length = target.regular ? st.st_size : 0;
+    return 0;
+}
+
+int lock_for_append(const FileSystemOps& ops, AppendTarget& target, std::chrono::milliseconds patience) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRetry = std::chrono::milliseconds(10);
     if (target.fd < 0) return EBADF;
-    size_t written = 0;
-    int error = write_all(ops, target.fd, bytes, written);
-    if (error == 0 && !bytes.empty()) error = sync_file(ops, target.fd);
-    if (error != 0) undo_append(ops, target, written);
+    const Clock::time_point give_up = Clock::now() + patience;
+    struct flock region{};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    while (ops.lock(target.fd, F_SETLK, &region) != 0) {
+        if (errno == EINTR && retry_after_interruption()) continue;
+        if (errno != EACCES && errno != EAGAIN) return errno;
+        // Asked to stop while another process holds the file: nothing is written.
+        if (stop_signal() != 0) return EINTR;
+        if (Clock::now() >= give_up) return kFileInUse;
+        std::this_thread::sleep_for(kRetry);
+    }
+    return file_length(ops, target.fd, target.start_length);
+}
+
+int append_piece(const FileSystemOps& ops, AppendTarget& target, std::string_view bytes) {
+    if (target.fd < 0) return EBADF;
+    while (!bytes.empty()) {
+        ssize_t n = ops.write(target.fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (retry_after_interruption()) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        target.written += static_cast<std::size_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int finish_append(const FileSystemOps& ops, AppendTarget& target) {
+    if (target.fd < 0) return EBADF;
+    int error = target.regular && target.written > 0 ? sync_file(ops, target.fd) : 0;
+    if (error != 0) undo_append(ops, target);
     // The bytes are on the disk once fsync has succeeded; a failing close
     // cannot take them back, and the descriptor is released either way.
-    ops.close(target.fd);
-    target.fd = -1;
+    close_target(ops, target);
     return error;
 }
 
+int commit_append(const FileSystemOps& ops, AppendTarget& target, std::string_view bytes) {
+    int error = append_piece(ops, target, bytes);
+    if (error != 0) {
+        abandon_append(ops, target);
+        return error;
+    }
+    return finish_append(ops, target);
+}
+
 void abandon_append(const FileSystemOps& ops, AppendTarget& target) {
-    if (target.fd >= 0) ops.close(target.fd);
-    target.fd = -1;
+    if (target.fd >= 0) undo_append(ops, target);
+    close_target(ops, target);
 }
 
 OutputResult append_whole(const FileSystemOps& ops, const std::filesystem::path& path, std::string_view bytes) {
@@ -89,6 +138,10 @@ OutputResult append_whole(const FileSystemOps& ops, const std::filesystem::path&
 
 std::string describe_file_error(int error, const std::filesystem::path& path) {
     switch (error) {
+        case kNotRegularFile:
+            return path.filename().string() + " is not a regular file";
+        case kFileInUse:
+            return path.filename().string() + " is in use";
         case ENOSPC:
         case EDQUOT:
             return "disk full";

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,28 +12,61 @@
 
 namespace nutrilog {
 
-// A file opened for appending, with the length it had when it was opened.
+// Failures without an errno of their own, passed where errno values go
+// (errno values are positive).
+inline constexpr int kNotRegularFile = -1;  // a FIFO, device or socket where a file was wanted
+inline constexpr int kFileInUse = -2;       // another process held the lock too long
+
+// A file opened for appending. Only a regular file is forced to the disk and
+// cut back after a failure: a printer device or /dev/null has nothing to
+// sync or truncate.
 struct AppendTarget {
     int fd = -1;
-    off_t start_length = 0;
+    bool regular = false;
+    off_t start_length = 0;  // the length before the first byte appended here
+    std::size_t written = 0;  // bytes appended since
 };
 
-// Opens (creating when missing) `path` for appending. Returns 0, or the errno
-// of the failure; `target` is open only on success.
-int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path, AppendTarget& target);
+struct AppendOpen {
+    bool read_write = false;    // also readable, for a look at the last byte
+    bool regular_only = false;  // refuse anything but a regular file
+};
 
-// Appends `bytes` as one piece, forces them to the disk and closes the file.
-// On a failure the file is cut back to the length it had, so a reader never
-// sees part of the piece. Returns 0, or the errno of the failure.
+// Opens (creating when missing) `path` for appending. The open never blocks,
+// on a FIFO without a reader or a device either; descriptors that are not
+// regular files are then switched back to blocking writes. Returns 0, or the
+// errno of the failure (kNotRegularFile when `how.regular_only` refuses the
+// file); `target` is open only on success. The start length is measured now;
+// `lock_for_append` measures it again under the lock.
+int open_for_append(const FileSystemOps& ops, const std::filesystem::path& path, AppendTarget& target,
+                    AppendOpen how = {});
+
+// Takes a write lock on the whole file, trying again until `patience` has
+// passed (kFileInUse then), and measures the start length under the lock, so
+// that the cut-back after a failure matches what this process appended even
+// when another one appended while it waited. Returns 0 or the errno of a
+// failing lock call (ENOLCK, for one).
+int lock_for_append(const FileSystemOps& ops, AppendTarget& target, std::chrono::milliseconds patience);
+
+// Appends `bytes`; on a failure the caller abandons the target.
+int append_piece(const FileSystemOps& ops, AppendTarget& target, std::string_view bytes);
+
+// Forces what was appended to the disk and closes the file. On a failure the
+// file is cut back to its start length, so a reader never sees part of what
+// was appended. Returns 0, or the errno of the failure.
+int finish_append(const FileSystemOps& ops, AppendTarget& target);
+
+// append_piece and finish_append: `bytes` go in whole or not at all.
 int commit_append(const FileSystemOps& ops, AppendTarget& target, std::string_view bytes);
 
-// Closes `target` without writing.
+// Cuts back what was appended and closes `target`.
 void abandon_append(const FileSystemOps& ops, AppendTarget& target);
 
 // open_for_append and commit_append together.
 OutputResult append_whole(const FileSystemOps& ops, const std::filesystem::path& path, std::string_view bytes);
 
-// A short reason for the user from the errno of a failed operation on `path`.
+// A short reason for the user from the errno of a failed operation on `path`
+// (or kNotRegularFile, kFileInUse).
 std::string describe_file_error(int error, const std::filesystem::path& path);
 
 }  // namespace nutrilog

@@ -1,5 +1,6 @@
 #include "files/child_process.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -141,19 +142,25 @@ bool reap(pid_t pid, int& exit_status) {
 }  // namespace
 
 ChildRun run_child(const std::vector<std::string>& argv, std::string_view input, std::chrono::milliseconds time_limit) {
+    Fd in(child_input_file());
+    if (in.get() < 0 || !write_all(in.get(), input)) {
+        ChildRun run;
+        run.start_error = errno;
+        return run;
+    }
+    return run_child_with_input(argv, in.get(), time_limit);
+}
+
+ChildRun run_child_with_input(const std::vector<std::string>& argv, int input_fd,
+                              std::chrono::milliseconds time_limit) {
     ChildRun run;
     if (argv.empty()) {
         run.start_error = EINVAL;
         return run;
     }
-    Fd in(memory_file("nutrilog-child-input"));
     Fd out(memory_file("nutrilog-child-output"));
     Fd err(memory_file("nutrilog-child-errors"));
-    if (in.get() < 0 || out.get() < 0 || err.get() < 0) {
-        run.start_error = errno;
-        return run;
-    }
-    if (!write_all(in.get(), input) || ::lseek(in.get(), 0, SEEK_SET) != 0) {
+    if (out.get() < 0 || err.get() < 0 || ::lseek(input_fd, 0, SEEK_SET) != 0) {
         run.start_error = errno;
         return run;
     }
@@ -164,7 +171,7 @@ ChildRun run_child(const std::vector<std::string>& argv, std::string_view input,
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.get(), STDERR_FILENO);
 
@@ -197,6 +204,14 @@ ChildRun run_child(const std::vector<std::string>& argv, std::string_view input,
     run.output = read_from_start(out.get());
     run.errors = read_from_start(err.get());
     return run;
+}
+
+int child_input_file() {
+    // On disk where the system has room for temporary files, so that a long
+    // listing does not sit in memory; in memory when there is no such place.
+    const char* dir = std::getenv("TMPDIR");
+    int fd = ::open(dir != nullptr && *dir != '\0' ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : memory_file("nutrilog-child-input");
 }
 
 bool found_on_path(std::string_view name) {

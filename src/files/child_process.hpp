@@ -32,6 +32,14 @@ inline constexpr std::chrono::milliseconds kChildTimeLimit{10000};
 ChildRun run_child(const std::vector<std::string>& argv, std::string_view input,
                    std::chrono::milliseconds time_limit = kChildTimeLimit);
 
+// The same with the child's standard input read from `input_fd`, a seekable
+// file read from its start (a listing written there piece by piece).
+ChildRun run_child_with_input(const std::vector<std::string>& argv, int input_fd,
+                              std::chrono::milliseconds time_limit = kChildTimeLimit);
+
+// An anonymous file for such an input, or -1 with errno set.
+int child_input_file();
+
 // Whether an executable file named `name` stands in a directory of PATH.
 bool found_on_path(std::string_view name);
 

@@ -9,9 +9,10 @@
 
 namespace nutrilog {
 
-// The system calls the meal file and the printer file go through. Each
-// member defaults to the POSIX call of the same name; a test replaces one to
-// make the disk fail (a replacement sets errno as the real call would).
+// The system calls the meal file, the printer file and the food database go
+// through. Each member defaults to the POSIX call of the same name; a test
+// replaces one to make the disk fail (a replacement sets errno as the real
+// call would).
 struct FileSystemOps {
     std::function<int(const char*, int, mode_t)> open = [](const char* path, int flags, mode_t mode) {
         return ::open(path, flags, mode);
@@ -23,6 +24,10 @@ struct FileSystemOps {
     std::function<int(int)> fsync = ::fsync;
     std::function<int(int, off_t)> ftruncate = ::ftruncate;
     std::function<int(int)> close = ::close;
+    // fcntl with F_SETLK, F_SETLKW or F_GETLK.
+    std::function<int(int, int, struct flock*)> lock = [](int fd, int command, struct flock* region) {
+        return ::fcntl(fd, command, region);
+    };
 };
 
 }  // namespace nutrilog

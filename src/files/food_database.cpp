@@ -1,101 +1,106 @@
 #include "files/food_database.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "console/signals.hpp"
 #include "console/text.hpp"
 
 namespace nutrilog {
 namespace {
 
-bool is_four_digits(std::string_view s) {
-    return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+// Records checked per read at open: about 256 KB, reads as large as a
+// sequential copy makes.
+constexpr std::size_t kRecordsPerRead = 256 * 1024 / kFoodRecordSize;
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+bool is_four_digits(const char* s) { return is_digit(s[0]) && is_digit(s[1]) && is_digit(s[2]) && is_digit(s[3]); }
 
 std::string record_label(std::size_t index) { return "record " + std::to_string(index + 1); }
 
-}  // namespace
-
-std::optional<std::string> find_database_fault(std::string_view bytes) {
-    if (bytes.empty()) return "the file is empty";
-    if (bytes.size() % kFoodRecordSize != 0) {
-        return "the size, " + std::to_string(bytes.size()) + " bytes, is not a multiple of " +
-               std::to_string(kFoodRecordSize);
+std::optional<std::string> size_fault(std::size_t size) {
+    if (size == 0) return "the file is empty";
+    if (size % kFoodRecordSize != 0) {
+        return "the size, " + std::to_string(size) + " bytes, is not a multiple of " + std::to_string(kFoodRecordSize);
     }
-    std::size_t count = bytes.size() / kFoodRecordSize;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string_view rec = bytes.substr(i * kFoodRecordSize, kFoodRecordSize);
-        std::string_view key = rec.substr(0, kFoodNameWidth);
-        if (is_blank(key)) return record_label(i) + " has a blank key";
-        if (key != rec.substr(kFoodNameWidth, kFoodNameWidth)) {
-            return record_label(i) + ": the key is not the name of the first entry";
-        }
-        if (i > 0 && compare_food_keys(bytes.substr((i - 1) * kFoodRecordSize), key) >= 0) {
-            return record_label(i) + ": the key is not above the key of " + record_label(i - 1);
-        }
-        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
-            std::size_t at = kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth + kFoodNameWidth;
-            if (!is_four_digits(rec.substr(at, kFoodCaloriesWidth))) {
-                return record_label(i) + ", entry " + std::to_string(n) + ": the calories are not four digits";
-            }
+    return std::nullopt;
+}
+
+// What is wrong with record `index` on its own: a blank key, a key that is not
+// its first entry's name, calories that are not four digits.
+std::optional<std::string> record_fault(std::string_view rec, std::size_t index) {
+    std::string_view key = rec.substr(0, kFoodNameWidth);
+    if (is_blank(key)) return record_label(index) + " has a blank key";
+    if (key != rec.substr(kFoodNameWidth, kFoodNameWidth)) {
+        return record_label(index) + ": the key is not the name of the first entry";
+    }
+    for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
+        std::size_t at = kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth + kFoodNameWidth;
+        if (!is_four_digits(rec.data() + at)) {
+            return record_label(index) + ", entry " + std::to_string(n) + ": the calories are not four digits";
         }
     }
     return std::nullopt;
 }
 
-FoodDatabase::FoodDatabase(std::filesystem::path path) : path_(std::move(path)) {}
+// Checks the whole records of `bytes`, the first of them record `first`;
+// `previous` holds the key of the record before it (when there is one) and
+// is left holding the last key checked.
+std::optional<std::string> records_fault(std::string_view bytes, std::size_t first, std::optional<FoodKey>& previous) {
+    for (std::size_t i = 0; i * kFoodRecordSize < bytes.size(); ++i) {
+        std::string_view rec = bytes.substr(i * kFoodRecordSize, kFoodRecordSize);
+        std::size_t index = first + i;
+        if (std::optional<std::string> fault = record_fault(rec, index)) return fault;
+        std::string_view key = rec.substr(0, kFoodNameWidth);
+        if (previous && compare_food_keys(key_view(*previous), key) >= 0) {
+            return record_label(index) + ": the key is not above the key of " + record_label(index - 1);
+        }
+        previous.emplace();
+        std::copy_n(key.data(), kFoodNameWidth, previous->begin());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> find_database_fault(std::string_view bytes) {
+    if (std::optional<std::string> fault = size_fault(bytes.size())) return fault;
+    std::optional<FoodKey> previous;
+    return records_fault(bytes, 0, previous);
+}
+
+FoodDatabase::FoodDatabase(std::filesystem::path path, FileSystemOps ops)
+    : path_(std::move(path)), ops_(std::move(ops)) {}
 
 FoodDatabase::~FoodDatabase() { close(); }
 
 FileStatus FoodDatabase::open_input() {
     close();
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the database's place must not hang the open.
+    int fd = ops_.open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) {
         fault_ = std::strerror(errno);
         return kStatusOpenFailed;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (ops_.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         fault_ = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
-        ::close(fd);
+        ops_.close(fd);
         return kStatusOpenFailed;
     }
-    auto size = static_cast<std::size_t>(st.st_size);
-    std::optional<std::string> fault;
-    if (size == 0) {
-        fault = find_database_fault({});
-    } else {
-        // The file is checked and its keys taken through a mapping, which
-        // costs no copy; the records themselves are read one at a time.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED) {
-            fault_ = std::strerror(errno);
-            ::close(fd);
-            return kStatusIoError;
-        }
-        std::string_view bytes(static_cast<const char*>(map), size);
-        fault = find_database_fault(bytes);
-        if (!fault) {
-            keys_.resize(size / kFoodRecordSize);
-            for (std::size_t i = 0; i < keys_.size(); ++i)
-                std::copy_n(bytes.data() + i * kFoodRecordSize, kFoodNameWidth, keys_[i].begin());
-        }
-        ::munmap(map, size);
-    }
-    if (fault) {
-        fault_ = std::move(*fault);
-        ::close(fd);
-        return kStatusBadFile;
-    }
     fd_ = fd;
+    FileStatus checked = check_file(static_cast<std::size_t>(st.st_size));
+    if (!checked.ok()) {
+        ops_.close(fd_);
+        fd_ = -1;
+        return checked;
+    }
+    count_ = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(st.st_size) / kFoodRecordSize);
     fault_.clear();
     open_ = true;
     position_ = Position::at;
@@ -103,30 +108,94 @@ FileStatus FoodDatabase::open_input() {
     return kStatusOk;
 }
 
+// Reads the file front to back in pieces of whole records and checks them,
+// the order of the keys across pieces included.
+FileStatus FoodDatabase::check_file(std::size_t size) {
+    if (std::optional<std::string> fault = size_fault(size)) {
+        fault_ = std::move(*fault);
+        return kStatusBadFile;
+    }
+    std::vector<char> piece(kRecordsPerRead * kFoodRecordSize);
+    std::optional<FoodKey> previous;
+    for (std::size_t done = 0; done < size;) {
+        std::size_t want = std::min(piece.size(), size - done);
+        ssize_t n = ops_.pread(fd_, piece.data(), want, static_cast<off_t>(done));
+        if (n < 0 && retry_after_interruption()) continue;
+        if (n < 0) {
+            fault_ = std::strerror(errno);
+            return kStatusIoError;
+        }
+        if (n == 0) {
+            fault_ = "the file was cut short while it was read";
+            return kStatusIoError;
+        }
+        // A short read: check the whole records that came, read the rest again.
+        std::size_t whole = static_cast<std::size_t>(n) / kFoodRecordSize * kFoodRecordSize;
+        if (whole == 0) whole = static_cast<std::size_t>(n) == want ? want : 0;
+        if (whole == 0) {
+            ssize_t rest = ops_.pread(fd_, piece.data(), kFoodRecordSize, static_cast<off_t>(done));
+            if (rest != static_cast<ssize_t>(kFoodRecordSize)) {
+                fault_ = rest < 0 ? std::strerror(errno) : "the file was cut short while it was read";
+                return kStatusIoError;
+            }
+            whole = kFoodRecordSize;
+        }
+        std::string_view bytes(piece.data(), whole);
+        if (std::optional<std::string> fault = records_fault(bytes, done / kFoodRecordSize, previous)) {
+            fault_ = std::move(*fault);
+            return kStatusBadFile;
+        }
+        done += whole;
+    }
+    return kStatusOk;
+}
+
 FileStatus FoodDatabase::close() {
     if (!open_) return kStatusNotOpen;
     open_ = false;
-    ::close(fd_);
+    ops_.close(fd_);
     fd_ = -1;
-    keys_.clear();
-    keys_.shrink_to_fit();
+    count_ = 0;
     return kStatusOk;
+}
+
+bool FoodDatabase::read_key(std::ptrdiff_t index, FoodKey& key) {
+    auto offset = static_cast<off_t>(index) * static_cast<off_t>(kFoodRecordSize);
+    ssize_t n;
+    do {
+        n = ops_.pread(fd_, key.data(), key.size(), offset);
+    } while (n < 0 && retry_after_interruption());
+    return n == static_cast<ssize_t>(key.size());
 }
 
 FileStatus FoodDatabase::start(StartRelation relation, std::string_view key) {
     if (!open_) return kStatusNotOpen;
     FoodKey search = make_food_key(key);
-    // The search runs over the keys alone, which stay in cache where the
-    // whole records would not.
-    auto less = [](const FoodKey& a, const FoodKey& b) { return compare_food_keys(key_view(a), key_view(b)) < 0; };
-    auto found = relation == StartRelation::not_less ? std::lower_bound(keys_.begin(), keys_.end(), search, less)
-                                                     : std::upper_bound(keys_.begin(), keys_.end(), search, less);
-    if (found == keys_.end()) {
+    // The first record whose key is not less than (not_less) or greater than
+    // (greater) the search key, reading only the keys the search visits.
+    std::ptrdiff_t low = 0;
+    std::ptrdiff_t high = count_;
+    FoodKey probe;
+    while (low < high) {
+        std::ptrdiff_t mid = low + (high - low) / 2;
+        if (!read_key(mid, probe)) {
+            position_ = Position::lost;
+            return kStatusIoError;
+        }
+        int order = compare_food_keys(key_view(probe), key_view(search));
+        bool before = relation == StartRelation::not_less ? order < 0 : order <= 0;
+        if (before) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    if (low == count_) {
         position_ = Position::lost;
         return kStatusNotFound;
     }
     position_ = Position::before_found;
-    index_ = found - keys_.begin();
+    index_ = low;
     return kStatusOk;
 }
 
@@ -142,17 +211,27 @@ FileStatus FoodDatabase::read_previous() {
     return read_at(index_ - 1);
 }
 
+FileStatus FoodDatabase::read_last() {
+    if (!open_) return kStatusNotOpen;
+    return read_at(count_ - 1);
+}
+
 FileStatus FoodDatabase::read_at(std::ptrdiff_t index) {
-    auto count = static_cast<std::ptrdiff_t>(keys_.size());
     position_ = Position::at;
-    if (index < 0 || index >= count) {
-        index_ = index < 0 ? -1 : count;
+    if (index < 0 || index >= count_) {
+        index_ = index < 0 ? -1 : count_;
         return kStatusNoNext;
     }
     std::array<char, kFoodRecordSize> bytes;
     auto offset = static_cast<off_t>(index) * static_cast<off_t>(kFoodRecordSize);
-    ssize_t n = ::pread(fd_, bytes.data(), bytes.size(), offset);
-    if (n != static_cast<ssize_t>(bytes.size())) return kStatusIoError;  // the file changed under us
+    ssize_t n;
+    do {
+        n = ops_.pread(fd_, bytes.data(), bytes.size(), offset);
+    } while (n < 0 && retry_after_interruption());
+    if (n != static_cast<ssize_t>(bytes.size())) return kStatusIoError;  // the file failed or was cut short
+    // A file rewritten after the open: a record that is no longer sound is
+    // not served.
+    if (record_fault({bytes.data(), bytes.size()}, static_cast<std::size_t>(index))) return kStatusBadFile;
     index_ = index;
     record_ = FoodRecord::from_bytes(bytes);
     return kStatusOk;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/file_status.hpp"
+#include "files/file_system_ops.hpp"
 #include "files/food_record.hpp"
 
 namespace nutrilog {
@@ -27,13 +28,19 @@ enum class StartRelation { not_less, greater };
 std::optional<std::string> find_database_fault(std::string_view bytes);
 
 // The food database, read only. On disk it is the 608-byte records back to
-// back in ascending key order and nothing else. `open_input` checks the
-// whole file and keeps it in memory; positioning is a binary search on the
-// keys. Statuses:
-//   open_input     "00"; "35" cannot be opened or read; "92" damaged
-//   start          "00" found; "23" nothing satisfies the relation
-//   read_next      "00"; "10" no next record
-//   read_previous  "00"; "10" no previous record
+// back in ascending key order and nothing else. `open_input` refuses a file
+// that is not a regular file or whose size is wrong before reading anything,
+// then checks every record, reading the file in pieces; nothing of it is kept
+// in memory but the record area. Positioning is a binary search on the keys
+// where they stand in the file. Every read is a `pread`, so a file cut short
+// or failing under the program gives a status, never a signal. Statuses:
+//   open_input     "00"; "35" cannot be opened or is not a regular file;
+//                  "30" a read failed; "92" damaged
+//   start          "00" found; "23" nothing satisfies the relation; "30"
+//   read_next      "00"; "10" no next record; "30" the read failed
+//   read_previous  "00"; "10" no previous record; "30"
+//   a record read that no longer holds its key as its first name, or whose
+//   calories are not digits (the file was changed after the open): "92"
 //   a read after a start that reported "23": "46" until the next start
 //   any operation but open_input while closed: "47"
 // Position rules: after a read that returned record R, read_next returns the
@@ -42,11 +49,11 @@ std::optional<std::string> find_database_fault(std::string_view bytes);
 // direction returns the end record again and a further read in the same
 // direction reports "10" again. After open_input, read_next returns the
 // first record. After a successful start, read_next returns the record found
-// and read_previous the one before it. start reads nothing; a failed read
-// leaves the record area as it was.
+// and read_previous the one before it. start reads nothing into the record
+// area; a failed read leaves the record area as it was.
 class FoodDatabase {
 public:
-    explicit FoodDatabase(std::filesystem::path path);
+    explicit FoodDatabase(std::filesystem::path path, FileSystemOps ops = {});
     ~FoodDatabase();
     FoodDatabase(const FoodDatabase&) = delete;
     FoodDatabase& operator=(const FoodDatabase&) = delete;
@@ -58,13 +65,16 @@ public:
     FileStatus start(StartRelation relation, std::string_view key);
     FileStatus read_next();
     FileStatus read_previous();
+    // Reads the last record, as a read_next that reached the end and a
+    // read_previous after it would, in one read.
+    FileStatus read_last();
 
     // The record area: the record last read (all blanks before the first).
     const FoodRecord& record() const { return record_; }
     FoodRecord& record() { return record_; }
 
     bool is_open() const { return open_; }
-    std::size_t record_count() const { return keys_.size(); }
+    std::size_t record_count() const { return static_cast<std::size_t>(count_); }
     const std::filesystem::path& path() const { return path_; }
     // Why the last open_input failed; empty after a successful one.
     const std::string& fault() const { return fault_; }
@@ -73,10 +83,14 @@ private:
     enum class Position { at, before_found, lost };
 
     FileStatus read_at(std::ptrdiff_t index);
+    FileStatus check_file(std::size_t size);
+    // The key of record `index` as the file holds it now.
+    bool read_key(std::ptrdiff_t index, FoodKey& key);
 
     std::filesystem::path path_;
-    int fd_ = -1;                // the open file; records are read from it one at a time
-    std::vector<FoodKey> keys_;  // the records' keys, for positioning
+    FileSystemOps ops_;
+    int fd_ = -1;  // the open file; records and keys are read from it as needed
+    std::ptrdiff_t count_ = 0;
     FoodRecord record_;
     std::string fault_;
     bool open_ = false;

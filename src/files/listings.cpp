@@ -23,12 +23,17 @@ FileStatus print_meal_file_listing(Printer& printer, MealFile& meal_file) {
     FileStatus opened = meal_file.open_input();
     if (!opened.ok()) return opened;
     int counter = 0;
-    while (meal_file.read_next().ok()) {
+    FileStatus status;
+    while ((status = meal_file.read_next()).ok()) {
         if (++counter > kMealFileLinesPerPage) {
             printer.write_line({}, LineAdvance::new_page);
             counter = 1;
         }
         printer.write_line(meal_file.line(), LineAdvance::one_line);
+    }
+    // A half-read file is no listing of it: the printer gives it up.
+    if (status.category() != '1') {
+        printer.break_off("cannot read " + meal_file.path().filename().string() + ": " + meal_file.failure_reason());
     }
     meal_file.close();
     return opened;

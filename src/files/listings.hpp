@@ -21,9 +21,10 @@ inline constexpr int kMealFileLinesPerPage = 54;
 // items whose names are not all spaces, the total, and a new page.
 void print_meal_listing(Printer& printer, const std::vector<MealLine>& items, long meal_total, DateTime when);
 
-// Every line of the meal file, 54 to a page, from its first line to its last
-// (a read failure ends the listing like the end of the file). Opens the meal
-// file for reading and closes it again; gives the status of the open.
+// Every line of the meal file, 54 to a page, from its first line to its last.
+// A read failure part-way breaks the listing off (the printer's close then
+// reports it). Opens the meal file for reading and closes it again; gives the
+// status of the open.
 FileStatus print_meal_file_listing(Printer& printer, MealFile& meal_file);
 
 // The exercise chart: a heading, a blank line, one line per 30-character row

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "console/signals.hpp"
@@ -12,7 +14,10 @@ namespace nutrilog {
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+// Reads as large as cat's, so that finding the ends of long lines costs no
+// more than reading the file.
+constexpr std::size_t kReadBufferSize = 128 * 1024;
+constexpr auto kLockPatience = std::chrono::seconds(2);
 constexpr char kEndOfText = 0x1A;
 
 }  // namespace
@@ -41,14 +46,20 @@ FileStatus MealFile::open_input() {
     release();
     reason_.clear();
     line_.assign(kLineLength, ' ');
+    // O_NONBLOCK: a FIFO in the file's place must not hang the open.
     int fd;
     do {
-        fd = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        fd = ops_.open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     } while (fd < 0 && retry_after_interruption());
     if (fd < 0) return fail(kStatusOpenFailed, errno);
     struct stat st{};
-    if (ops_.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int error = 0;
+    if (ops_.fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    }
+    if (error != 0) {
         ops_.close(fd);
         return fail(kStatusOpenFailed, error);
     }
@@ -91,18 +102,34 @@ FileStatus MealFile::read_next() {
     std::size_t length = 0;
     bool any = false;
     bool pending_cr = false;
+    auto read_failed = [this] {
+        line_.assign(kLineLength, ' ');
+        return fail(kStatusIoError, read_error_);
+    };
     for (;;) {
         if (buffer_pos_ == buffer_end_) {
-            if (!fill_buffer()) {
-                line_.assign(kLineLength, ' ');
-                return fail(kStatusIoError, read_error_);
-            }
+            if (!fill_buffer()) return read_failed();
             if (text_ended_) break;
         }
+        if (length == kLineLength) {
+            // The line keeps what it has: only its end is looked for, a
+            // buffer at a time, so a line of any length costs one read.
+            const char* from = buffer_.data() + buffer_pos_;
+            const void* end = std::memchr(from, '\n', buffer_end_ - buffer_pos_);
+            any = true;
+            if (end == nullptr) {
+                buffer_pos_ = buffer_end_;
+                continue;
+            }
+            buffer_pos_ += static_cast<std::size_t>(static_cast<const char*>(end) - from) + 1;
+            return kStatusOk;
+        }
         char c = buffer_[buffer_pos_++];
-        if (c == kEndOfText) {
-            text_ended_ = true;
-            break;
+        // A 0x1A that is the file's last byte is the old end-of-text mark;
+        // anywhere else it is a character like any other.
+        if (c == kEndOfText && buffer_pos_ == buffer_end_) {
+            if (!fill_buffer()) return read_failed();
+            if (text_ended_) break;
         }
         any = true;
         if (c == '\n') return kStatusOk;
@@ -124,7 +151,7 @@ FileStatus MealFile::read_next() {
 FileStatus MealFile::open_extend() {
     release();
     reason_.clear();
-    int error = open_for_append(ops_, path_, output_);
+    int error = open_for_append(ops_, path_, output_, {.read_write = true, .regular_only = true});
     if (error != 0) return fail(kStatusOpenFailed, error);
     mode_ = Mode::extend;
     return kStatusOk;
@@ -143,45 +170,43 @@ FileStatus MealFile::write(std::string_view record) {
 }
 
 int MealFile::commit_pending() {
-    int reader;
-    do {
-        reader = ops_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    } while (reader < 0 && retry_after_interruption());
-    if (reader < 0) return commit_append(ops_, output_, pending_);  // unreadable: the lines go on as they are
-
     // Savers in other processes wait on this lock until the lines are written
     // and the descriptor closed, so the end looked at is the one they follow.
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    while (::fcntl(output_.fd, F_SETLKW, &lock) != 0 && errno == EINTR) {
-        if (stop_signal() != 0) {
-            // Asked to stop while another process holds the file: nothing is written.
-            ops_.close(reader);
-            return EINTR;
-        }
+    int error = lock_for_append(ops_, output_, kLockPatience);
+    if (error > 0 && error != EINTR) {
+        reason_ = "cannot lock " + path_.filename().string() + ": " + std::strerror(error);
+        abandon_append(ops_, output_);
+        return error;
     }
-    struct stat st{};
-    if (ops_.fstat(output_.fd, &st) == 0 && st.st_size > 0) {
+    if (error != 0) {
+        abandon_append(ops_, output_);
+        return error;
+    }
+    if (output_.start_length > 0) {
         char last = '\n';
         ssize_t n;
         do {
-            n = ops_.pread(reader, &last, 1, st.st_size - 1);
+            n = ops_.pread(output_.fd, &last, 1, output_.start_length - 1);
         } while (n < 0 && retry_after_interruption());
+        if (n < 0) {
+            error = errno;
+            abandon_append(ops_, output_);
+            return error;
+        }
         if (n == 1 && last != '\n') pending_.insert(0, last == '\r' ? "\n" : "\r\n");
     }
-    int error = commit_append(ops_, output_, pending_);
-    // Closed only now: closing any descriptor of the file drops the lock.
-    ops_.close(reader);
-    return error;
+    return commit_append(ops_, output_, pending_);
 }
 
 FileStatus MealFile::close() {
     FileStatus status = kStatusOk;
     if (mode_ == Mode::extend) {
         reason_.clear();
-        int error = pending_.empty() ? commit_append(ops_, output_, pending_) : commit_pending();
-        if (error != 0) status = fail(kStatusIoError, error);
+        int error = commit_pending();
+        if (error != 0) {
+            status = kStatusIoError;
+            if (reason_.empty()) reason_ = describe_file_error(error, path_);
+        }
     }
     release();
     return status;

@@ -18,7 +18,9 @@ namespace nutrilog {
 // The text file of saved meals. Lines are 46-character records: written up to
 // their last non-space character and ended by CR LF; read up to the next LF
 // (a CR before it dropped) and padded with spaces. The text ends at the end
-// of the data or at a byte 0x1A. The file is only ever appended to.
+// of the data; a byte 0x1A that is the file's last byte is the old end mark
+// and is dropped, anywhere else it is a character. Only a regular file is
+// read or appended to. The file is only ever appended to.
 //
 // Reading goes through a fixed buffer, so a file of any size opens at once
 // and is read in constant memory. Lines written after `open_extend` are held
@@ -40,14 +42,16 @@ public:
     // A line longer than 46 characters keeps its first 46; a tab reads as a
     // space.
     FileStatus read_next();
-    // Opens for appending, creating the file when missing.
+    // Opens for reading and appending, creating the file when missing; a
+    // FIFO, device or socket in its place is refused.
     FileStatus open_extend();
     // Adds a record (its first 46 characters) to the lines to append. Control
     // characters are written as spaces, so no record can break the line
     // structure or end the text early.
     FileStatus write(std::string_view record);
-    // After `open_extend`, appends the lines written, forces them to the disk
-    // and reports "0" only when all of them are there; on a failure the file
+    // After `open_extend`, takes the file's lock (waiting at most 2 s for
+    // another saver), appends the lines written, forces them to the disk and
+    // reports "0" only when all of them are there; on a failure the file
     // keeps its old length. Without `close` the lines are never written.
     // When the file's last line lacks its line end (a file cut short or
     // edited by hand), the line end comes first, so the first line written

@@ -7,45 +7,70 @@
 #include <string_view>
 #include <utility>
 
+#include "files/append_file.hpp"
 #include "files/child_process.hpp"
 #include "files/file_system_ops.hpp"
 #include "files/printer.hpp"
 
 namespace nutrilog {
 
-// Hands each listing to the system print spooler: `lp` runs with the listing
+// Hands each listing to the system print spooler: the pieces are gathered in
+// a temporary file, and once the listing is complete `lp` runs with that file
 // on its standard input and prints it on its default destination (which it
-// finds from LPDEST, PRINTER or lpoptions). An `lp` that does not answer
-// within `time_limit` is killed and the listing reported as not printed.
+// finds from LPDEST, PRINTER or lpoptions). A listing that broke off never
+// reaches lp. An `lp` that does not answer within `time_limit` is killed and
+// the listing reported as not printed.
 class SpoolerDestination : public PrintDestination {
 public:
     explicit SpoolerDestination(std::chrono::milliseconds time_limit = kChildTimeLimit) : time_limit_(time_limit) {}
-    PrintResult deliver(std::string_view listing) override { return send(listing).result; }
+    ~SpoolerDestination() override;
+    SpoolerDestination(const SpoolerDestination&) = delete;
+    SpoolerDestination& operator=(const SpoolerDestination&) = delete;
+
+    PrintResult open_listing() override;
+    PrintResult write_piece(std::string_view piece) override;
+    PrintResult close_listing(bool complete) override { return finish(complete).result; }
 
     struct Answer {
         PrintResult result;
         bool no_default_destination = false;  // lp has nowhere to print to
     };
-    Answer send(std::string_view listing);
+    // Ends the listing: a complete one goes to lp. When lp has nowhere to
+    // print it, the listing stays for `pass_on`.
+    Answer finish(bool complete);
+    // Hands the listing that lp could not print to `other`, piece by piece.
+    PrintResult pass_on(PrintDestination& other);
 
 private:
+    void drop_spool();
+
     std::chrono::milliseconds time_limit_;
+    int spool_fd_ = -1;
 };
 
-// Appends each listing to the file LPT1.PRN in the working directory, whole
-// (one write, then fsync; cut back on a failure).
+// Appends each listing to the file LPT1.PRN in the working directory. On a
+// regular file the listing is forced to the disk and cut back when it fails
+// or breaks off, so the file holds whole listings only; LPT1.PRN may also be
+// a printer device or /dev/null, which take the bytes as they come.
 class FileDestination : public PrintDestination {
 public:
     static constexpr std::string_view kFileName = "LPT1.PRN";
 
     explicit FileDestination(const std::filesystem::path& workdir, FileSystemOps ops = {})
         : file_(workdir / kFileName), ops_(std::move(ops)) {}
-    PrintResult deliver(std::string_view listing) override;
+    ~FileDestination() override;
+    FileDestination(const FileDestination&) = delete;
+    FileDestination& operator=(const FileDestination&) = delete;
+
+    PrintResult open_listing() override;
+    PrintResult write_piece(std::string_view piece) override;
+    PrintResult close_listing(bool complete) override;
     const std::filesystem::path& file() const { return file_; }
 
 private:
     std::filesystem::path file_;
     FileSystemOps ops_;
+    AppendTarget target_;
 };
 
 // Where NUTRILOG prints: each listing goes to `lp` when it is on PATH, and
@@ -57,11 +82,16 @@ public:
     explicit SystemPrintDestination(const std::filesystem::path& workdir,
                                     std::chrono::milliseconds time_limit = kChildTimeLimit)
         : spooler_(time_limit), file_(workdir) {}
-    PrintResult deliver(std::string_view listing) override;
+    PrintResult open_listing() override;
+    PrintResult write_piece(std::string_view piece) override;
+    PrintResult close_listing(bool complete) override;
 
 private:
+    PrintResult written_to_file(PrintResult result) const;
+
     SpoolerDestination spooler_;
     FileDestination file_;
+    PrintDestination* current_ = nullptr;
 };
 
 std::unique_ptr<PrintDestination> choose_print_destination(const std::filesystem::path& workdir);

@@ -13,7 +13,8 @@ namespace nutrilog {
 
 WholeFile read_whole_file(const std::filesystem::path& path) {
     WholeFile result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO given as the file must not hang the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.error = std::strerror(errno);
         return result;

@@ -24,7 +24,6 @@ constexpr int kHelpLines = 3;
 const std::string kBlankName(kFoodNameWidth, ' ');
 const std::string kFastKeyword = fit("FAST", kFoodNameWidth);
 const std::string kFirstFood = fit(kFirstFoodName, kFoodNameWidth);
-const std::string kLastPage = fit(kLastPageKey, kFoodNameWidth);
 
 constexpr int kRows = kFoodEntriesPerRecord;
 constexpr int kFirstRowLine = 3;
@@ -226,18 +225,10 @@ private:
         if (!first_entry_not_less(foods().record(), name_)) read_next(foods());
     }
 
-    // The last record, in any database: read on to the end from the first
-    // record whose key sorts above the last-page key (from the first record
-    // when none does), then step back onto the last. In the bundled database
-    // only the last record sorts above it.
+    // The last record, in any database, read at once.
     void show_last_page() {
-        if (foods().start(StartRelation::greater, kLastPage).category() == '2') {
-            foods().record().blank_key();
-            foods().start(StartRelation::greater, kBlankName);
-        }
-        while (read_next(foods()).ok()) {
-        }
-        read_previous(foods());
+        foods().record().blank_key();
+        marked(foods(), foods().read_last());
     }
 
     FoodDatabase& foods() const { return *ctx_.foods; }

@@ -9,6 +9,7 @@
 #include "console/text.hpp"
 #include "fields/digit_field.hpp"
 #include "fields/weight_units.hpp"
+#include "files/line_layouts.hpp"
 #include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
 
@@ -68,6 +69,12 @@ public:
         const Key end = form_.ending_key();
         if (end != KeyName::f10 && !(end == KeyName::f5 && edit_mode_)) return Outcome::stay();
         food_.food_name = to_capitals(food_.food_name);
+        // A saved item line beginning with the marker would read back as the
+        // header of a meal.
+        if (end == KeyName::f10 && food_.food_name.starts_with(kMealMarker)) {
+            show_food();
+            return Outcome::refuse();
+        }
         return Outcome::done(static_cast<int>(end == KeyName::f5 ? EntryEnd::remove : EntryEnd::accept));
     }
 

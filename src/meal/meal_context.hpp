@@ -8,6 +8,7 @@ namespace nutrilog {
 class Console;
 class Clock;
 class FoodDatabase;
+class MeasuresFile;
 class PrintDestination;
 struct MealState;
 
@@ -23,6 +24,9 @@ struct MealContext {
     std::filesystem::path workdir;
     // Runs the fast-food guide when FAST is typed at the food-name prompt.
     std::function<void(MealContext&)> fast_food_guide;
+    // The household measures beside the food database; null or closed when
+    // there are none, and F3 in the serving-size dialog then rings the bell.
+    const MeasuresFile* measures = nullptr;
 };
 
 }  // namespace nutrilog

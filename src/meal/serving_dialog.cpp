@@ -12,6 +12,8 @@
 #include "console/text.hpp"
 #include "fields/digit_field.hpp"
 #include "fields/weight_units.hpp"
+#include "files/food_measures.hpp"
+#include "meal/measure_box.hpp"
 
 namespace nutrilog {
 namespace {
@@ -119,13 +121,15 @@ static_assert(kSizeHint.size() == 46);
 
 // The dialog's whole screen: the box, the food's name and calories per
 // serving, the size and calories being worked with, the key names. F1 asks
-// for a new size, F5 for a calorie count, F10 accepts, ESC gives the food up.
-// What a unit typed with the size meant shows on line 25 until the next key
-// that ends an entry.
+// for a new size, F3 for a household measure and a count of it, F5 for a
+// calorie count, F10 accepts, ESC gives the food up. What a unit typed with
+// the size, or a measure, meant shows on line 25 until the next key that ends
+// an entry.
 class ServingDialog : public Panel {
 public:
     ServingDialog(MealContext& ctx, const ChosenFood& food)
-        : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food) {
+        : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food),
+          measures_(ctx.measures) {
         take_food_in();
     }
 
@@ -146,6 +150,7 @@ public:
         if (ends_entry(key)) note_.clear();
         switch (key.name) {
             case KeyName::f1: return new_serving_size();
+            case KeyName::f3: return measured_serving();
             case KeyName::f5: new_calorie_count(); return Outcome::stay();
             case KeyName::f10: return Outcome::done();
             case KeyName::esc: give_up(); return Outcome::done();
@@ -169,14 +174,34 @@ private:
         row.ounces = kOneOunce;
     }
 
-    // A size whose calories the row cannot hold is refused.
     Outcome new_serving_size() {
         const TypedNumber typed = ask_number(console_, {kSizePrompt, kSizeHint}, FieldChars::amount,
                                              format_number(current_.ounces, 2, "Z9.99"), 4, 2, kMostOunces);
-        const long size = typed.value;
+        return take_size(typed.value, typed.meaning);
+    }
+
+    // F3: one of the food's household measures and a count of it give the
+    // serving size. A food without measures gets the bell; ESC in the box
+    // or at "How many?" leaves everything as it was.
+    Outcome measured_serving() {
+        const std::vector<Measure> measures =
+            food_.from_fast_food || measures_ == nullptr ? std::vector<Measure>{} : measures_->lookup(food_.name);
+        if (measures.empty()) return Outcome::refuse();
+        const std::optional<std::size_t> chosen = choose_measure(console_, measures);
+        if (!chosen) return Outcome::stay();
+        draw(console_.screen());  // the box goes; the question stands below the dialog
+        const std::optional<MeasuredServing> serving = ask_how_many(console_, measures[*chosen]);
+        if (!serving) return Outcome::stay();
+        return take_size(serving->ounces, serving->meaning);
+    }
+
+    // The calories follow a new size step by step; a size whose calories the
+    // row cannot hold is refused. `meaning` says on line 25 what a unit or
+    // a measure stood for.
+    Outcome take_size(long size, const std::string& meaning) {
         std::optional<long> calories = recalculate_calories(current_.calories, size, previous_size_);
         if (!calories) return Outcome::refuse();
-        note_ = typed.meaning;
+        note_ = meaning;
         current_.ounces = size;
         current_.calories = *calories;
         previous_size_ = size;
@@ -208,10 +233,11 @@ private:
     MealTable& table_;
     CurrentFood& current_;
     const ChosenFood& food_;
+    const MeasuresFile* measures_;
     int target_row_ = 1;
     long previous_size_ = kOneOunce;
     MealRow replaced_;
-    std::string note_;  // for line 25: what a unit meant
+    std::string note_;  // for line 25: what a unit or a measure meant
 };
 
 }  // namespace

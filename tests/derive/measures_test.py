@@ -80,11 +80,23 @@ class BundledFoods(unittest.TestCase):
         self.assertIn('1 MEDIUM (3" DIA)=182', by_name["APPLE"])
         self.assertGreater(sum(1 for r in self.rows[1:] if r[2]), 4000)
 
-    def test_a_plain_name_carries_the_measures_of_its_food(self):
+    def test_every_name_of_a_food_carries_its_measures(self):
+        # Second names (plain words, plurals, other spellings) are the same
+        # USDA food, so they have its measures.
         by_name = {r[0]: r[2] for r in self.rows[1:]}
-        self.assertEqual(by_name["BREAD"], by_name["BREAD, WHITE"])
-        self.assertEqual(by_name["BREAD"], measures.HouseholdMeasures.from_tsv(
-            ROOT / "data" / "usda" / "usda-sr24-energy.tsv").column("18069"))
+        usda = measures.HouseholdMeasures.from_tsv(ROOT / "data" / "usda" / "usda-sr24-energy.tsv")
+        names = {}
+        for line in (ROOT / "data" / "derive" / "golden_names.tsv").read_text(encoding="ascii").splitlines():
+            ndb, name = line.split("\t")
+            names.setdefault(ndb, []).append(name)
+        second_names = 0
+        for ndb, same in names.items():
+            for name in same:
+                self.assertEqual(by_name[name], usda.column(ndb), name)
+            second_names += len(same) - 1
+        self.assertGreater(second_names, 0)
+        self.assertEqual(by_name["DONUT"], by_name["DOUGHNUT"])
+        self.assertTrue(by_name["DONUT"])
 
 
 if __name__ == "__main__":

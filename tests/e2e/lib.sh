@@ -105,7 +105,11 @@ at() {
     [ "${line:$(($2 - 1)):${#3}}" = "$3" ]
 }
 
-install_database() { cp "$BUILD_DIR/CALORIE.DAT" "$WORK/CALORIE.DAT"; }
+# The bundled database, with its household measures beside it.
+install_database() {
+    cp "$BUILD_DIR/CALORIE.DAT" "$WORK/CALORIE.DAT"
+    if [ -f "$BUILD_DIR/CALORIE.MSR" ]; then cp "$BUILD_DIR/CALORIE.MSR" "$WORK/CALORIE.MSR"; fi
+}
 
 finish() {
     echo "$PASSES passed, $FAILURES failed"

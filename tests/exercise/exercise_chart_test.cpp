@@ -24,10 +24,10 @@ using testing::text_at;
 class WatchingDestination : public RecordingDestination {
 public:
     explicit WatchingDestination(const ScriptTerminal& term) : term_(term) {}
-    PrintResult deliver(std::string_view listing) override {
+    PrintResult receive(std::string_view listing) override {
         line_25_while_printing = term_.presented().line_text(25);
         attr_while_printing = term_.presented().at(25, 21).attr;
-        return RecordingDestination::deliver(listing);
+        return RecordingDestination::receive(listing);
     }
     std::string line_25_while_printing;
     uint8_t attr_while_printing = 0;

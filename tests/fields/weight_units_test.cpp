@@ -58,6 +58,43 @@ TEST(TypedOunces, WhatDoesNotReadOrFitIsRefused) {
     }
 }
 
+TEST(MeasureCount, CountTimesTheWeightRoundedOnce) {
+    struct Case {
+        std::string typed;
+        long centigrams;
+        long hundredths;  // -1: does not read; -2: does not fit
+        std::string meaning;
+    };
+    const Case cases[] = {
+        {"1", 2800, 99, "1 SLICE = 0.99 OZ"},
+        {"    2", 2800, 198, "2 SLICE = 1.98 OZ"},
+        {"1 1/2", 2800, 148, "1 1/2 SLICE = 1.48 OZ"},  // not 1.5 x 0.99
+        {"1/2", 22700, 400, "1/2 SLICE = 4.00 OZ"},     // 4.00360
+        {"0.25", 2800, 25, "0.25 SLICE = 0.25 OZ"},
+        {"0", 2800, 0, "0 SLICE = 0.00 OZ"},
+        {"101", 2800, 9975, "101 SLICE = 99.75 OZ"},
+        {"102", 2800, -2, ""},                          // 100.74 oz
+        {"9999999", 2800, -2, ""},
+        {"", 2800, -1, ""},
+        {"x", 2800, -1, ""},
+        {"1/0", 2800, -1, ""},
+        {"2g", 2800, -1, ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<TypedOunces> typed = parse_measure_count(c.typed, c.centigrams, "SLICE");
+        if (c.hundredths == -1) {
+            EXPECT_FALSE(typed.has_value()) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(typed.has_value()) << c.typed;
+        EXPECT_EQ(typed->fits, c.hundredths != -2) << c.typed;
+        if (typed->fits) {
+            EXPECT_EQ(typed->hundredths, c.hundredths) << c.typed;
+        }
+        EXPECT_EQ(typed->meaning, c.meaning) << c.typed;
+    }
+}
+
 TEST(GramsToOunces, RoundsOnceFromTheExactWeight) {
     EXPECT_EQ(grams_to_ounces(28, 1), 99);         // 0.98767
     EXPECT_EQ(grams_to_ounces(3 * 28, 2), 148);    // 1 1/2 slices of 28 g: 1.48150

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -202,19 +207,134 @@ TEST(FoodDatabaseOpen, RejectsADamagedFile) {
         {"letter in calories", [](std::string& b) { set_at(b, 1, 32 + 36 * 2 + 32, "12A4"); }, "four digits"},
         {"blank calories", [](std::string& b) { set_at(b, 2, 32 + 36 * 15 + 32, "    "); }, "four digits"},
     };
+    // Also with reads that end inside a record, so that every record and
+    // every pair of keys is checked across the pieces the file is read in.
+    FileSystemOps short_reads;
+    short_reads.pread = [](int fd, void* buf, size_t n, off_t at) { return ::pread(fd, buf, std::min<size_t>(n, 1000), at); };
     for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        food_fixture::TempDir dir;
-        std::string image = food_fixture::database_image();
-        c.damage(image);
-        food_fixture::write_file(dir / "CALORIE.DAT", image);
-        FoodDatabase db(dir / "CALORIE.DAT");
-        FileStatus status = db.open_input();
-        EXPECT_NE(status.category(), '0');
-        EXPECT_NE(db.fault().find(c.fault), std::string::npos) << db.fault();
-        EXPECT_FALSE(db.is_open());
-        EXPECT_EQ(db.read_next(), kStatusNotOpen);
+        for (const FileSystemOps& ops : {FileSystemOps{}, short_reads}) {
+            SCOPED_TRACE(c.name);
+            food_fixture::TempDir dir;
+            std::string image = food_fixture::database_image();
+            c.damage(image);
+            food_fixture::write_file(dir / "CALORIE.DAT", image);
+            FoodDatabase db(dir / "CALORIE.DAT", ops);
+            FileStatus status = db.open_input();
+            EXPECT_NE(status.category(), '0');
+            EXPECT_NE(db.fault().find(c.fault), std::string::npos) << db.fault();
+            EXPECT_FALSE(db.is_open());
+            EXPECT_EQ(db.read_next(), kStatusNotOpen);
+        }
     }
+}
+
+// Counts the reads of the file, and cuts it short at the read given.
+struct CountingReads {
+    FileSystemOps ops;
+    int reads = 0;
+    std::size_t bytes = 0;
+    int cut_at = 0;
+    std::filesystem::path file;
+
+    CountingReads() {
+        ops.pread = [this](int fd, void* buf, size_t n, off_t at) {
+            if (++reads == cut_at) std::filesystem::resize_file(file, kFoodRecordSize);
+            ssize_t got = ::pread(fd, buf, n, at);
+            if (got > 0) bytes += static_cast<std::size_t>(got);
+            return got;
+        };
+    }
+};
+
+// A huge sparse file is judged by its size, or by its first record, without
+// reading the rest of it.
+TEST(FoodDatabaseOpen, AFileOfTheWrongSizeOrABadStartIsJudgedWithoutReadingItAll) {
+    for (off_t size : {off_t{8'600'000'001}, off_t{kFoodRecordSize} * 14'144'737}) {
+        SCOPED_TRACE(size);
+        food_fixture::TempDir dir;
+        auto file = dir / "CALORIE.DAT";
+        food_fixture::write_file(file, "");
+        std::filesystem::resize_file(file, static_cast<std::uintmax_t>(size));
+        CountingReads counting;
+        FoodDatabase db(file, counting.ops);
+        EXPECT_EQ(db.open_input(), kStatusBadFile);
+        EXPECT_LE(counting.bytes, 256u * 1024);
+    }
+}
+
+TEST(FoodDatabaseOpen, AFileCutShortWhileItIsCheckedIsAnIoStatus) {
+    food_fixture::TempDir dir;
+    // 1000 records: more than one piece of the check.
+    std::string image;
+    for (int i = 0; i < 1000; ++i) {
+        FoodRecord record;
+        std::string name = "FOOD " + std::to_string(1000 + i);
+        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) record.set_entry(n, name, n);
+        record.set_key(name);
+        image.append(record.bytes().data(), kFoodRecordSize);
+    }
+    auto file = dir / "CALORIE.DAT";
+    food_fixture::write_file(file, image);
+    CountingReads counting;
+    counting.cut_at = 2;
+    counting.file = file;
+    FoodDatabase db(file, counting.ops);
+    FileStatus status = db.open_input();
+    EXPECT_EQ(status.category(), '3');
+    EXPECT_FALSE(db.is_open());
+}
+
+TEST(FoodDatabaseOpen, AFifoIsRefusedWithoutWaitingForAWriter) {
+    ::alarm(10);
+    food_fixture::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "CALORIE.DAT").c_str(), 0600), 0);
+    FoodDatabase db(dir / "CALORIE.DAT");
+    EXPECT_EQ(db.open_input(), kStatusOpenFailed);
+    EXPECT_EQ(db.fault(), "Not a regular file");
+    ::alarm(0);
+}
+
+TEST_F(FoodDatabaseTest, ReadLastReadsTheLastRecordAndPositionsThere) {
+    ASSERT_EQ(db_.read_last(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kThirdKey);
+    EXPECT_EQ(db_.read_next(), kStatusNoNext);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kThirdKey);
+    ASSERT_EQ(db_.read_last(), kStatusOk);
+    ASSERT_EQ(db_.read_previous(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kSecondKey);
+}
+
+// The file is read where it stands: a record rewritten after the open is
+// searched by its new key, and one that is no longer sound is not served.
+TEST_F(FoodDatabaseTest, ARecordRewrittenAfterTheOpenIsReadAsItNowStands) {
+    std::string image = food_fixture::database_image();
+    image.replace(608 + 32 + 36 * 3 + 32, 4, "12X4");
+    food_fixture::write_file(dir_ / "CALORIE.DAT", image);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(db_.read_next().category(), '9');
+    EXPECT_EQ(key_of(db_), kFirstKey) << "the record area is left as it was";
+    ASSERT_EQ(db_.start(StartRelation::greater, kSecondKey), kStatusOk);
+    ASSERT_EQ(db_.read_next(), kStatusOk);
+    EXPECT_EQ(key_of(db_), kThirdKey);
+}
+
+TEST_F(FoodDatabaseTest, AFailingReadOfAKeyFailsTheStart) {
+    food_fixture::TempDir dir;
+    FileSystemOps ops;
+    bool failing = false;
+    ops.pread = [&failing](int fd, void* buf, size_t n, off_t at) -> ssize_t {
+        if (failing) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pread(fd, buf, n, at);
+    };
+    FoodDatabase db(food_fixture::write_database(dir.path()), ops);
+    ASSERT_EQ(db.open_input(), kStatusOk);
+    failing = true;
+    EXPECT_EQ(db.start(StartRelation::not_less, "BACON").category(), '3');
+    EXPECT_EQ(db.read_next(), kStatusNoPosition);
 }
 
 TEST(FoodDatabaseOpen, FailsWhenTheFileIsMissingOrADirectory) {

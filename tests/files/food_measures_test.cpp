@@ -122,14 +122,7 @@ TEST(FoodCsvMeasures, TheThirdColumnIsOptional) {
     EXPECT_EQ(bad.foods[0].name, "EGG");
 }
 
-int mkdb(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr) {
-    std::ostringstream o;
-    std::ostringstream e;
-    int status = run_mkdb(args, o, e);
-    if (out) *out = o.str();
-    if (err) *err = e.str();
-    return status;
-}
+using food_fixture::mkdb;
 
 // The forty fixture foods, some of them with measures, as a CSV with the
 // measures column.
@@ -187,6 +180,17 @@ TEST(MeasuresFileBuild, ACsvWithoutMeasuresLeavesNoMeasuresFile) {
     MeasuresFile file(built.msr);
     EXPECT_FALSE(file.open(built.db));
     EXPECT_THAT(file.lookup("100% BRAN CEREAL"), IsEmpty());
+}
+
+TEST(MeasuresFileBuild, AFoodOfALaterFileComesWithItsOwnMeasures) {
+    Built built("name,calories,measures\n100% BRAN CEREAL,81,1 cup=62\nBREAD,75,1 slice=28\nEGG,41,1 large=50\n");
+    food_fixture::write_file(built.dir / "mine.csv", "name,calories,measures\nBREAD,80\nEGG,45,1 jumbo=63\n");
+    ASSERT_EQ(mkdb({built.csv.c_str(), (built.dir / "mine.csv").c_str(), built.db.c_str()}), 0);
+    MeasuresFile file(built.msr);
+    ASSERT_TRUE(file.open(built.db)) << file.fault();
+    EXPECT_THAT(file.lookup("100% BRAN CEREAL"), ElementsAre(Measure{"CUP", 6200}));
+    EXPECT_THAT(file.lookup("BREAD"), IsEmpty());
+    EXPECT_THAT(file.lookup("EGG"), ElementsAre(Measure{"JUMBO", 6300}));
 }
 
 TEST(MeasuresFileOpen, DamageOrAnotherDatabaseTurnsMeasuresOff) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <string>
 #include <string_view>
@@ -110,10 +111,33 @@ TEST(MealFileListing, FiftyFourLinesToAPage) {
 TEST(MealFileListing, LinesAsReadWithNoControlByteFromTheFile) {
     ScratchDir dir;
     write_bytes(dir / "MEALS.TXT", std::string("\x1B[2J\x07" "BELL\fPAGE\x7F\r\n") + std::string(60, 'L') + "\n\r\n" +
-                                       "\x1A" + "AFTER THE END\r\n");
+                                       "\x1A" + "AFTER A DOS END\r\n\x1A");
     MealFile meal_file(dir / "MEALS.TXT");
     std::string bytes = listing_of([&](Printer& p) { print_meal_file_listing(p, meal_file); });
-    EXPECT_EQ(bytes, "\n [2J BELL PAGE\r\n" + std::string(46, 'L') + "\r\n\r");
+    EXPECT_EQ(bytes, "\n [2J BELL PAGE\r\n" + std::string(46, 'L') + "\r\n\r\n AFTER A DOS END\r");
+}
+
+TEST(MealFileListing, AFileThatFailsPartWayIsNotPrintedAndSaysWhy) {
+    ScratchDir dir;
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += "LINE " + std::to_string(i) + "\r\n";
+    write_bytes(dir / "MEALS.TXT", bytes);
+    FileSystemOps ops;
+    int reads = 0;
+    ops.read = [&reads](int fd, void* buf, size_t n) -> ssize_t {
+        if (++reads == 1) return ::read(fd, buf, std::min<size_t>(n, 10000));
+        errno = EIO;
+        return -1;
+    };
+    MealFile meal_file(dir / "MEALS.TXT", ops);
+    RecordingDestination destination;
+    Printer printer(destination);
+    printer.open_output();
+    EXPECT_TRUE(print_meal_file_listing(printer, meal_file).ok());
+    PrintResult result = printer.close();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "cannot read MEALS.TXT: disk error");
+    EXPECT_TRUE(destination.listings.empty());
 }
 
 TEST(MealFileListing, AMissingFilePrintsNothing) {

@@ -1,11 +1,18 @@
 #include "files/meal_file.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -196,9 +203,13 @@ TEST(MealFileRead, LinesAsTheyStandInTheFile) {
         {"bare LF", "AB\nCD\n", {"AB", "CD"}},
         {"no final line end", "AB\r\nCD", {"AB", "CD"}},
         {"CR ending the data", "AB\r", {"AB"}},
-        {"0x1A after a line", std::string("AB\r\n\x1A" "CD\r\n"), {"AB"}},
-        {"0x1A inside a line", std::string("AB\x1A" "CD\r\n"), {"AB"}},
-        {"0x1A first", std::string("\x1A" "AB\r\n"), {}},
+        {"0x1A as the last byte", std::string("AB\r\n\x1A"), {"AB"}},
+        {"0x1A as the last byte of a line", std::string("AB\r\x1A"), {"AB"}},
+        {"0x1A alone", std::string("\x1A"), {}},
+        {"meals after a DOS end mark", std::string("AB\r\n\x1A\r\n**MEAL**\r\n"), {"AB", "\x1A", "**MEAL**"}},
+        {"0x1A inside a line", std::string("AB\x1A" "CD\r\n"), {"AB\x1A" "CD"}},
+        {"0x1A first", std::string("\x1A" "AB\r\n"), {"\x1A" "AB"}},
+        {"0x1A ending a long line", std::string(50, 'Z') + "\x1A", {std::string(46, 'Z')}},
         {"empty file", "", {}},
         {"blank lines", "\r\n\n\r\n", {"", "", ""}},
         {"longer than 46", long_line + "\r\nNEXT\r\n", {std::string(46, 'X'), "NEXT"}},
@@ -206,17 +217,33 @@ TEST(MealFileRead, LinesAsTheyStandInTheFile) {
         {"tab", "A\tB\r\n", {"A B"}},
         {"CR inside a line", "A\rB\r\n", {"A\rB"}},
     };
+    // Each case also with reads of one byte, so that every byte (a 0x1A
+    // among them) is the last of what a read gave.
+    FileSystemOps byte_reads;
+    byte_reads.read = [](int fd, void* buf, size_t n) { return ::read(fd, buf, std::min<size_t>(n, 1)); };
     for (const ReadCase& c : cases) {
-        ScratchDir dir;
-        write_bytes(dir / "MEALS.TXT", c.bytes);
-        MealFile file(dir / "MEALS.TXT");
-        ASSERT_TRUE(file.open_input().ok()) << c.name;
-        EXPECT_EQ(read_lines(file), c.lines) << c.name;
-        EXPECT_EQ(file.read_next(), kStatusNoNext) << c.name;
-        EXPECT_EQ(file.line(), std::string(46, ' ')) << c.name;
-        EXPECT_EQ(file.read_next().category(), '1') << c.name;
-        file.close();
+        for (const FileSystemOps& ops : {FileSystemOps{}, byte_reads}) {
+            ScratchDir dir;
+            write_bytes(dir / "MEALS.TXT", c.bytes);
+            MealFile file(dir / "MEALS.TXT", ops);
+            ASSERT_TRUE(file.open_input().ok()) << c.name;
+            EXPECT_EQ(read_lines(file), c.lines) << c.name;
+            EXPECT_EQ(file.read_next(), kStatusNoNext) << c.name;
+            EXPECT_EQ(file.line(), std::string(46, ' ')) << c.name;
+            EXPECT_EQ(file.read_next().category(), '1') << c.name;
+            file.close();
+        }
     }
+}
+
+TEST(MealFileRead, ALineLongerThanTheReadBufferKeepsItsFirst46Characters) {
+    ScratchDir dir;
+    std::string huge = "HEAD" + std::string(300 * 1024, 'x');
+    huge[200 * 1024] = '\x1A';
+    write_bytes(dir / "MEALS.TXT", huge + "\r\nNEXT\r\n" + std::string(200 * 1024, 'y'));
+    MealFile file(dir / "MEALS.TXT");
+    ASSERT_TRUE(file.open_input().ok());
+    EXPECT_EQ(read_lines(file), (std::vector<std::string>{huge.substr(0, 46), "NEXT", std::string(46, 'y')}));
 }
 
 TEST(MealFileRead, LinesCrossingTheReadBufferComeBackWhole) {
@@ -245,6 +272,33 @@ TEST(MealFileRead, OpenFailsForAMissingFileOrADirectory) {
     MealFile directory(dir / "MEALS.TXT");
     EXPECT_NE(directory.open_input().category(), '0');
     EXPECT_EQ(directory.failure_reason(), "MEALS.TXT is a directory");
+}
+
+// Guards a test against an open that would block for ever.
+class HangGuard {
+public:
+    HangGuard() { ::alarm(10); }
+    ~HangGuard() { ::alarm(0); }
+};
+
+TEST(MealFileNotARegularFile, AFifoOrADeviceIsRefusedWithoutWaiting) {
+    HangGuard guard;
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "/dev/null");
+        ScratchDir dir;
+        auto file = dir / "MEALS.TXT";
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/null", file);
+        }
+        MealFile reader(file);
+        EXPECT_NE(reader.open_input().category(), '0');
+        EXPECT_EQ(reader.failure_reason(), "MEALS.TXT is not a regular file");
+        SaveResult saved = append_meal(file, three_items(), 1291, kPiDay);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_EQ(saved.reason, "MEALS.TXT is not a regular file");
+    }
 }
 
 TEST(MealFileRead, AFailedReadIsNeitherALineNorTheEnd) {
@@ -419,6 +473,156 @@ TEST(MealFileSave, TwoProcessesSavingAtOnceLeaveOnlyWholeMeals) {
     }
     EXPECT_EQ(count_a, kMealsEach);
     EXPECT_EQ(count_b, kMealsEach);
+}
+
+// The first write puts half its bytes on the disk, every later one fails
+// with `error`.
+FileSystemOps half_a_write_then(int error) {
+    FileSystemOps ops;
+    ops.write = [error, wrote_part = false](int fd, const void* buf, size_t n) mutable -> ssize_t {
+        if (!wrote_part) {
+            wrote_part = true;
+            return ::write(fd, buf, n / 2);
+        }
+        errno = error;
+        return -1;
+    };
+    return ops;
+}
+
+// Another process that takes the lock on `file`, appends `bytes` under it,
+// keeps the lock for `hold` and ends (which drops the lock). The constructor
+// returns once the lock is held.
+class ForeignSaver {
+public:
+    ForeignSaver(const std::filesystem::path& file, std::string bytes, std::chrono::milliseconds hold) {
+        int ready[2];
+        if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+            struct flock region{};
+            region.l_type = F_WRLCK;
+            region.l_whence = SEEK_SET;
+            if (fd < 0 || ::fcntl(fd, F_SETLKW, &region) != 0) _exit(1);
+            if (::write(ready[1], "L", 1) != 1) _exit(1);
+            std::this_thread::sleep_for(hold / 2);
+            if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(1);
+            std::this_thread::sleep_for(hold / 2);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        char c;
+        ssize_t n = ::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        if (n != 1) throw std::runtime_error("the other saver did not take the lock");
+    }
+    ~ForeignSaver() { finish(); }
+    bool finish() {
+        if (pid_ <= 0) return ok_;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ok_;
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool ok_ = false;
+};
+
+TEST(MealFileLock, ASaveWaitsForAnotherSaverAndFollowsWhatItAppended) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    ForeignSaver other(file, "OTHER MEAL", std::chrono::milliseconds(400));
+    ASSERT_TRUE(append_meal(file, three_items(), 1291, kPiDay).ok);
+    ASSERT_TRUE(other.finish());
+    ScratchDir alone;
+    ASSERT_TRUE(append_meal(alone / "MEALS.TXT", three_items(), 1291, kPiDay).ok);
+    EXPECT_EQ(read_bytes(file), "OTHER MEAL\r\n" + read_bytes(alone / "MEALS.TXT"));
+}
+
+TEST(MealFileLock, ALockHeldTooLongIsReportedAsInUse) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    write_bytes(file, "OLD\r\n");
+    ForeignSaver other(file, "", std::chrono::milliseconds(3000));
+    auto started = std::chrono::steady_clock::now();
+    SaveResult result = append_meal(file, three_items(), 1291, kPiDay);
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "MEALS.TXT is in use");
+    EXPECT_LT(waited, std::chrono::seconds(4));
+    EXPECT_EQ(read_bytes(file), "OLD\r\n");
+}
+
+// The disk fails part-way through this save after another saver appended
+// while this one waited for the lock: the cut-back still removes exactly
+// this save's bytes.
+TEST(MealFileLock, AFailedSaveAfterWaitingIsCutBackToWhatTheOtherSaverLeft) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    write_bytes(file, "OLD\r\n");
+    // The other saver holds the lock when this save opens the file, and
+    // appends before it lets go.
+    ForeignSaver other(file, "OTHER\r\n", std::chrono::milliseconds(300));
+    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, half_a_write_then(ENOSPC));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "disk full");
+    ASSERT_TRUE(other.finish());
+    EXPECT_EQ(read_bytes(file), "OLD\r\nOTHER\r\n");
+}
+
+TEST(MealFileLock, ALockThatCannotBeTakenIsReportedAndNothingIsWritten) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    write_bytes(file, "OLD\r\n");
+    FileSystemOps ops;
+    ops.lock = [](int, int, struct flock*) {
+        errno = ENOLCK;
+        return -1;
+    };
+    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, ops);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, std::string("cannot lock MEALS.TXT: ") + std::strerror(ENOLCK));
+    EXPECT_EQ(read_bytes(file), "OLD\r\n");
+}
+
+// The file is opened once: a file renamed away after the open is the one
+// looked at and appended to, never the one that took its name.
+TEST(MealFileSave, TheFileOpenedIsTheOneLockedLookedAtAndAppendedTo) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    write_bytes(file, "OLD\r\n");
+    MealFile meal_file(file);
+    ASSERT_TRUE(meal_file.open_extend().ok());
+    std::filesystem::rename(file, dir / "MEALS.OLD");
+    write_bytes(file, "NEW WITHOUT LINE END");
+    meal_file.write(format_meal_header(kPiDay));
+    ASSERT_TRUE(meal_file.close().ok());
+    EXPECT_EQ(read_bytes(dir / "MEALS.OLD"), "OLD\r\n**MEAL** 03/14/91 12:05\r\n");
+    EXPECT_EQ(read_bytes(file), "NEW WITHOUT LINE END");
+}
+
+TEST(MealFileSaveFailure, AFileThatCannotBeReadIsNotAppendedToBlind) {
+    ScratchDir dir;
+    auto file = dir / "MEALS.TXT";
+    write_bytes(file, "OLD");
+    FileSystemOps ops;
+    // As for a file of mode 0222 when not root: opening it for reading fails.
+    ops.open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_ACCMODE) != O_WRONLY) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, ops);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "permission denied");
+    EXPECT_EQ(read_bytes(file), "OLD");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,7 @@ namespace {
 using test::read_bytes;
 using test::RecordingDestination;
 using test::ScratchDir;
+using test::write_bytes;
 using test::write_script;
 
 TEST(Printer, EachLineIsItsAdvanceItsTextAndCR) {
@@ -36,6 +39,85 @@ TEST(Printer, EachLineIsItsAdvanceItsTextAndCR) {
     ASSERT_TRUE(printer.close().ok);
     ASSERT_EQ(destination.listings.size(), 1u);
     EXPECT_EQ(destination.listings[0], "\nFIRST\r\n\n\r\n   INDENTED\r\nTAB AND ESC\r\n" + std::string(79, 'W') + "X\r\f\r");
+}
+
+TEST(Printer, BytesAboveAsciiGoOutAsTheirGlyphsInUtf8AndNoControlByteButTheAdvances) {
+    RecordingDestination destination;
+    Printer printer(destination);
+    printer.open_output();
+    // 0x9B is CSI to many terminals; in code page 437 it is the cent sign.
+    printer.write_line("\x9B" "31m \x80\xC9\xCD\xBB \xE1\xFF|\x1A\x85", LineAdvance::one_line);
+    ASSERT_TRUE(printer.close().ok);
+    ASSERT_EQ(destination.listings.size(), 1u);
+    EXPECT_EQ(destination.listings[0], "\n\u00A2" "31m \u00C7\u2554\u2550\u2557 \u00DF\u00A0|" " \u00E0\r");
+}
+
+// Pieces handed to the destination as a long listing is written.
+class PieceCounter : public PrintDestination {
+public:
+    PrintResult open_listing() override {
+        ++opened;
+        return PrintResult::success();
+    }
+    PrintResult write_piece(std::string_view piece) override {
+        largest = std::max(largest, piece.size());
+        bytes += piece;
+        ++pieces;
+        return fail_at == pieces ? PrintResult::failure("paper jam") : PrintResult::success();
+    }
+    PrintResult close_listing(bool complete) override {
+        closed_complete = complete;
+        return PrintResult::success();
+    }
+    int opened = 0;
+    int pieces = 0;
+    int fail_at = 0;
+    std::size_t largest = 0;
+    std::string bytes;
+    std::optional<bool> closed_complete;
+};
+
+TEST(Printer, ALongListingGoesOutInPiecesOfAtMost64KB) {
+    PieceCounter destination;
+    Printer printer(destination);
+    printer.open_output();
+    const std::string line = std::string(70, '\xB2') + "0123456789";
+    std::string shade;
+    for (int k = 0; k < 70; ++k) shade += "\u2593";
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        printer.write_line(line, LineAdvance::one_line);
+        expected += "\n" + shade + "0123456789\r";
+    }
+    ASSERT_TRUE(printer.close().ok);
+    EXPECT_EQ(destination.opened, 1);
+    EXPECT_GT(destination.pieces, 10);
+    EXPECT_LE(destination.largest, Printer::kPieceSize);
+    EXPECT_EQ(destination.bytes, expected);
+    EXPECT_EQ(destination.closed_complete, true);
+}
+
+TEST(Printer, AFailingPieceOrABreakOffEndsTheListingIncomplete) {
+    PieceCounter failing;
+    failing.fail_at = 2;
+    Printer printer(failing);
+    printer.open_output();
+    for (int i = 0; i < 5000; ++i) printer.write_line(std::string(80, 'X'), LineAdvance::one_line);
+    PrintResult result = printer.close();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "paper jam");
+    EXPECT_EQ(failing.pieces, 2);
+    EXPECT_EQ(failing.closed_complete, false);
+
+    PieceCounter broken;
+    Printer second(broken);
+    second.open_output();
+    for (int i = 0; i < 5000; ++i) second.write_line(std::string(80, 'X'), LineAdvance::one_line);
+    second.break_off("cannot read MEALS.TXT: disk error");
+    result = second.close();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "cannot read MEALS.TXT: disk error");
+    EXPECT_EQ(broken.closed_complete, false);
 }
 
 TEST(Printer, EachOpenStartsANewListingAndFailuresAreReturned) {
@@ -76,6 +158,43 @@ TEST(FileDestination, AFailureIsReportedNotFatal) {
     PrintResult result = destination.deliver("\nONE\r");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, "LPT1.PRN is a directory");
+}
+
+// A listing that fails or breaks off part-way leaves LPT1.PRN as it was.
+TEST(FileDestination, AListingThatFailsPartWayIsCutBack) {
+    for (bool disk_fails : {true, false}) {
+        SCOPED_TRACE(disk_fails ? "file too large" : "broken off");
+        ScratchDir dir;
+        write_bytes(dir / "LPT1.PRN", "\nEARLIER\r");
+        FileSystemOps ops;
+        int writes = 0;
+        ops.write = [&](int fd, const void* buf, size_t n) -> ssize_t {
+            if (disk_fails && ++writes == 3) {
+                errno = EFBIG;
+                return -1;
+            }
+            return ::write(fd, buf, n);
+        };
+        FileDestination destination(dir.path(), ops);
+        Printer printer(destination);
+        printer.open_output();
+        for (int i = 0; i < 5000; ++i) printer.write_line(std::string(80, 'X'), LineAdvance::one_line);
+        if (!disk_fails) printer.break_off("cannot read MEALS.TXT: disk error");
+        PrintResult result = printer.close();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, disk_fails ? "file too large" : "cannot read MEALS.TXT: disk error");
+        EXPECT_EQ(read_bytes(dir / "LPT1.PRN"), "\nEARLIER\r");
+    }
+}
+
+// A printer device or /dev/null in LPT1.PRN's place cannot be synced; the
+// listing reached it all the same.
+TEST(FileDestination, ADeviceAsLpt1PrnPrints) {
+    ScratchDir dir;
+    std::filesystem::create_symlink("/dev/null", dir / "LPT1.PRN");
+    FileDestination destination(dir.path());
+    PrintResult result = destination.deliver("\nONE\r");
+    EXPECT_TRUE(result.ok) << result.reason;
 }
 
 // Puts stand-in spooler programs first on PATH (or alone on it) for one test.

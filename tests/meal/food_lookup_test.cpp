@@ -56,8 +56,8 @@ struct Session {
     bool returned = false;  // the lookup returned, rather than waiting for a key
 
     explicit Session(std::string_view script, const std::vector<FoodRecord>& records = food_fixture::records(),
-                     bool with_guide = true)
-        : foods(dir / "CALORIE.DAT") {
+                     bool with_guide = true, FileSystemOps ops = {})
+        : foods(dir / "CALORIE.DAT", std::move(ops)) {
         food_fixture::write_file(dir / "CALORIE.DAT", database_bytes(records));
         if (foods.open_input() != kStatusOk) throw std::runtime_error(foods.fault());
         meal.food_name_help = stored_food_name_help();
@@ -395,6 +395,30 @@ TEST(FoodLookup, WithoutAKeyAboveTheLastPageKeyNamesPastTheEndShowTheLastRecord)
                            {"milk 01<Enter>", "MILK", 2}});
     Session chosen("zzz<Enter><Enter><F10>", records);
     EXPECT_EQ(chosen.meal.table.row(1).food_name, padded("MILK"));
+}
+
+// Past the last key with no key above the last-page key, the last record is
+// read at once, not reached by reading every record before it.
+TEST(FoodLookup, TheLastPageFallbackReadsTheLastRecordDirectly) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) names.push_back("FOOD " + std::to_string(10000 + i));
+    std::vector<FoodRecord> records;
+    for (const std::string& name : names) {
+        FoodRecord record;
+        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) record.set_entry(n, n == 1 ? name : name + " " + std::to_string(n), n);
+        record.set_key(name);
+        records.push_back(record);
+    }
+    int record_reads = 0;
+    FileSystemOps ops;
+    ops.pread = [&record_reads](int fd, void* buf, size_t n, off_t at) {
+        if (n == kFoodRecordSize) ++record_reads;
+        return ::pread(fd, buf, n, at);
+    };
+    Session s("zzz<Enter>", records, true, ops);
+    ASSERT_FALSE(s.returned);
+    EXPECT_EQ(s.page(), "FOOD 11999");
+    EXPECT_LE(record_reads, 2);
 }
 
 // A personal database built from a CSV that begins with APPLE, with two

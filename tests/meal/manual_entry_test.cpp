@@ -104,6 +104,24 @@ TEST(ManualEntry, NamesTurnIntoCapitalsLettersOnly) {
     }
 }
 
+// A saved item line that began with the meal marker would read back as a
+// meal header: such a name is refused with the bell and the form stays up.
+TEST(ManualEntry, ANameBeginningWithTheMealMarkerIsRefused) {
+    struct Case { const char* script; bool refused; };
+    for (Case c : {Case{"<F2>**meal** 03/14/91<F10>", true}, {"<F2>**MEAL**<F10>", true},
+                   {"<F5><Enter>**Meal**x<F10>", true}, {"<F2>MY **MEAL**<F10>", false},
+                   {"<F2> **MEAL**<F10>", false}, {"<F2>*MEAL**<F10>", false}}) {
+        SCOPED_TRACE(c.script);
+        MealRig rig;
+        rig.put(1, "APPLE", 100, 50);
+        EXPECT_THROW(rig.show(c.script), ScriptExhausted);
+        EXPECT_EQ(rig.term.beeps(), c.refused ? 1 : 0);
+        EXPECT_EQ(text_at(rig.screen(), 22, 1, 10), c.refused ? "Food Name:" : "ACTION:  F");
+        EXPECT_EQ(rig.meal.table.row(1).food_name, fit("APPLE", 32));
+        EXPECT_EQ(rig.meal.table.row_empty(2), c.refused);
+    }
+}
+
 TEST(ManualEntry, BlankNameAddsNothing) {
     MealRig rig;
     rig.put(1, "APPLE", 100, 50);

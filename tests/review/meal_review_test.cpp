@@ -270,7 +270,7 @@ TEST_F(MealReviewTest, LongLinesAndControlBytesShowAsGlyphsAndNeverReachThePrint
     term.push("<F9><Enter>");
     review_meals(console, dir.path(), printer);
     EXPECT_EQ(printed(), listing_of({"**MEAL** 03/14/91 12:05", long_line.substr(0, 46),
-                                     "TAB HERE  [2J  BEEP   \xFE"}));
+                                     "TAB HERE  [2J  BEEP   \xE2\x96\xA0"}));
 }
 
 TEST_F(MealReviewTest, AFailedReadEndsTheFile) {

@@ -49,4 +49,13 @@ std::vector<FoodRecord> records_with_keys(std::initializer_list<std::string_view
     return block_foods(list).records;
 }
 
+int mkdb(std::vector<std::string_view> args, std::string* out, std::string* err) {
+    std::ostringstream o;
+    std::ostringstream e;
+    int status = run_mkdb(args, o, e);
+    if (out) *out = o.str();
+    if (err) *err = e.str();
+    return status;
+}
+
 }  // namespace nutrilog::food_fixture

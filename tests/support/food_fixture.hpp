@@ -31,6 +31,10 @@ std::string database_image();
 // Writes the database image to dir/CALORIE.DAT and returns that path.
 std::filesystem::path write_database(const std::filesystem::path& dir);
 
+// Runs the nutrilog-mkdb command on `args`; what it prints goes to `out`
+// and `err` when they are given.
+int mkdb(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr);
+
 // Records whose keys are `keys` (in ascending order), each record holding
 // its key and fifteen foods named key + " 01" to key + " 15".
 std::vector<FoodRecord> records_with_keys(std::initializer_list<std::string_view> keys);

@@ -10,9 +10,9 @@ namespace nutrilog::test {
 
 // A print destination that keeps every listing handed to it and answers
 // with `result`.
-class RecordingDestination : public PrintDestination {
+class RecordingDestination : public WholeListingDestination {
 public:
-    PrintResult deliver(std::string_view listing) override {
+    PrintResult receive(std::string_view listing) override {
         listings.emplace_back(listing);
         return result;
     }

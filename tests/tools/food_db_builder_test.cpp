@@ -1,10 +1,19 @@
 #include "mkdb/food_db_builder.hpp"
+#include "mkdb/safe_write.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,12 +48,7 @@ std::string trimmed(std::string_view field) {
 }
 
 int run(std::vector<std::string_view> args, std::string* out = nullptr, std::string* err = nullptr) {
-    std::ostringstream o;
-    std::ostringstream e;
-    int status = run_mkdb(args, o, e);
-    if (out) *out = o.str();
-    if (err) *err = e.str();
-    return status;
+    return food_fixture::mkdb(std::move(args), out, err);
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& dir) {
@@ -89,6 +93,7 @@ TEST(FoodCsv, NamesEachBadLineAndItsProblem) {
         {"\"   \",160", "name is blank"},
         {" BACON,160", "begins with a blank"},
         {"BACON ,160", "ends with a blank"},
+        {"**meal** deal,500", "begins with **MEAL**"},
         {"123456789012345678901234567890ABC,1", "longer than 32 characters (33)"},
         {"CR\xC3\x88ME,1", "not printable ASCII (0xC3)"},
         {"TAB\tBED,1", "not printable ASCII (0x09)"},
@@ -280,6 +285,114 @@ TEST(FoodDbCommand, AtomicWriteFailsCleanlyWhenTheDirectoryIsMissing) {
     EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
+// What the target holds after a build: a device or FIFO is never replaced,
+// a link is written through, an input is never the output.
+TEST(FoodDbCommand, TargetsThatAreNoPlainFileOrAnInputAreRefusedAndLinksWrittenThrough) {
+    ::alarm(20);  // a FIFO opened for reading must not hang the build
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir)> prepare;
+        const char* input;
+        const char* target;
+        int status;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO as the target", [](auto& d) { ::mkfifo((d / "CALORIE.DAT").c_str(), 0600); }, "foods.csv",
+         "CALORIE.DAT", 1, "exists and is not a regular file"},
+        {"the input as the target", [](auto&) {}, "foods.csv", "foods.csv", 1, "is the input"},
+        {"a hard link to the input", [](auto& d) { std::filesystem::create_hard_link(d / "foods.csv", d / "C.DAT"); },
+         "foods.csv", "C.DAT", 1, "is the input"},
+        {"FIFO as the input", [](auto& d) { ::mkfifo((d / "pipe.csv").c_str(), 0600); }, "pipe.csv", "CALORIE.DAT",
+         1, "Not a regular file"},
+        {"a link as the target",
+         [](auto& d) {
+             std::filesystem::create_directory(d / "data");
+             std::filesystem::create_symlink("data/REAL.DAT", d / "CALORIE.DAT");
+         },
+         "foods.csv", "CALORIE.DAT", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        food_fixture::TempDir dir;
+        food_fixture::write_file(dir / "foods.csv", food_fixture::csv());
+        c.prepare(dir.path());
+        std::string err;
+        EXPECT_EQ(run({(dir / c.input).c_str(), (dir / c.target).c_str()}, nullptr, &err), c.status) << err;
+        EXPECT_THAT(err, HasSubstr(c.said));
+        EXPECT_EQ(food_fixture::read_file(dir / "foods.csv"), food_fixture::csv());
+    }
+    ::alarm(0);
+
+    food_fixture::TempDir dir;
+    ::mkfifo((dir / "CALORIE.DAT").c_str(), 0600);
+    food_fixture::write_file(dir / "foods.csv", food_fixture::csv());
+    run({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()});
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "CALORIE.DAT"));
+    std::filesystem::remove(dir / "CALORIE.DAT");
+    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_symlink("data/REAL.DAT", dir / "CALORIE.DAT");
+    ASSERT_EQ(run({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()}), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "CALORIE.DAT"));
+    EXPECT_EQ(food_fixture::read_file(dir / "data" / "REAL.DAT"), food_fixture::database_image());
+    EXPECT_THAT(names_in(dir / "data"), ElementsAre("REAL.DAT"));
+}
+
+TEST(FoodDbCommand, ANewDatabaseTakesItsModeFromTheUmaskAndAReplacedOneKeepsItsMode) {
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "foods.csv", food_fixture::csv());
+    mode_t old_mask = ::umask(027);
+    int status = run({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()});
+    ::umask(old_mask);
+    ASSERT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "CALORIE.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ::chmod((dir / "CALORIE.DAT").c_str(), 0604);
+    ASSERT_EQ(run({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()}), 0);
+    ASSERT_EQ(::stat((dir / "CALORIE.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST(FoodDbCommand, AFailedSyncOfTheDirectoryIsReported) {
+    food_fixture::TempDir dir;
+    FileSystemOps ops;
+    ops.fsync = [](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    std::optional<std::string> error = write_file_atomically(dir / "CALORIE.DAT", "x", ops);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_THAT(*error, HasSubstr("could not be synced"));
+}
+
+TEST(FoodDbCommand, ADumpThatCannotReadOrWriteItAllFails) {
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "CALORIE.DAT", food_fixture::database_image());
+    FileSystemOps ops;
+    int reads = 0;
+    ops.pread = [&reads](int fd, void* buf, size_t n, off_t at) -> ssize_t {
+        if (++reads == 3) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pread(fd, buf, n, at);
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_mkdb(std::vector<std::string_view>{"--dump", (dir / "CALORIE.DAT").c_str()}, out, err, ops), 1);
+    EXPECT_THAT(err.str(), HasSubstr("a read failed"));
+
+    std::filesystem::path mkdb = std::filesystem::path(NUTRILOG_BINARY_DIR) / "nutrilog-mkdb";
+    if (!std::filesystem::exists(mkdb)) GTEST_SKIP() << "nutrilog-mkdb not built";
+    int raw = std::system(("'" + mkdb.string() + "' --dump '" + (dir / "CALORIE.DAT").string() + "' >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+}
+
 TEST(FoodDbCommand, ArgumentsOutsideTheUsageGiveStatusTwo) {
     std::string out, err;
     EXPECT_EQ(run({"--help"}, &out, &err), 0);
@@ -299,6 +412,46 @@ int exit_status(const std::string& command) {
 }
 
 std::string quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// SIGTERM while the database is written: the temporary file goes with the
+// program, and the target keeps its old content.
+TEST(FoodDbBinary, AStopSignalRemovesTheTemporaryFile) {
+    std::filesystem::path mkdb = std::filesystem::path(NUTRILOG_BINARY_DIR) / "nutrilog-mkdb";
+    if (!std::filesystem::exists(mkdb)) GTEST_SKIP() << "nutrilog-mkdb not built";
+    food_fixture::TempDir dir;
+    // Enough foods that writing them takes a moment after the file appears.
+    std::vector<Food> foods = food_fixture::foods();
+    for (int i = 0; i < 200000; ++i) foods.push_back({"MANY " + std::to_string(100000 + i), i % 9999, 0});
+    std::sort(foods.begin(), foods.end(), [](const Food& a, const Food& b) { return a.name < b.name; });
+    food_fixture::write_file(dir / "foods.csv", format_food_csv(foods));
+    food_fixture::write_file(dir / "CALORIE.DAT", "old");
+    bool stopped_while_writing = false;
+    for (int attempt = 0; attempt < 5 && !stopped_while_writing; ++attempt) {
+        int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+        std::fflush(stdout);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+            ::execl(mkdb.c_str(), "nutrilog-mkdb", (dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str(),
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        char events[4096];
+        ASSERT_GT(::read(watch, events, sizeof events), 0);  // the temporary file was created
+        ::kill(pid, SIGTERM);
+        ::close(watch);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        stopped_while_writing = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+        if (!stopped_while_writing) food_fixture::write_file(dir / "CALORIE.DAT", "old");
+    }
+    ASSERT_TRUE(stopped_while_writing) << "the build always ended before the signal";
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("CALORIE.DAT", "foods.csv"));
+    EXPECT_EQ(food_fixture::read_file(dir / "CALORIE.DAT"), "old");
+}
 
 TEST(FoodDbBinary, BuildsDumpsAndRepairsThroughFixfile) {
     std::filesystem::path mkdb = std::filesystem::path(NUTRILOG_BINARY_DIR) / "nutrilog-mkdb";

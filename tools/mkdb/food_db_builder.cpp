@@ -14,7 +14,9 @@
 
 #include "console/text.hpp"
 #include "files/food_database.hpp"
+#include "files/line_layouts.hpp"
 #include "files/whole_file.hpp"
+#include "mkdb/safe_write.hpp"
 
 namespace nutrilog {
 namespace {
@@ -139,15 +141,6 @@ std::string_view entry_field(std::string_view record, int n, std::size_t offset,
     return record.substr(kFoodNameWidth + static_cast<std::size_t>(n - 1) * kFoodEntryWidth + offset, width);
 }
 
-void fsync_directory(const std::filesystem::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-std::string system_error(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
-
 void print_synopsis(std::ostream& to) {
     to << "Usage: nutrilog-mkdb FOODS.csv... CALORIE.DAT  build the food database from one or more CSV files\n"
           "       nutrilog-mkdb --dump CALORIE.DAT        print the database as CSV\n"
@@ -192,6 +185,10 @@ void print_problems(const std::filesystem::path& csv_path, std::vector<Problem> 
 
 int build_command(std::span<const std::filesystem::path> csv_paths, const std::filesystem::path& db_path,
                   std::ostream& out, std::ostream& err) {
+    if (std::optional<std::string> same = output_is_an_input(db_path, csv_paths)) {
+        err << "nutrilog-mkdb: " << *same << "; nothing written\n";
+        return 1;
+    }
     std::vector<std::vector<Food>> lists;
     bool bad_input = false;
     for (const std::filesystem::path& csv_path : csv_paths) {
@@ -252,23 +249,35 @@ int build_command(std::span<const std::filesystem::path> csv_paths, const std::f
     return 0;
 }
 
-int dump_command(const std::filesystem::path& db_path, std::ostream& out, std::ostream& err) {
-    FoodDatabase db(db_path);
+int dump_command(const std::filesystem::path& db_path, std::ostream& out, std::ostream& err,
+                 const FileSystemOps& ops) {
+    FoodDatabase db(db_path, ops);
     if (!db.open_input().ok()) {
         err << "nutrilog-mkdb: " << db_path.string() << ": " << db.fault() << '\n';
         return 1;
     }
     std::vector<FoodRecord> records;
     records.reserve(db.record_count());
-    while (db.read_next().ok()) records.push_back(db.record());
+    FileStatus status;
+    while ((status = db.read_next()).ok()) records.push_back(db.record());
     db.close();
+    if (status.category() != '1') {
+        err << "nutrilog-mkdb: " << db_path.string() << ": a read failed after " << records.size()
+            << " records (status " << status.first << status.second << "); nothing dumped\n";
+        return 1;
+    }
     std::vector<Food> foods = foods_of(records);
     MeasuresFile measures(measures_path_for(db_path));
     if (measures.open(db_path)) {
         for (Food& food : foods) food.measures = measures.lookup(food.name);
     }
     out << format_food_csv(foods);
-    return out.good() ? 0 : 1;
+    out.flush();
+    if (!out.good()) {
+        err << "nutrilog-mkdb: cannot write the dump\n";
+        return 1;
+    }
+    return 0;
 }
 
 int repair_command(const std::filesystem::path& db_path, std::ostream& out, std::ostream& err) {
@@ -312,6 +321,8 @@ std::optional<std::string> food_name_problem(std::string_view name) {
     if (is_blank_line(name)) return "the name is blank";
     if (name.front() == ' ') return "the name begins with a blank";
     if (name.back() == ' ') return "the name ends with a blank";
+    // A saved meal's item line would then read back as the header of a meal.
+    if (name.starts_with(kMealMarker)) return "the name begins with " + std::string(kMealMarker);
     return std::nullopt;
 }
 
@@ -478,50 +489,13 @@ Repair repair_database(std::string_view damaged) {
     return repair;
 }
 
-std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return system_error("cannot create a temporary file in " + dir.string());
-    auto fail = [&](std::string_view what) {
-        std::string error = system_error(what);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return error;
-    };
-    struct stat old {};
-    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of " + temp);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("cannot write " + temp);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush " + temp);
-    if (::close(fd) != 0) {
-        std::string error = system_error("cannot close " + temp);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        std::string error = system_error("cannot rename " + temp);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    fsync_directory(dir);
-    return std::nullopt;
-}
-
-int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ostream& err, const FileSystemOps& ops) {
     try {
         if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
             print_usage(out);
             return 0;
         }
-        if (args.size() == 2 && args[0] == "--dump") return dump_command(std::filesystem::path(args[1]), out, err);
+        if (args.size() == 2 && args[0] == "--dump") return dump_command(std::filesystem::path(args[1]), out, err, ops);
         if (args.size() == 2 && args[0] == "--repair") {
             return repair_command(std::filesystem::path(args[1]), out, err);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/text.hpp"
+#include "files/file_system_ops.hpp"
 #include "files/food_database.hpp"
 #include "files/food_measures.hpp"
 #include "files/food_record.hpp"
@@ -96,10 +97,6 @@ struct Repair {
 // and blocks them anew. Record keys and empty entries are not looked at.
 Repair repair_database(std::string_view damaged);
 
-// Writes `bytes` to `target` so that it holds either its old content or all
-// of the new: a temporary file in the target's directory, fsync, rename.
-// Returns the error, or nothing on success.
-std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 // The nutrilog-mkdb command (its arguments without the program name):
 //   FOODS.csv... CALORIE.DAT build the database from one or more CSV files,
@@ -108,6 +105,8 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
 //   --repair CALORIE.DAT     rebuild it from what is still readable
 //   --help                   usage on `out`
 // Returns the exit status: 0 ok, 1 bad input or failure, 2 usage.
-int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+// `ops` are the system calls the dump reads the database with.
+int run_mkdb(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+             const FileSystemOps& ops = {});
 
 }  // namespace nutrilog

@@ -1,0 +1,159 @@
+#include "meal/measure_box.hpp"
+
+#include <algorithm>
+
+#include "console/run_screen.hpp"
+#include "console/screen_form.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
+#include "fields/weight_units.hpp"
+
+namespace nutrilog {
+namespace {
+
+// The box lies over the dialog's box (lines 4 to 20, columns 17 to 63).
+constexpr int kTop = 6;
+constexpr int kColumn = 20;
+constexpr int kWidth = 41;
+constexpr int kTextWidth = kWidth - 2;
+constexpr int kPageRows = 8;
+constexpr std::string_view kTitle = " HOUSEHOLD MEASURES ";
+constexpr std::string_view kHelp = " Arrows PgUp PgDn ENTER=choose ESC=back";
+static_assert(kHelp.size() == kTextWidth);
+
+constexpr int kPromptLine = 21;
+constexpr int kPromptColumn = 17;
+constexpr int kFieldColumn = 18;
+constexpr int kFieldWidth = 5;
+constexpr std::string_view kCountPrompt = "<     >  How many?  ";
+constexpr std::string_view kCountHint = "              (2, 1/2 or 1 1/2 of them)       ";
+static_assert(kCountHint.size() == 46);
+
+class MeasureBox : public Panel {
+public:
+    explicit MeasureBox(std::span<const Measure> measures)
+        : measures_(measures), bar_(kTop + 1, kColumn + 1, kTextWidth, kYellowOnRed) {}
+
+    void draw(Screen& s) override {
+        if (page_drawn_) {
+            bar_.paint(s);
+            return;
+        }
+        const int rows = std::min<int>(kPageRows, static_cast<int>(measures_.size()));
+        box(s, kTop, kColumn, rows + 4, kWidth, kDoubleRuledBox, kBrightWhiteOnRed);
+        s.display_at(kTop, kColumn + (kWidth - static_cast<int>(kTitle.size())) / 2, kTitle, kBrightWhiteOnRed);
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t at = page_start() + static_cast<std::size_t>(r);
+            const std::string text = at < measures_.size() ? " " + measure_line(measures_[at]) : "";
+            s.display_at(kTop + 1 + r, kColumn + 1, fit(text, kTextWidth), kYellowOnRed);
+        }
+        box_divider(s, kTop + rows + 1, kColumn, kWidth, kDoubleRuledBox, kBrightWhiteOnRed);
+        key_help(s, kTop + rows + 2, kColumn + 1, kHelp, kBrightWhiteOnRed, kBrightWhiteOnBlue);
+        bar_.rows_drawn();
+        bar_.select(static_cast<int>(selected_ - page_start()) + 1);
+        bar_.paint(s);
+        page_drawn_ = true;
+    }
+
+    Outcome on_key(Key key) override {
+        const std::size_t count = measures_.size();
+        switch (key.name) {
+            case KeyName::esc:
+                return Outcome::done(0);
+            case KeyName::enter:
+                return Outcome::done(static_cast<int>(selected_) + 1);
+            case KeyName::up:
+                move_to(selected_ == 0 ? count - 1 : selected_ - 1);
+                return Outcome::stay();
+            case KeyName::down:
+                move_to(selected_ + 1 == count ? 0 : selected_ + 1);
+                return Outcome::stay();
+            case KeyName::page_up:
+                if (page_start() == 0) return Outcome::stay();
+                move_to(page_start() - kPageRows);
+                return Outcome::stay();
+            case KeyName::page_down:
+                if (page_start() + kPageRows >= count) return Outcome::stay();
+                move_to(page_start() + kPageRows);
+                return Outcome::stay();
+            default:
+                return Outcome::stay();
+        }
+    }
+
+private:
+    std::size_t page_start() const { return selected_ / kPageRows * kPageRows; }
+
+    // The bar moves within the page by its attributes; another page is drawn anew.
+    void move_to(std::size_t index) {
+        const std::size_t old_page = page_start();
+        selected_ = index;
+        if (page_start() != old_page) page_drawn_ = false;
+        bar_.select(static_cast<int>(selected_ - page_start()) + 1);
+    }
+
+    std::span<const Measure> measures_;
+    BarList bar_;
+    std::size_t selected_ = 0;
+    bool page_drawn_ = false;
+};
+
+class CountPrompt : public Panel {
+public:
+    explicit CountPrompt(const Measure& measure) : measure_(measure) {
+        field_ = form_.add(kPromptLine, kFieldColumn, kFieldWidth, kBrightWhiteOnBlack, FieldChars::amount, kOne);
+    }
+
+    void draw(Screen& s) override {
+        const std::string text = std::string(kCountPrompt) + measure_line(measure_);
+        s.display_at(kPromptLine, kPromptColumn, fit(text, kColumns - kPromptColumn), kYellowOnBlack);
+        s.display_at(kPromptLine + 1, kPromptColumn, kCountHint, kYellowOnBlack);
+        form_.paint(s);
+    }
+
+    // Done with 0 for ESC, 1 with a serving that fits.
+    Outcome on_key(Key key) override {
+        const Outcome edited = form_.on_key(key);
+        if (!edited.is_done()) return edited;
+        if (form_.ending_key().name == KeyName::esc) return Outcome::done(0);
+        std::optional<TypedOunces> typed = parse_measure_count(form_.text(field_), measure_.centigrams, measure_.label);
+        if (typed && typed->fits) {
+            serving_ = {typed->hundredths, typed->meaning};
+            return Outcome::done(1);
+        }
+        form_.set_text(field_, kOne);
+        return Outcome::refuse();
+    }
+
+    std::optional<CursorPos> cursor() const override { return form_.cursor(); }
+    const MeasuredServing& serving() const { return serving_; }
+
+private:
+    static constexpr std::string_view kOne = "    1";
+    const Measure& measure_;
+    ScreenForm form_;
+    Field field_;
+    MeasuredServing serving_;
+};
+
+}  // namespace
+
+std::string measure_line(const Measure& measure) {
+    return "1 " + measure.label + " = " + ounces_text(measure_ounces(measure));
+}
+
+std::optional<std::size_t> choose_measure(Console& console, std::span<const Measure> measures) {
+    if (measures.empty()) return std::nullopt;
+    MeasureBox panel(measures);
+    const int chosen = run_screen(console, panel);
+    if (chosen == 0) return std::nullopt;
+    return static_cast<std::size_t>(chosen - 1);
+}
+
+std::optional<MeasuredServing> ask_how_many(Console& console, const Measure& measure) {
+    CountPrompt prompt(measure);
+    if (run_screen(console, prompt) == 0) return std::nullopt;
+    return prompt.serving();
+}
+
+}  // namespace nutrilog
