@@ -7,6 +7,7 @@
 #include "console/run_screen.hpp"
 #include "exercise/exercise_chart.hpp"
 #include "fastfood/fastfood_guide.hpp"
+#include "history/daily_totals_screen.hpp"
 #include "files/database_places.hpp"
 #include "files/food_database.hpp"
 #include "files/food_measures.hpp"
@@ -19,16 +20,18 @@
 namespace nutrilog {
 namespace {
 
-enum class MenuChoice { meal = 1, exercise, review, quit };
+enum class MenuChoice { meal = 1, exercise, review, daily_totals, quit };
 
 // The title and menu until one of the menu letters; everything else, named
-// keys included, is ignored without a redraw or a sound.
+// keys included, is ignored without a redraw or a sound. D, the daily
+// totals, is not on the menu, whose text stays as it always was.
 MenuChoice run_main_menu(Console& console) {
     return static_cast<MenuChoice>(run_screen(console, draw_title_and_menu, [](Key key) {
         switch (key.letter()) {
             case 'C': return Outcome::done(static_cast<int>(MenuChoice::meal));
             case 'E': return Outcome::done(static_cast<int>(MenuChoice::exercise));
             case 'M': return Outcome::done(static_cast<int>(MenuChoice::review));
+            case 'D': return Outcome::done(static_cast<int>(MenuChoice::daily_totals));
             case 'Q': return Outcome::done(static_cast<int>(MenuChoice::quit));
             default: return Outcome::stay();
         }
@@ -74,6 +77,9 @@ int run_nutrilog(AppServices& services) {
                 break;
             case MenuChoice::review:
                 review_meals(console, services.workdir, services.printer);
+                break;
+            case MenuChoice::daily_totals:
+                show_daily_totals(console, services.workdir);
                 break;
             case MenuChoice::quit:
                 foods.close();

@@ -26,4 +26,14 @@ void report_failure(Console& console, std::string_view text) {
     clear_message_line(console);
 }
 
+void report_no_meal_file(Console& console) {
+    wait_for_ending_key(
+        console,
+        [](Screen& s) {
+            s.display_at(25, 10, "THERE IS NO EXISTING MEALS.TXT FILE.", kWhiteOnBlack);
+            s.display_at(25, 50, "HIT ENTER NOW!", kBlinkingWhiteOnBlack);
+        },
+        Bell::on_entry);
+}
+
 }  // namespace nutrilog

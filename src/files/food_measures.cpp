@@ -362,7 +362,11 @@ void MeasuresFile::close() {
     lines_ = 0;
 }
 
-bool MeasuresFile::open(const std::filesystem::path& database) {
+bool MeasuresFile::open(const std::filesystem::path& database) { return open_checked(&database); }
+
+bool MeasuresFile::open_unbound() { return open_checked(nullptr); }
+
+bool MeasuresFile::open_checked(const std::filesystem::path* database) {
     close();
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -385,7 +389,7 @@ bool MeasuresFile::open(const std::filesystem::path& database) {
     return true;
 }
 
-std::optional<std::string> MeasuresFile::check(int fd, std::size_t size, const std::filesystem::path& database) {
+std::optional<std::string> MeasuresFile::check(int fd, std::size_t size, const std::filesystem::path* database) {
     if (size < kLineSize || size % kLineSize != 0) {
         return "the size, " + std::to_string(size) + " bytes, is not a whole number of " + std::to_string(kLineSize) +
                "-byte lines";
@@ -408,11 +412,13 @@ std::optional<std::string> MeasuresFile::check(int fd, std::size_t size, const s
     if (!header) return "the header is damaged";
     std::size_t total = size / kLineSize;
     if (header->lines != total - 1) return "the header's count does not match the size";
-    std::uint64_t db_size = 0;
-    std::uint64_t db_hash = 0;
-    if (std::optional<std::string> fault = database_fingerprint(database, db_size, db_hash)) return fault;
-    if (db_size != header->database_size || db_hash != header->hash) {
-        return "it was built with another food database";
+    if (database != nullptr) {
+        std::uint64_t db_size = 0;
+        std::uint64_t db_hash = 0;
+        if (std::optional<std::string> fault = database_fingerprint(*database, db_size, db_hash)) return fault;
+        if (db_size != header->database_size || db_hash != header->hash) {
+            return "it was built with another food database";
+        }
     }
     std::string previous;  // the name of the line before
     std::size_t run = 0;   // lines so far with that name

@@ -100,6 +100,9 @@ public:
     MeasuresFile& operator=(const MeasuresFile&) = delete;
 
     bool open(const std::filesystem::path& database);
+    // The same checks but the one of the database it belongs to: for binding
+    // it anew to a database that was repaired.
+    bool open_unbound();
     void close();
     bool is_open() const { return fd_ >= 0; }
     const std::string& fault() const { return fault_; }
@@ -110,7 +113,8 @@ public:
     std::vector<Measure> lookup(std::string_view name) const;
 
 private:
-    std::optional<std::string> check(int fd, std::size_t size, const std::filesystem::path& database);
+    bool open_checked(const std::filesystem::path* database);
+    std::optional<std::string> check(int fd, std::size_t size, const std::filesystem::path* database);
 
     std::filesystem::path path_;
     int fd_ = -1;

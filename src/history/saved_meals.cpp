@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/text.hpp"
 #include "files/line_layouts.hpp"
 #include "files/meal_file.hpp"
 
@@ -14,13 +15,6 @@ constexpr std::string_view kTotalLabel = "..........TOTAL CALORIES";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int digit(char c) { return c - '0'; }
-
-bool all_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-bool is_control(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
 
 // Two digits at `at`, or -1.
 int two_digits(std::string_view text, std::size_t at) {
@@ -44,7 +38,7 @@ long right_aligned_number(std::string_view field, std::size_t shown) {
 bool parse_header(std::string_view line, SavedMeal& meal) {
     // "**MEAL** MM/DD/YY HH:MM"
     if (line.size() < 23 || line[8] != ' ' || line[11] != '/' || line[14] != '/' || line[17] != ' ' ||
-        line[20] != ':' || !all_blank(line.substr(23)))
+        line[20] != ':' || !is_blank(line.substr(23)))
         return false;
     int month = two_digits(line, 9), day = two_digits(line, 12), yy = two_digits(line, 15);
     int hour = two_digits(line, 18), minute = two_digits(line, 21);
@@ -62,11 +56,11 @@ bool parse_header(std::string_view line, SavedMeal& meal) {
 bool parse_item(std::string_view line, SavedItem& item) {
     if (line.size() != kMealRecordLength) return false;
     std::string_view name = line.substr(0, 32);
-    if (all_blank(name)) return false;
+    if (is_blank(name)) return false;
     for (char c : name) {
         if (is_control(c)) return false;
     }
-    if (!all_blank(line.substr(32, 3)) || !all_blank(line.substr(40, 2))) return false;
+    if (!is_blank(line.substr(32, 3)) || !is_blank(line.substr(40, 2))) return false;
     std::string_view ounces = line.substr(35, 5);
     if (!(ounces[0] == ' ' || is_digit(ounces[0])) || !is_digit(ounces[1]) || ounces[2] != '.' ||
         !is_digit(ounces[3]) || !is_digit(ounces[4]))
@@ -136,11 +130,11 @@ void SavedMealScanner::add_line(std::string_view line) {
             ++skipped_;
             return;
         case State::after_closing:
-            if (!all_blank(line)) ++skipped_;
+            if (!is_blank(line)) ++skipped_;
             state_ = State::outside;
             return;
         case State::items:
-            if (all_blank(line)) {
+            if (is_blank(line)) {
                 state_ = State::total;
             } else if (meal_.item_count < SavedMeal::kMaxItems && parse_item(line, meal_.item_rows[meal_.item_count])) {
                 ++meal_.item_count;

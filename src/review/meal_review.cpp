@@ -47,13 +47,7 @@ public:
 
     void run() {
         if (!file_.open_input().ok()) {
-            wait_for_ending_key(
-                console_,
-                [](Screen& s) {
-                    s.display_at(25, 10, "THERE IS NO EXISTING MEALS.TXT FILE.", kWhiteOnBlack);
-                    s.display_at(25, 50, "HIT ENTER NOW!", kBlinkingWhiteOnBlack);
-                },
-                Bell::on_entry);
+            report_no_meal_file(console_);
             return;
         }
         clear_rows();

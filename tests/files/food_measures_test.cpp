@@ -193,6 +193,21 @@ TEST(MeasuresFileBuild, AFoodOfALaterFileComesWithItsOwnMeasures) {
     EXPECT_THAT(file.lookup("EGG"), ElementsAre(Measure{"JUMBO", 6300}));
 }
 
+TEST(MeasuresFileBuild, RepairingTheDatabaseKeepsTheMeasuresOfTheFoodsItKeeps) {
+    Built built(csv_with_measures());
+    std::string db = food_fixture::read_file(built.db);
+    db.replace(64, 4, "x0x0");  // the calories of the first food no longer read
+    food_fixture::write_file(built.db, db + "cut off");
+    std::string out, err;
+    ASSERT_EQ(mkdb({"--repair", built.db.c_str()}, &out, &err), 0) << err;
+    EXPECT_THAT(out, HasSubstr("bound " + built.msr.string()));
+    MeasuresFile file(built.msr);
+    ASSERT_TRUE(file.open(built.db)) << file.fault();
+    std::vector<Food> foods = parse_food_csv(csv_with_measures()).foods;
+    EXPECT_THAT(file.lookup(foods[0].name), IsEmpty());  // the food was dropped
+    for (std::size_t i = 1; i < foods.size(); ++i) EXPECT_EQ(file.lookup(foods[i].name), foods[i].measures);
+}
+
 TEST(MeasuresFileOpen, DamageOrAnotherDatabaseTurnsMeasuresOff) {
     Built built(csv_with_measures());
     const std::string good = food_fixture::read_file(built.msr);

@@ -184,6 +184,8 @@ TEST_F(MealsCommand, BadUsageGivesTheUsageOnStderrAndStatusTwo) {
         {"--from", "2026-02-30"},
         {"--from", "26-12-01"},
         {"--days", "0"},
+        {"--days", "100001"},
+        {"--goal", "99999999999999999999"},
         {"--days"},
         {"--goal", "many"},
         {"--csv", "--json"},

@@ -24,6 +24,11 @@ namespace {
 
 constexpr std::string_view kProgram = "nutrilog-meals";
 constexpr long kMaxFoodCalories = 9999;
+// Far beyond any real use, and small enough that no date or bar
+// arithmetic can overflow.
+constexpr long kMostDays = 100000;
+constexpr long kMostGoal = 99999;
+constexpr long kMostMeal = 1000000000;
 
 constexpr std::string_view kUsage =
     "Usage: nutrilog-meals [OPTIONS] [FILE]\n"
@@ -63,10 +68,10 @@ struct UsageError {
     std::string message;
 };
 
-std::optional<long> parse_count(std::string_view text) {
+std::optional<long> parse_count(std::string_view text, long most) {
     long value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1) return std::nullopt;
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > most) return std::nullopt;
     return value;
 }
 
@@ -101,9 +106,12 @@ CalendarDate date_value(std::string_view option, std::string_view text) {
     return *date;
 }
 
-long count_value(std::string_view option, std::string_view text) {
-    std::optional<long> count = parse_count(text);
-    if (!count) throw UsageError{std::string(option) + ": \"" + std::string(text) + "\" is not a whole number above 0"};
+// A whole number from 1 to `most`.
+long count_value(std::string_view option, std::string_view text, long most) {
+    std::optional<long> count = parse_count(text, most);
+    if (!count)
+        throw UsageError{std::string(option) + ": \"" + std::string(text) + "\" is not a whole number from 1 to " +
+                         std::to_string(most)};
     return *count;
 }
 
@@ -144,9 +152,9 @@ Request parse_request(std::span<const std::string_view> args) {
         } else if (option == "--to") {
             request.to = date_value(option, reader.value(option, glued));
         } else if (option == "--days") {
-            request.days = count_value(option, reader.value(option, glued));
+            request.days = count_value(option, reader.value(option, glued), kMostDays);
         } else if (option == "--goal") {
-            request.goal = count_value(option, reader.value(option, glued));
+            request.goal = count_value(option, reader.value(option, glued), kMostGoal);
         } else if (option == "--chart") {
             no_value();
             choose_output(request, Output::chart, option);
@@ -161,7 +169,7 @@ Request parse_request(std::span<const std::string_view> args) {
             choose_output(request, Output::json, option);
         } else if (option == "--recipe") {
             choose_output(request, Output::recipe, option);
-            request.recipe_meal = count_value(option, reader.value(option, glued));
+            request.recipe_meal = count_value(option, reader.value(option, glued), kMostMeal);
             if (reader.done()) throw UsageError{"--recipe needs a meal number and a NAME"};
             request.recipe_name = to_capitals(reader.take());
             if (std::optional<std::string> problem = food_name_problem(request.recipe_name))

@@ -291,7 +291,17 @@ int repair_command(const std::filesystem::path& db_path, std::ostream& out, std:
         err << "nutrilog-mkdb: " << db_path.string() << ": no food could be recovered; the file is left as it was\n";
         return 1;
     }
-    if (std::optional<std::string> error = write_file_atomically(db_path, database_bytes(repair.records))) {
+    const std::string bytes = database_bytes(repair.records);
+    // The household measures belong to the database as it was; those of the
+    // foods kept are bound to the repaired one, so F3 goes on working.
+    std::filesystem::path measures_path = measures_path_for(db_path);
+    MeasuresFile old_measures(measures_path);
+    std::vector<FoodWithMeasures> measures;
+    if (old_measures.open_unbound()) {
+        for (const Food& food : foods_of(repair.records)) measures.push_back({food.name, old_measures.lookup(food.name)});
+        old_measures.close();
+    }
+    if (std::optional<std::string> error = write_file_atomically(db_path, bytes)) {
         err << "nutrilog-mkdb: " << db_path.string() << ": " << *error << '\n';
         return 1;
     }
@@ -300,6 +310,14 @@ int repair_command(const std::filesystem::path& db_path, std::ostream& out, std:
         << " duplicate entries";
     if (repair.trailing_bytes > 0) out << "; ignored " << repair.trailing_bytes << " bytes after the last whole record";
     out << '\n';
+    if (!measures.empty()) {
+        if (std::optional<std::string> error =
+                write_file_atomically(measures_path, measures_file_bytes(std::move(measures), bytes))) {
+            err << "nutrilog-mkdb: " << measures_path.string() << ": " << *error << '\n';
+            return 1;
+        }
+        out << "bound " << measures_path.string() << " to the repaired database\n";
+    }
     return 0;
 }
 

@@ -1,0 +1,173 @@
+#include "history/daily_totals_screen.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/printer_prompt.hpp"
+#include "console/run_screen.hpp"
+#include "console/screen_parts.hpp"
+#include "console/text.hpp"
+#include "files/meal_file.hpp"
+#include "history/bar_chart.hpp"
+#include "history/daily_totals.hpp"
+
+namespace nutrilog {
+
+namespace {
+
+constexpr int kDaysPerPage = 14;
+constexpr int kBoxLine = 2;
+constexpr int kBoxColumn = 3;
+constexpr int kBoxHeight = 20;
+constexpr int kBoxWidth = 76;
+constexpr int kTextColumn = 5;
+constexpr int kTextWidth = 72;
+constexpr int kHeadingLine = 5;
+constexpr int kFirstDayLine = 6;
+constexpr int kPageLine = 20;
+constexpr int kBarColumn = 45;
+constexpr int kBarCells = 32;
+constexpr char kFullBlock = '\xDB';
+constexpr char kLeftHalfBlock = '\xDD';
+
+std::string centred(std::string_view text, std::size_t width) {
+    std::size_t left = text.size() < width ? (width - text.size()) / 2 : 0;
+    return fit(std::string(left, ' ') + std::string(text), width);
+}
+
+// Date, weekday, meals, items and calories in the columns of the headings.
+std::string day_columns(const DayTotal& day) {
+    static constexpr const char* kWeekdays[7] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s  %5ld  %5ld  %8ld", format_iso_date(day.date).c_str(),
+                  kWeekdays[weekday(day.date)], day.meals, day.items, day.calories);
+    return text;
+}
+
+// A bar of full blocks ending in a half block, on the scale of the
+// longest day of the file.
+std::string day_bar(long calories, long full_scale) {
+    long halves = bar_parts(calories, full_scale, kBarCells, 2);
+    std::string bar(static_cast<std::size_t>(halves / 2), kFullBlock);
+    if (halves % 2 != 0) bar += kLeftHalfBlock;
+    return bar;
+}
+
+std::string plural(long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+class DailyTotalsScreen : public Panel {
+public:
+    explicit DailyTotalsScreen(DailyHistory history) : history_(std::move(history)) {
+        const std::vector<DayTotal>& days = history_.days;
+        for (const DayTotal& day : days) full_scale_ = std::max(full_scale_, day.calories);
+        first_ = last_page_start();
+    }
+
+    void draw(Screen& s) override {
+        s.clear();
+        paint(s, 1, 1, 1920, kBrightWhiteOnBlue);
+        box(s, kBoxLine, kBoxColumn, kBoxHeight, kBoxWidth, kDoubleBox, kBrightWhiteOnRed);
+        s.display_at(3, kTextColumn, centred("DAILY CALORIE TOTALS OF THE SAVED MEALS", kTextWidth), kBrightWhiteOnRed);
+        box_divider(s, 4, kBoxColumn, kBoxWidth, kDoubleBox, kBrightWhiteOnRed);
+        s.display_at(kHeadingLine, kTextColumn, "DATE            MEALS  ITEMS  CALORIES", kBrightWhiteOnRed);
+        key_help(s, 23, kBoxColumn, fit("   Use PgUp and PgDn for earlier and later days. Hit ESC to quit.", kBoxWidth),
+                 kYellowOnBlue, kBrightWhiteOnBlue);
+        s.display_at(24, kBoxColumn, fit("   " + note(), kBoxWidth), kYellowOnBlue);
+
+        const std::vector<DayTotal>& days = history_.days;
+        if (days.empty()) {
+            s.display_at(12, kTextColumn, centred("There are no saved meals in MEALS.TXT.", kTextWidth), kYellowOnRed);
+            return;
+        }
+        std::size_t shown = std::min<std::size_t>(kDaysPerPage, days.size() - first_);
+        long calories = 0;
+        for (std::size_t i = 0; i < shown; ++i) {
+            const DayTotal& day = days[first_ + i];
+            const int line = kFirstDayLine + static_cast<int>(i);
+            s.display_at(line, kTextColumn, day_columns(day), kYellowOnRed);
+            s.display_at(line, kBarColumn, day_bar(day.calories, full_scale_), kYellowOnRed);
+            calories += day.calories;
+        }
+        long count = static_cast<long>(shown);
+        std::string where = "Days " + std::to_string(first_ + 1) + " to " + std::to_string(first_ + shown) + " of " +
+                            std::to_string(days.size()) + " with meals";
+        std::string average = "Average " + std::to_string((2 * calories + count) / (2 * count)) + " a day";
+        s.display_at(kPageLine, kTextColumn,
+                     fit(where, kTextWidth - average.size()) + average, kBrightWhiteOnRed);
+    }
+
+    Outcome on_key(Key key) override {
+        const std::size_t last = last_page_start();
+        switch (key.name) {
+            case KeyName::esc:
+                return Outcome::done();
+            case KeyName::page_up:
+                if (first_ == 0) return Outcome::refuse();
+                first_ = first_ > kDaysPerPage ? first_ - kDaysPerPage : 0;
+                return Outcome::stay();
+            case KeyName::page_down:
+                if (first_ >= last) return Outcome::refuse();
+                first_ = std::min(first_ + kDaysPerPage, last);
+                return Outcome::stay();
+            case KeyName::up:
+                if (first_ == 0) return Outcome::refuse();
+                --first_;
+                return Outcome::stay();
+            case KeyName::down:
+                if (first_ >= last) return Outcome::refuse();
+                ++first_;
+                return Outcome::stay();
+            case KeyName::home:
+                first_ = 0;
+                return Outcome::stay();
+            case KeyName::end:
+                first_ = last;
+                return Outcome::stay();
+            default:
+                return Outcome::stay();
+        }
+    }
+
+private:
+    std::size_t last_page_start() const {
+        std::size_t n = history_.days.size();
+        return n > kDaysPerPage ? n - kDaysPerPage : 0;
+    }
+
+    // What the reading of the file leaves to be said: a read that failed on
+    // the way, or the lines that were not meal lines.
+    std::string note() const {
+        if (!history_.scan.status.ok()) return "MEALS.TXT could not be read to its end: " + history_.scan.reason;
+        long skipped = history_.scan.skipped_lines;
+        if (skipped == 0) return {};
+        return plural(skipped, "line", "lines") + " of MEALS.TXT " + (skipped == 1 ? "is" : "are") +
+               " not part of a saved meal.";
+    }
+
+    DailyHistory history_;
+    long full_scale_ = 0;
+    std::size_t first_ = 0;
+};
+
+}  // namespace
+
+void show_daily_totals(Console& console, MealFile& meal_file) {
+    DailyHistory history = read_daily_history(meal_file);
+    if (!history.scan.opened) {
+        report_no_meal_file(console);
+        return;
+    }
+    DailyTotalsScreen screen(std::move(history));
+    run_screen(console, screen);
+}
+
+void show_daily_totals(Console& console, const std::filesystem::path& workdir) {
+    MealFile meal_file(workdir / "MEALS.TXT");
+    show_daily_totals(console, meal_file);
+}
+
+}  // namespace nutrilog

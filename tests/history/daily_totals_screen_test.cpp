@@ -1,0 +1,157 @@
+#include "history/daily_totals_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/cp437.hpp"
+#include "console/script_terminal.hpp"
+#include "support/meal_text.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/screen_text.hpp"
+
+namespace nutrilog {
+namespace {
+
+using test::ScratchDir;
+using test::write_bytes;
+using testing::attrs_are;
+using testing::saved_meal_text;
+using testing::text_at;
+
+// The screen's text in UTF-8, line by line.
+std::string utf8_dump(const Screen& s) {
+    std::string out;
+    for (int line = 1; line <= kLines; ++line) {
+        std::string text = s.line_text(line);
+        text.erase(text.find_last_not_of(' ') + 1);
+        out += cp437_to_utf8(text) + "\n";
+    }
+    return out;
+}
+
+struct DailyTotalsScreenTest : ::testing::Test {
+    ScratchDir dir;
+    ScriptTerminal term;
+    Console console{term};
+
+    // Shows the screen until the keys run out.
+    void run(std::string_view script) {
+        term.push(script);
+        EXPECT_THROW(show_daily_totals(console, dir.path()), ScriptExhausted);
+    }
+};
+
+TEST_F(DailyTotalsScreenTest, DaysAsATableWithBarsInTheBox) {
+    write_bytes(dir / "MEALS.TXT",
+                saved_meal_text({2026, 12, 22, 12, 30}, {{"CHEESE PIZZA", 1250, 1125}, {"COLA", 1200, 144}}) +
+                    saved_meal_text({2026, 12, 20, 8, 5}, {{"APPLE", 400, 80}}) + "scribble\r\n" +
+                    saved_meal_text({2026, 12, 22, 19, 0}, {{"SALAD", 600, 60}}) +
+                    saved_meal_text({2026, 12, 24, 7, 45}, {{"EGGS", 350, 205}}));
+    run("");
+    // 1329 calories fill the 32 cells; 205 are 4.94 cells, 10 halves.
+    EXPECT_EQ(utf8_dump(console.screen()), R"(
+  ╔══════════════════════════════════════════════════════════════════════════╗
+  ║                 DAILY CALORIE TOTALS OF THE SAVED MEALS                  ║
+  ╟──────────────────────────────────────────────────────────────────────────╢
+  ║ DATE            MEALS  ITEMS  CALORIES                                   ║
+  ║ 2026-12-20 SUN      1      1        80  ██                               ║
+  ║ 2026-12-22 TUE      2      3      1329  ████████████████████████████████ ║
+  ║ 2026-12-24 THU      1      1       205  █████                            ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║                                                                          ║
+  ║ Days 1 to 3 of 3 with meals                            Average 538 a day ║
+  ╚══════════════════════════════════════════════════════════════════════════╝
+
+     Use PgUp and PgDn for earlier and later days. Hit ESC to quit.
+     1 line of MEALS.TXT is not part of a saved meal.
+
+)");
+    const Screen& s = console.screen();
+    EXPECT_TRUE(attrs_are(s, 2, 3, 78, 0x4F));
+    EXPECT_TRUE(attrs_are(s, 7, 5, 42, 0x4E));
+    EXPECT_TRUE(attrs_are(s, 7, 45, 76, 0x4E));
+    EXPECT_TRUE(attrs_are(s, 23, 6, 8, 0x1E));
+    EXPECT_TRUE(attrs_are(s, 23, 10, 13, 0x1F));  // PgUp
+    EXPECT_TRUE(attrs_are(s, 1, 1, 80, 0x1F));
+}
+
+// Thirty days, one meal each: the latest fourteen first, PgUp and PgDn a
+// page at a time, the bell at either end.
+TEST_F(DailyTotalsScreenTest, PagesThroughTheDaysWithTheBellAtTheEnds) {
+    std::string bytes;
+    for (int day = 1; day <= 30; ++day) bytes += saved_meal_text({2026, 11, day, 12, 0}, {{"SOUP", 800, 100 * day}});
+    write_bytes(dir / "MEALS.TXT", bytes);
+    struct Step {
+        const char* key;
+        const char* first;
+        const char* page;
+        int beeps;
+    };
+    const std::vector<Step> steps = {
+        {"", "2026-11-17", "Days 17 to 30 of 30", 0},
+        {"<PgUp>", "2026-11-03", "Days 3 to 16 of 30", 0},
+        {"<PgUp>", "2026-11-01", "Days 1 to 14 of 30", 0},
+        {"<PgUp>", "2026-11-01", "Days 1 to 14 of 30", 1},
+        {"<Up>", "2026-11-01", "Days 1 to 14 of 30", 2},
+        {"<Down>", "2026-11-02", "Days 2 to 15 of 30", 2},
+        {"<PgDn>", "2026-11-16", "Days 16 to 29 of 30", 2},
+        {"<PgDn>", "2026-11-17", "Days 17 to 30 of 30", 2},
+        {"<PgDn>", "2026-11-17", "Days 17 to 30 of 30", 3},
+        {"<Home>", "2026-11-01", "Days 1 to 14 of 30", 3},
+        {"<End>", "2026-11-17", "Days 17 to 30 of 30", 3},
+        {"x<Enter><F1>", "2026-11-17", "Days 17 to 30 of 30", 3},
+    };
+    // Each step runs the keys so far on a screen of its own.
+    std::string keys;
+    for (const Step& step : steps) {
+        keys += step.key;
+        ScriptTerminal t(keys);
+        Console c(t);
+        EXPECT_THROW(show_daily_totals(c, dir.path()), ScriptExhausted);
+        EXPECT_EQ(text_at(c.screen(), 6, 5, 10), step.first) << keys;
+        EXPECT_EQ(text_at(c.screen(), 20, 5, std::string(step.page).size()), step.page) << keys;
+        EXPECT_EQ(t.beeps(), step.beeps) << keys;
+    }
+    run("");
+    EXPECT_EQ(text_at(console.screen(), 19, 5, 10), "2026-11-30");
+    term.push("<Esc>");
+    show_daily_totals(console, dir.path());
+    EXPECT_EQ(term.keys_left(), 0u);
+}
+
+TEST_F(DailyTotalsScreenTest, NoMealFileGivesTheReviewsMessageOverTheMenu) {
+    console.screen().display_at(10, 30, "THE MENU", kBrightWhiteOnRed);
+    run("");
+    EXPECT_EQ(text_at(console.screen(), 25, 10, 36), "THERE IS NO EXISTING MEALS.TXT FILE.");
+    EXPECT_TRUE(attrs_are(console.screen(), 25, 10, 45, 0x07));
+    EXPECT_EQ(text_at(console.screen(), 25, 50, 14), "HIT ENTER NOW!");
+    EXPECT_TRUE(attrs_are(console.screen(), 25, 50, 63, 0x87));
+    EXPECT_EQ(text_at(console.screen(), 10, 30, 8), "THE MENU");
+    EXPECT_EQ(term.beeps(), 1);
+    term.push("<Enter>");
+    show_daily_totals(console, dir.path());
+    EXPECT_EQ(term.keys_left(), 0u);
+}
+
+TEST_F(DailyTotalsScreenTest, AFileWithoutMealsSaysSo) {
+    write_bytes(dir / "MEALS.TXT", "a note\r\n");
+    run("<PgUp>");
+    EXPECT_EQ(text_at(console.screen(), 12, 5, 72).find("There are no saved meals in MEALS.TXT."), 17u);
+    EXPECT_EQ(text_at(console.screen(), 6, 5, 72), std::string(72, ' '));
+    EXPECT_EQ(term.beeps(), 1);
+}
+
+}  // namespace
+}  // namespace nutrilog
