@@ -575,21 +575,6 @@ TEST(MealFileLock, AFailedSaveAfterWaitingIsCutBackToWhatTheOtherSaverLeft) {
     EXPECT_EQ(read_bytes(file), "OLD\r\nOTHER\r\n");
 }
 
-TEST(MealFileLock, ALockThatCannotBeTakenIsReportedAndNothingIsWritten) {
-    ScratchDir dir;
-    auto file = dir / "MEALS.TXT";
-    write_bytes(file, "OLD\r\n");
-    FileSystemOps ops;
-    ops.lock = [](int, int, struct flock*) {
-        errno = ENOLCK;
-        return -1;
-    };
-    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, ops);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, std::string("cannot lock MEALS.TXT: ") + std::strerror(ENOLCK));
-    EXPECT_EQ(read_bytes(file), "OLD\r\n");
-}
-
 // The file is opened once: a file renamed away after the open is the one
 // looked at and appended to, never the one that took its name.
 TEST(MealFileSave, TheFileOpenedIsTheOneLockedLookedAtAndAppendedTo) {
@@ -606,23 +591,38 @@ TEST(MealFileSave, TheFileOpenedIsTheOneLockedLookedAtAndAppendedTo) {
     EXPECT_EQ(read_bytes(file), "NEW WITHOUT LINE END");
 }
 
-TEST(MealFileSaveFailure, AFileThatCannotBeReadIsNotAppendedToBlind) {
-    ScratchDir dir;
-    auto file = dir / "MEALS.TXT";
-    write_bytes(file, "OLD");
-    FileSystemOps ops;
-    // As for a file of mode 0222 when not root: opening it for reading fails.
-    ops.open = [](const char* path, int flags, mode_t mode) {
+// A lock that cannot be taken, or a file that cannot be opened for reading
+// (mode 0222 when not root), is reported, and nothing is appended blind.
+TEST(MealFileSaveFailure, ALockOrAReadThatIsRefusedStopsTheSave) {
+    FileSystemOps no_lock;
+    no_lock.lock = [](int, int, struct flock*) {
+        errno = ENOLCK;
+        return -1;
+    };
+    FileSystemOps write_only;
+    write_only.open = [](const char* path, int flags, mode_t mode) {
         if ((flags & O_ACCMODE) != O_WRONLY) {
             errno = EACCES;
             return -1;
         }
         return ::open(path, flags, mode);
     };
-    SaveResult result = append_meal(file, three_items(), 1291, kPiDay, ops);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, "permission denied");
-    EXPECT_EQ(read_bytes(file), "OLD");
+    struct Case {
+        const char* name;
+        const FileSystemOps& ops;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"no locks", no_lock, std::string("cannot lock MEALS.TXT: ") + std::strerror(ENOLCK)},
+                          Case{"write only", write_only, "permission denied"}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        auto file = dir / "MEALS.TXT";
+        write_bytes(file, "OLD");
+        SaveResult result = append_meal(file, three_items(), 1291, kPiDay, c.ops);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(read_bytes(file), "OLD");
+    }
 }
 
 }  // namespace
