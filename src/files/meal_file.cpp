@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -98,6 +99,23 @@ FileStatus MealFile::read_next() {
     if (mode_ != Mode::input) return kStatusNotOpen;
     if (read_failed_) return fail(kStatusIoError, read_error_);
     if (text_ended_) return kStatusNoNext;
+
+    // Most lines end inside the buffer: their end is found at once and the
+    // line copied. (A 0x1A before that end is not the file's last byte, so
+    // it is a character like any other.) A line that runs on past the buffer
+    // is read byte by byte below.
+    if (buffer_pos_ < buffer_end_) {
+        const char* from = buffer_.data() + buffer_pos_;
+        const auto* end = static_cast<const char*>(std::memchr(from, '\n', buffer_end_ - buffer_pos_));
+        if (end != nullptr) {
+            std::size_t length = static_cast<std::size_t>(end - from);
+            buffer_pos_ += length + 1;
+            if (length > 0 && from[length - 1] == '\r') --length;
+            length = std::min(length, kLineLength);
+            for (std::size_t i = 0; i < length; ++i) line_[i] = from[i] == '\t' ? ' ' : from[i];
+            return kStatusOk;
+        }
+    }
 
     std::size_t length = 0;
     bool any = false;
