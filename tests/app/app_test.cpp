@@ -77,36 +77,91 @@ TEST_F(AppTest, MenuIsExactAndIgnoresOtherKeys) {
     food_fixture::write_database(dir.path());
     EXPECT_THROW(run("x1<Enter><Esc><F1><Up><PgDn><Home>"), ScriptExhausted);
     EXPECT_EQ(term.beeps(), 0);
-    const Screen& s = console.screen();
-    EXPECT_EQ(s.text(5, 24, 33), "    N U T R I L O G              ");
-    EXPECT_EQ(s.text(12, 22, 38), "\xC9" + std::string(36, '\xCD') + "\xBB");
-    EXPECT_EQ(s.text(13, 22, 38), "\xBA  C   Calories per food for a meal. \xBA");
-    EXPECT_EQ(s.text(15, 22, 38), "\xBA  E   Exercise chart.               \xBA");
-    EXPECT_EQ(s.text(17, 22, 38), "\xBA  M   Meal review from prior meals. \xBA");
-    EXPECT_EQ(s.text(19, 22, 38), "\xBA  Q   Quit NUTRILOG                 \xBA");
-    EXPECT_EQ(s.text(20, 22, 38), "\xC8" + std::string(36, '\xCD') + "\xBC");
-    EXPECT_EQ(s.text(22, 24, 38), "   Hit appropriate action key         ");
-    EXPECT_EQ(s.text(23, 24, 38), "          C E M or Q                  ");
-    for (int l : {13, 15, 17, 19}) EXPECT_EQ(s.at(l, 25).attr, 0x4E);
-    EXPECT_EQ(s.at(13, 24).attr, 0x4F);
-    EXPECT_EQ(s.at(1, 1).attr, 0x1F);
-    EXPECT_EQ(s.at(2, 25).attr, 0x1E);
-    EXPECT_EQ(s.at(23, 24).attr, 0x1E);
-    EXPECT_EQ(s.at(25, 80).attr, 0x00);
-    for (int l = 2; l <= 4; ++l)
-        for (int c = 24; c < 57; ++c) {
-            uint8_t ch = s.at(l, c).ch;
-            EXPECT_TRUE(ch == ' ' || ch >= 0xB3) << l << "," << c;  // banner drawn in box characters
-        }
+    EXPECT_EQ(testing::screen_dump(console.screen()), testing::lines(R"(
+
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                        ╓╖╥ ╥ ╥ ─╥─ ╓─╖  ╥  ╥   ╓─╖ ╓──
+BBBBBBBBBBBBBBBBBBBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBBBB
+                        ║║║ ║ ║  ║  ╟─╜  ║  ║   ║ ║ ║─╖
+BBBBBBBBBBBBBBBBBBBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBBBB
+                        ╨╙╜ ╙─╜  ╨  ╨ ╙  ╨  ╙── ╙─╜ ╙─╜
+BBBBBBBBBBBBBBBBBBBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBBBB
+                           N U T R I L O G
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                       Brought to you by
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                       the NUTRILOG project:
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                       a free calorie counter
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                       for the text terminal.
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                     ╔════════════════════════════════════╗
+BBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║  C   Calories per food for a meal. ║
+BBBBBBBBBBBBBBBBBBBBBRRRrRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║                                    ║
+BBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║  E   Exercise chart.               ║
+BBBBBBBBBBBBBBBBBBBBBRRRrRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║                                    ║
+BBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║  M   Meal review from prior meals. ║
+BBBBBBBBBBBBBBBBBBBBBRRRrRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║                                    ║
+BBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ║  Q   Quit NUTRILOG                 ║
+BBBBBBBBBBBBBBBBBBBBBRRRrRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+                     ╚════════════════════════════════════╝
+BBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBB
+
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                          Hit appropriate action key
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                                 C E M or Q
+BBBBBBBBBBBBBBBBBBBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBB
+
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+
+..............................................................................._
+)"));
 }
 
 TEST_F(AppTest, QuitShowsTheClosingScreen) {
     food_fixture::write_database(dir.path());
     EXPECT_EQ(run("q"), 0);
-    EXPECT_EQ(console.screen().text(4, 25, 31), fit("   N U T R I L O G", 31));
-    EXPECT_EQ(console.screen().text(5, 25, 31), "   " + std::string(24, '~') + "    ");
-    EXPECT_EQ(console.screen().at(4, 25).attr, 0x0F);
-    EXPECT_EQ(console.screen().text(1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(testing::screen_dump(console.screen(), 1, 13), testing::lines(R"(
+
+................................................................................
+
+................................................................................
+
+................................................................................
+                           N U T R I L O G
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+                           ~~~~~~~~~~~~~~~~~~~~~~~~
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+                           Brought to you by
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+                           the NUTRILOG project:
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+                           a free calorie counter
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+                           for the text terminal.
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+
+........................KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.........................
+
+................................................................................
+
+K...............................................................................
+
+................................................................................
+)"));
 }
 
 TEST_F(AppTest, MealSurvivesTheMenuAndOtherScreens) {

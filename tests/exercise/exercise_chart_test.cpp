@@ -16,7 +16,7 @@ namespace nutrilog {
 namespace {
 
 using test::RecordingDestination;
-using testing::attrs_are;
+using testing::lines;
 using testing::screen_dump;
 using testing::text_at;
 
@@ -54,62 +54,60 @@ struct ExerciseChartTest : ::testing::Test {
     std::string value_at(int line) const { return text_at(console.screen(), line, 52, 5); }
 };
 
-std::string box(std::string_view inner) { return std::string(20, ' ') + "\xB3" + fit(inner, 36) + "\xB3"; }
-
-std::string chart_row(std::string_view name, std::string_view value) {
-    return box(" " + fit(name, 25) + "    " + fit(value, 5));
-}
-
 TEST_F(ExerciseChartTest, FirstPageIsDrawnExactly) {
     run("");
-    const std::vector<std::pair<const char*, const char*>> page1 = {
-        {"AEROBIC DANCE", " 5.70"},      {"BADMINTON", " 6.60"},        {"BALLROOM DANCING", " 3.53"},
-        {"BASKETBALL", "10.20"},         {"CANOEING (2.5 MPH)", " 2.87"}, {"CHOPPING WOOD", " 7.20"},
-        {"CLEANING HOUSE", " 4.20"},     {"CLIMBING HILLS", " 8.20"},   {"COOKING DINNER", " 3.13"},
-        {"CYCLING  5.5 MPH", " 4.40"},   {"CYCLING  9.4 MPH", " 6.80"}, {"FOOTBALL", " 9.00"},
-        {"GARDENING (RAKING)", " 3.73"},
-    };
-    std::string expected = "\n";
-    expected += std::string(20, ' ') + "\xD5" + std::string(36, '\xCD') + "\xB8\n";
-    expected += box(" Exercise            Calories Lost") + "\n";
-    expected += box(std::string(22, ' ') + "Per Minute") + "\n";
-    expected += std::string(20, ' ') + "\xC6" + std::string(36, '\xCD') + "\xB5\n";
-    for (auto [name, value] : page1) expected += chart_row(name, value) + "\n";
-    expected += std::string(20, ' ') + "\xD4" + std::string(36, '\xCD') + "\xBE\n";
-    expected += "\n";
-    expected += std::string(25, ' ') + "Use PgUp or PgDn to move\n";
-    expected += std::string(25, ' ') + "from page 1 thru page 4.\n";
-    expected += std::string(25, ' ') + "F9 to print exercise chart.\n";
-    expected += std::string(25, ' ') + "ESC to return to menu.\n";
-    expected += "\n";
-    EXPECT_EQ(screen_dump(console.screen()), expected);
+    EXPECT_EQ(screen_dump(console.screen()), lines(R"(
 
-    const Screen& s = console.screen();
-    EXPECT_TRUE(attrs_are(s, 1, 1, 80, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 2, 1, 20, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 2, 59, 80, 0x1F));
-    for (int line : {2, 3, 4, 5, 19}) EXPECT_TRUE(attrs_are(s, line, 21, 58, 0x4F)) << line;
-    for (int line = 6; line <= 18; ++line) {
-        EXPECT_TRUE(attrs_are(s, line, 21, 22, 0x4F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 23, 47, 0x4E)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 48, 51, 0x4F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 52, 56, 0x4E)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 57, 58, 0x4F)) << line;
-    }
-    EXPECT_TRUE(attrs_are(s, 20, 1, 80, 0x1F));
-    // Help lines in yellow from column 21 for 38 cells, key names in white.
-    EXPECT_TRUE(attrs_are(s, 21, 21, 29, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 21, 30, 33, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 21, 34, 37, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 21, 38, 41, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 21, 42, 58, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 22, 21, 58, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 23, 26, 27, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 23, 28, 58, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 24, 26, 28, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 24, 29, 58, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 21, 59, 80, 0x1F));
-    EXPECT_EQ(s.at(25, 80).attr, 0x00);
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                    ╒════════════════════════════════════╕
+BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ Exercise            Calories Lost  │
+BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBB
+                    │                      Per Minute    │
+BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBB
+                    ╞════════════════════════════════════╡
+BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ AEROBIC DANCE                 5.70 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ BADMINTON                     6.60 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ BALLROOM DANCING              3.53 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ BASKETBALL                   10.20 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ CANOEING (2.5 MPH)            2.87 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ CHOPPING WOOD                 7.20 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ CLEANING HOUSE                4.20 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ CLIMBING HILLS                8.20 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ COOKING DINNER                3.13 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ CYCLING  5.5 MPH              4.40 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ CYCLING  9.4 MPH              6.80 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ FOOTBALL                      9.00 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    │ GARDENING (RAKING)            3.73 │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+                    ╘════════════════════════════════════╛
+BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBB
+
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+                         Use PgUp or PgDn to move
+BBBBBBBBBBBBBBBBBBBBbbbbbbbbbBBBBbbbbBBBBbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBB
+                         from page 1 thru page 4.
+BBBBBBBBBBBBBBBBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBB
+                         F9 to print exercise chart.
+BBBBBBBBBBBBBBBBBBBBbbbbbBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBB
+                         ESC to return to menu.
+BBBBBBBBBBBBBBBBBBBBbbbbbBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBBBBBBBBBBB
+
+..............................................................................._
+)"));
     EXPECT_EQ(term.beeps(), 0);
 }
 
@@ -164,9 +162,10 @@ TEST_F(ExerciseChartTest, ValuesShowInTheirFiveCharacterForm) {
     EXPECT_EQ(name_at(17), "WALK UPSTAIRS");
     EXPECT_EQ(value_at(17), "10.07");
     // Row 52 is an empty row in the row colours.
-    EXPECT_EQ(text_at(console.screen(), 18, 22, 36), std::string(36, ' '));
-    EXPECT_TRUE(attrs_are(console.screen(), 18, 23, 47, 0x4E));
-    EXPECT_TRUE(attrs_are(console.screen(), 18, 52, 56, 0x4E));
+    EXPECT_EQ(screen_dump(console.screen(), 18, 18), lines(R"(
+                    │                                    │
+BBBBBBBBBBBBBBBBBBBBRRrrrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrRRBBBBBBBBBBBBBBBBBBBBBB
+)"));
 }
 
 TEST_F(ExerciseChartTest, OtherKeysOnlyBeepAndEscReturns) {

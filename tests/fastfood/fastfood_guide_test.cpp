@@ -18,7 +18,9 @@ namespace nutrilog {
 namespace {
 
 using testing::attrs_are;
+using testing::lines;
 using testing::screen_dump;
+using testing::screen_text;
 using testing::text_at;
 
 constexpr int kFirstLine = 4;
@@ -93,46 +95,59 @@ std::string characters(const Screen& s) {
 TEST(FastFoodGuide, ChainListScreen) {
     Session s("");
     ASSERT_FALSE(s.returned);
-    const std::vector<std::string_view> names{"ARBY'S",          "BURGER KING",
-                                              "DAIRY QUEEN",     "HARDEE'S",
-                                              "JACK IN THE BOX", "KENTUCKY FRIED CHICKEN",
-                                              "LONG JOHN SILVER", "MCDONALD'S",
-                                              "ROY ROGERS",      "WENDY'S"};
-    const std::string indent(25, ' ');
-    const std::string rule(28, '\xC4');
-    std::string expected = "\n\n";
-    expected += indent + "\xD6" + rule + "\xB7\n";
-    expected += indent + "\xBA" + padded(" ##  Name", 28) + "\xBA\n";
-    expected += indent + "\xC7" + rule + "\xB6\n";
-    for (int n = 1; n <= 10; ++n) {
-        std::string number = n < 10 ? " " + std::to_string(n) : std::to_string(n);
-        expected += indent + "\xBA " + number + "  " + padded(names[n - 1], 23) + "\xBA\n";
-    }
-    expected += indent + "\xD3" + rule + "\xBD\n";
-    expected += "\n";
-    expected += indent + " <  >\n";
-    expected += indent + "Enter the # for the fastfood\n";
-    expected += indent + "chain you need and hit ENTER.\n";
-    expected += indent + "Hit ESC to ignore fastfoods.\n";
-    expected += "\n\n\n\n";
-    EXPECT_EQ(screen_dump(s.screen()), expected);
+    // The number field is the blue pair between "<" and ">".
+    EXPECT_EQ(screen_dump(s.screen()), lines(R"(
 
-    const Screen& sc = s.screen();
-    EXPECT_TRUE(attrs_are(sc, 1, 1, 80, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 24, 1, 80, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 17, 1, 80, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 6, 1, 25, 0x4F));
-    for (int line = 3; line <= 16; ++line) {
-        bool numbered = line >= 6 && line <= 15;
-        EXPECT_TRUE(attrs_are(sc, line, 26, 27, 0x1F)) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 28, 29, numbered ? 0x1E : 0x1F)) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 30, 55, 0x1F)) << line;
-        EXPECT_EQ(sc.at(line, 56).attr, 0x4F) << line;
-    }
-    EXPECT_TRUE(attrs_are(sc, 18, 26, 27, 0x4E));
-    EXPECT_TRUE(attrs_are(sc, 18, 28, 29, 0x1F));  // the number field
-    EXPECT_TRUE(attrs_are(sc, 18, 30, 55, 0x4E));
-    for (int line = 19; line <= 21; ++line) EXPECT_TRUE(attrs_are(sc, line, 26, 55, 0x4E)) << line;
+RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+
+RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ╓────────────────────────────╖
+RRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║ ##  Name                   ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ╟────────────────────────────╢
+RRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  1  ARBY'S                 ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  2  BURGER KING            ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  3  DAIRY QUEEN            ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  4  HARDEE'S               ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  5  JACK IN THE BOX        ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  6  KENTUCKY FRIED CHICKEN ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  7  LONG JOHN SILVER       ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  8  MCDONALD'S             ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║  9  ROY ROGERS             ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ║ 10  WENDY'S                ║
+RRRRRRRRRRRRRRRRRRRRRRRRRBBbbBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+                         ╙────────────────────────────╜
+RRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRR
+
+RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+                          <  >
+RRRRRRRRRRRRRRRRRRRRRRRRRrrBBrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRRRRRRRRRRRRRR
+                         Enter the # for the fastfood
+RRRRRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRRRRRRRRRRRRRR
+                         chain you need and hit ENTER.
+RRRRRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRRRRRRRRRRRRRR
+                         Hit ESC to ignore fastfoods.
+RRRRRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRRRRRRRRRRRRRR
+
+RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+
+RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+
+RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+
+................................................................................
+)"));
     EXPECT_EQ(s.term.beeps(), 1);  // the bell as the field is offered
 }
 
@@ -168,44 +183,59 @@ TEST(FastFoodGuide, ChainNumberOpensItsItemScreen) {
 
 TEST(FastFoodGuide, ItemScreenLayout) {
     Session s("1<Enter>");
-    const Screen& sc = s.screen();
-    const std::string bar(13, '\xCD');
-    EXPECT_EQ(sc.line_text(1), std::string(32, ' ') + padded("ARBY'S", 48));
-    EXPECT_EQ(text_at(sc, 2, 18, 46), "\xC9" + bar + " Fast Food Items " + std::string(14, '\xCD') + "\xBB");
-    EXPECT_EQ(text_at(sc, 3, 18, 46), "\xBA" + std::string(44, ' ') + "\xBA");
-    EXPECT_EQ(text_at(sc, 18, 18, 46), "\xBA" + std::string(44, ' ') + "\xBA");
-    EXPECT_EQ(text_at(sc, 19, 18, 46), "\xC8" + std::string(44, '\xCD') + "\xBC");
-    EXPECT_EQ(text_at(sc, 20, 18, 46), "        Use ARROW keys to move around.        ");
-    EXPECT_EQ(text_at(sc, 21, 18, 46), "    PgUp for last page, PgDn for next page.   ");
-    EXPECT_EQ(text_at(sc, 22, 18, 46), "   Use ENTER to make selection...ESC to quit  ");
-    EXPECT_EQ(text_at(sc, 4, 18, 46), "\xBA " + padded("APPLE TURNOVER", 26) + std::string(10, ' ') + "  310" + "  \xBA");
-    EXPECT_EQ(text_at(sc, 5, 20, 41), padded("ARBY'S SAUCE", 36) + "   34");
+    // The bar on the first item.
+    EXPECT_EQ(screen_dump(s.screen()), lines(R"(
+                                ARBY'S
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+                 ╔═════════════ Fast Food Items ══════════════╗
+GGGGGGGGGGGGGGGGGmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmGGGGGGGGGGGGGGGGG
+                 ║                                            ║
+GGGGGGGGGGGGGGGGGmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmGGGGGGGGGGGGGGGGG
+                 ║ APPLE TURNOVER                        310  ║
+GGGGGGGGGGGGGGGGGmm#########################################mmmGGGGGGGGGGGGGGGGG
+                 ║ ARBY'S SAUCE                           34  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ BAC'N CHEDDAR DELUXE                  532  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ BEEF 'N CHEDDAR                       490  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ BLUEBERRY MUFFIN                      200  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ BROCCOLI & CHEDDAR POTATO             541  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CHEESECAKE                            306  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CHERRY TURNOVER                       280  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CHICKEN BREAST SANDWICH               592  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CHICKEN CLUB SANDWICH                 621  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CHOCOLATE SHAKE                       451  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CROISSANT, BACON & EGG                420  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CROISSANT, HAM & SWISS                330  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║ CROISSANT, SAUSAGE & EGG              519  ║
+GGGGGGGGGGGGGGGGGmmMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMmmmGGGGGGGGGGGGGGGGG
+                 ║                                            ║
+GGGGGGGGGGGGGGGGGmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmGGGGGGGGGGGGGGGGG
+                 ╚════════════════════════════════════════════╝
+GGGGGGGGGGGGGGGGGmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmGGGGGGGGGGGGGGGGG
+                         Use ARROW keys to move around.
+GGGGGGGGGGGGGGGGGggggggggggggGGGGGgggggggggggggggggggggggggggggGGGGGGGGGGGGGGGGG
+                     PgUp for last page, PgDn for next page.
+GGGGGGGGGGGGGGGGGggggGGGGggggggggggggggggGGGGggggggggggggggggggGGGGGGGGGGGGGGGGG
+                    Use ENTER to make selection...ESC to quit
+GGGGGGGGGGGGGGGGGgggggggGGGGGgggggggggggggggggggggGGGggggggggggGGGGGGGGGGGGGGGGG
 
-    EXPECT_TRUE(attrs_are(sc, 1, 1, 80, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 24, 1, 80, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 2, 18, 63, 0x5E));
-    EXPECT_TRUE(attrs_are(sc, 19, 18, 63, 0x5E));
-    for (int line = 3; line <= 18; ++line) {
-        bool list = line >= kFirstLine && line <= kLastLine;
-        EXPECT_TRUE(attrs_are(sc, line, 18, 19, 0x5E)) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 61, 63, 0x5E)) << line;
-        if (!list) {
-            EXPECT_TRUE(attrs_are(sc, line, 20, 60, 0x5E)) << line;
-        }
-    }
-    EXPECT_TRUE(attrs_are(sc, 4, 20, 60, 0x70));
-    EXPECT_TRUE(attrs_are(sc, 5, 20, 60, 0x5F));
-    EXPECT_TRUE(attrs_are(sc, 20, 18, 29, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 20, 30, 34, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 20, 35, 63, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 21, 22, 25, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 21, 26, 41, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 21, 42, 45, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 22, 25, 29, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 22, 30, 50, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 22, 51, 53, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 22, 54, 63, 0x2E));
-    EXPECT_EQ(sc.at(25, 80).attr, 0x00);
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+
+..............................................................................._
+)"));
 }
 
 TEST(FastFoodGuide, NoQuestionMarkLeftOnAnyPage) {
@@ -214,7 +244,7 @@ TEST(FastFoodGuide, NoQuestionMarkLeftOnAnyPage) {
         for (int page = 0; page < 4; ++page) {
             SCOPED_TRACE(std::to_string(chain) + " page " + std::to_string(page));
             Session s(std::to_string(chain) + "<Enter>" + keys("<PgDn>", page));
-            EXPECT_EQ(screen_dump(s.screen()).find('?'), std::string::npos);
+            EXPECT_EQ(screen_text(s.screen()).find('?'), std::string::npos);
         }
     }
     Session hardees("4<Enter><PgDn>");
@@ -345,24 +375,58 @@ TEST(FastFoodGuide, ContinuationScreen) {
         SCOPED_TRACE(script);
         Session s(script);
         ASSERT_FALSE(s.returned);
-        const Screen& sc = s.screen();
-        for (int line = 1; line <= 24; ++line) {
-            std::string expected;
-            if (line == 5) expected = std::string(18, ' ') + "Would you like to see more from fastfood?";
-            if (line == 6) expected = std::string(29, ' ') + "ARBY'S";
-            if (line == 8) expected = std::string(20, ' ') + "Hit ENTER for more or ESC to see MEAL";
-            EXPECT_EQ(sc.line_text(line), padded(expected, 80)) << line;
-        }
-        for (int line = 1; line <= 24; ++line) {
-            if (line == 6) {
-                EXPECT_TRUE(attrs_are(sc, 6, 1, 29, 0x0F));
-                EXPECT_TRUE(attrs_are(sc, 6, 30, 52, 0x0E));
-                EXPECT_TRUE(attrs_are(sc, 6, 53, 80, 0x0F));
-            } else {
-                EXPECT_TRUE(attrs_are(sc, line, 1, 80, 0x0F)) << line;
-            }
-        }
-        EXPECT_EQ(sc.at(25, 80).attr, 0x00);
+        EXPECT_EQ(screen_dump(s.screen()), lines(R"(
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+                  Would you like to see more from fastfood?
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+                             ARBY'S
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKkkkkkkkkkkkkkkkkkkkkkkkKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+                    Hit ENTER for more or ESC to see MEAL
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+
+..............................................................................._
+)"));
     }
     Session given_up("1<Enter><Down><Enter><Esc>");
     EXPECT_TRUE(given_up.meal.table.row_empty(1));

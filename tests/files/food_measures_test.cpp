@@ -208,6 +208,17 @@ TEST(MeasuresFileBuild, RepairingTheDatabaseKeepsTheMeasuresOfTheFoodsItKeeps) {
     for (std::size_t i = 1; i < foods.size(); ++i) EXPECT_EQ(file.lookup(foods[i].name), foods[i].measures);
 }
 
+TEST(MeasuresFileBuild, AnInputIsNeverOverwrittenByTheMeasures) {
+    food_fixture::TempDir dir;
+    const std::string csv = csv_with_measures();
+    food_fixture::write_file(dir / "CALORIE.MSR", csv);
+    std::string err;
+    EXPECT_EQ(mkdb({(dir / "CALORIE.MSR").c_str(), (dir / "CALORIE.DAT").c_str()}, nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr("is the input"));
+    EXPECT_EQ(food_fixture::read_file(dir / "CALORIE.MSR"), csv);
+    EXPECT_FALSE(std::filesystem::exists(dir / "CALORIE.DAT"));
+}
+
 TEST(MeasuresFileOpen, DamageOrAnotherDatabaseTurnsMeasuresOff) {
     Built built(csv_with_measures());
     const std::string good = food_fixture::read_file(built.msr);

@@ -20,6 +20,8 @@ namespace nutrilog {
 namespace {
 
 using testing::attrs_are;
+using testing::lines;
+using testing::screen_dump;
 using testing::text_at;
 
 constexpr int kFirstRowLine = 3;
@@ -99,33 +101,29 @@ bool same_characters(const Screen& a, const Screen& b) {
 
 TEST(FoodLookup, NamePromptIsDrawnOverTheScreen) {
     Session s("");
-    const Screen& sc = s.screen();
-    EXPECT_EQ(sc.line_text(1), std::string(80, ' '));
-    EXPECT_TRUE(attrs_are(sc, 1, 1, 80, 0x2F));
-    for (int line = 2; line <= 19; ++line) {
-        EXPECT_EQ(sc.line_text(line), std::string(80, static_cast<char>('a' + line - 1))) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 1, 80, 0x4E)) << line;
-    }
-    EXPECT_EQ(sc.line_text(20), std::string(80, ' '));
-    EXPECT_TRUE(attrs_are(sc, 20, 1, 80, 0x2F));
-    EXPECT_EQ(sc.line_text(21), padded(std::string(21, ' ') + "[" + std::string(32, ' ') + "]", 80));
-    EXPECT_TRUE(attrs_are(sc, 21, 1, 22, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 21, 23, 54, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 21, 55, 80, 0x2F));
-    EXPECT_EQ(sc.line_text(22), "Key Food Name. Then hit ENTER.  ESC=NONE..Key 1 to 32 characters. BA gets BACON.");
-    EXPECT_EQ(sc.line_text(23), "       Enter FAST in name field to review/choose items from FASTFOOD places.    ");
-    EXPECT_EQ(sc.line_text(24), "      BURGER KING..DAIRY QUEEN..HARDEE'S..KTY. FR. CHICK..MCDONALD'S..WENDY'S   ");
-    EXPECT_TRUE(attrs_are(sc, 22, 1, 24, 0x29));
-    EXPECT_TRUE(attrs_are(sc, 22, 25, 29, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 22, 30, 32, 0x29));
-    EXPECT_TRUE(attrs_are(sc, 22, 33, 35, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 22, 36, 80, 0x29));
-    EXPECT_TRUE(attrs_are(sc, 23, 1, 13, 0x28));
-    EXPECT_TRUE(attrs_are(sc, 23, 14, 17, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 23, 18, 60, 0x28));
-    EXPECT_TRUE(attrs_are(sc, 23, 61, 68, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 23, 69, 80, 0x28));
-    EXPECT_TRUE(attrs_are(sc, 24, 1, 80, 0x2E));
+    // Lines 2 to 19 are the screen it was entered from.
+    EXPECT_EQ(screen_dump(s.screen(), 1, 2), lines(R"(
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+)"));
+    EXPECT_EQ(screen_dump(s.screen(), 19, 25), lines(R"(
+ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+                     [                                ]
+GGGGGGGGGGGGGGGGGGGGGGRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRGGGGGGGGGGGGGGGGGGGGGGGGGG
+Key Food Name. Then hit ENTER.  ESC=NONE..Key 1 to 32 characters. BA gets BACON.
+llllllllllllllllllllllllGGGGGlllGGGlllllllllllllllllllllllllllllllllllllllllllll
+       Enter FAST in name field to review/choose items from FASTFOOD places.
+dddddddddddddGGGGdddddddddddddddddddddddddddddddddddddddddddGGGGGGGGdddddddddddd
+      BURGER KING..DAIRY QUEEN..HARDEE'S..KTY. FR. CHICK..MCDONALD'S..WENDY'S
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+
+................................................................................
+)"));
     ASSERT_TRUE(s.term.cursor().has_value());
     EXPECT_EQ(s.term.cursor()->line, 21);
     EXPECT_EQ(s.term.cursor()->column, 23);
@@ -134,54 +132,59 @@ TEST(FoodLookup, NamePromptIsDrawnOverTheScreen) {
 TEST(FoodLookup, ListScreenLayout) {
     Session s("ba<Enter>");
     ASSERT_FALSE(s.returned);
-    const Screen& sc = s.screen();
-    EXPECT_EQ(sc.line_text(1), std::string(80, ' '));
-    EXPECT_EQ(text_at(sc, 2, 1, 80),
-              std::string(19, ' ') + "\xC9" + std::string(40, '\xCD') + "\xBB" + std::string(19, ' '));
-    EXPECT_EQ(text_at(sc, 19, 20, 42), "\xC8" + std::string(40, '\xCD') + "\xBC");
-    const std::vector<std::string> rows = {
-        "100% BRAN CEREAL                   75 ", "ALMONDS                           170 ",
-        "APPLE                              15 ", "APPLE JUICE                        14 ",
-        "APRICOT                            14 ", "AVOCADO                            45 ",
-        "BACON                             160 ", "BAGEL                              80 ",
-        "BANANA                             25 ", "BEEF STEW                          30 ",
-        "BLUEBERRIES                        16 ", "BREAD, WHITE                       75 ",
-        "BROCCOLI                            9 ", "BUTTER                            200 ",
-        "CABBAGE                             7 ", "CARROT                             12 ",
-    };
-    for (int k = 1; k <= 16; ++k) {
-        int line = kFirstRowLine - 1 + k;
-        EXPECT_EQ(text_at(sc, line, 1, 80), std::string(19, ' ') + "\xBA " + rows[static_cast<size_t>(k - 1)] +
-                                                " \xBA" + std::string(19, ' '))
-            << line;
-        EXPECT_TRUE(attrs_are(sc, line, 20, 21, 0x4F)) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 60, 61, 0x4F)) << line;
-    }
-    EXPECT_TRUE(attrs_are(sc, 2, 20, 61, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 19, 20, 61, 0x4F));
-    EXPECT_EQ(bar_row(sc), 7);
-    EXPECT_TRUE(attrs_are(sc, 3, 54, 54, 0x1F));  // the blank after the name, as drawn
-    EXPECT_EQ(sc.line_text(20), padded(std::string(19, ' ') + " MOVEMENT:   Arrows.....PgUp..........PgDn", 80));
-    EXPECT_EQ(sc.line_text(21), padded(std::string(19, ' ') + "             ENTER=choose item....ESC=quit", 80));
-    EXPECT_TRUE(attrs_are(sc, 20, 20, 32, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 20, 33, 38, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 20, 39, 43, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 20, 44, 47, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 20, 48, 57, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 20, 58, 61, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 21, 33, 37, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 21, 38, 53, 0x2E));
-    EXPECT_TRUE(attrs_are(sc, 21, 54, 56, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 20, 62, 80, 0x2F));
-    for (int line = 22; line <= 24; ++line) {
-        EXPECT_EQ(sc.line_text(line), std::string(80, ' '));
-        EXPECT_TRUE(attrs_are(sc, line, 1, 80, 0x27)) << line;
-    }
-    EXPECT_TRUE(attrs_are(sc, 1, 1, 80, 0x2F));
-    EXPECT_TRUE(attrs_are(sc, 10, 1, 19, 0x2F));
-    EXPECT_EQ(sc.line_text(25), std::string(80, ' '));
-    EXPECT_EQ(sc.at(25, 80).attr, 0x00);
-    EXPECT_EQ(sc.at(25, 1).attr, 0x07);
+    // The bar on BACON, the first food not below BA.
+    EXPECT_EQ(screen_dump(s.screen()), lines(R"(
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+                   ╔════════════════════════════════════════╗
+GGGGGGGGGGGGGGGGGGGRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRGGGGGGGGGGGGGGGGGGG
+                   ║ 100% BRAN CEREAL                   75  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ ALMONDS                           170  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ APPLE                              15  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ APPLE JUICE                        14  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ APRICOT                            14  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ AVOCADO                            45  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BACON                             160  ║
+GGGGGGGGGGGGGGGGGGGRR######################################RRGGGGGGGGGGGGGGGGGGG
+                   ║ BAGEL                              80  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BANANA                             25  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BEEF STEW                          30  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BLUEBERRIES                        16  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BREAD, WHITE                       75  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BROCCOLI                            9  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BUTTER                            200  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ CABBAGE                             7  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ CARROT                             12  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ╚════════════════════════════════════════╝
+GGGGGGGGGGGGGGGGGGGRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRGGGGGGGGGGGGGGGGGGG
+                    MOVEMENT:   Arrows.....PgUp..........PgDn
+GGGGGGGGGGGGGGGGGGGgggggggggggggGGGGGGgggggGGGGggggggggggGGGGGGGGGGGGGGGGGGGGGGG
+                                ENTER=choose item....ESC=quit
+GGGGGGGGGGGGGGGGGGGgggggggggggggGGGGGggggggggggggggggGGGgggggGGGGGGGGGGGGGGGGGGG
+
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+
+..............................................................................._
+)"));
 }
 
 TEST(FoodLookup, NameFindsItsPlace) {
@@ -295,11 +298,14 @@ TEST(FoodLookup, MovingTheBarChangesOnlyAttributes) {
     Session after("ba<Enter><Down><Down><Up>");
     EXPECT_TRUE(same_characters(before.screen(), after.screen()));
     EXPECT_EQ(bar_row(after.screen()), 8);
-    // The row left behind gets its normal colours, yellow from column 54 on.
-    EXPECT_TRUE(attrs_are(after.screen(), 9, 22, 53, 0x1F));
-    EXPECT_TRUE(attrs_are(after.screen(), 9, 54, 59, 0x1E));
-    EXPECT_TRUE(attrs_are(after.screen(), 9, 20, 21, 0x4F));
-    EXPECT_TRUE(attrs_are(after.screen(), 9, 60, 61, 0x4F));
+    // The row left behind gets its normal colours, yellow from column 54 on
+    // (the blank after the name was drawn bright white).
+    EXPECT_EQ(screen_dump(after.screen(), 8, 9), lines(R"(
+                   ║ AVOCADO                            45  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbRRGGGGGGGGGGGGGGGGGGG
+                   ║ BACON                             160  ║
+GGGGGGGGGGGGGGGGGGGRRBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbbbbRRGGGGGGGGGGGGGGGGGGG
+)"));
     for (int line : {1, 2, 19, 20, 21, 22, 23, 24, 25})
         for (int column = 1; column <= 80; ++column)
             ASSERT_EQ(after.screen().at(line, column), before.screen().at(line, column)) << line << "," << column;

@@ -13,7 +13,9 @@ namespace nutrilog {
 namespace {
 
 using testing::attrs_are;
+using testing::lines;
 using testing::MealRig;
+using testing::screen_dump;
 using testing::text_at;
 
 std::string repeat(std::string_view key, int times) {
@@ -60,26 +62,18 @@ TEST(ManualEntry, FormLiesOverLines21To24OfTheMealScreen) {
     const Screen& s = rig.screen();
 
     for (int line = 1; line <= 20; ++line) EXPECT_EQ(s.line_text(line), meal_screen.line_text(line)) << line;
-    EXPECT_EQ(text_at(s, 21, 1, 80), std::string(80, ' '));
-    EXPECT_TRUE(attrs_are(s, 21, 1, 80, 0x0F));
-    EXPECT_EQ(text_at(s, 22, 1, 80),
-              "Food Name:" + std::string(35, ' ') + "Ounces:   .00 Calorie Count:" + std::string(7, ' '));
-    EXPECT_TRUE(attrs_are(s, 22, 1, 11, 0x0E));
-    EXPECT_TRUE(attrs_are(s, 22, 12, 43, 0x0F));
-    EXPECT_TRUE(attrs_are(s, 22, 44, 53, 0x0E));
-    EXPECT_TRUE(attrs_are(s, 22, 54, 58, 0x0F));
-    EXPECT_TRUE(attrs_are(s, 22, 59, 74, 0x0E));
-    EXPECT_TRUE(attrs_are(s, 22, 75, 79, 0x0F));
-    EXPECT_EQ(s.at(22, 80).attr, 0x0E);
-    EXPECT_EQ(text_at(s, 23, 1, 80), std::string(80, ' '));
-    EXPECT_TRUE(attrs_are(s, 23, 1, 80, 0x0E));
-    EXPECT_EQ(text_at(s, 24, 1, 80),
-              fit("Hit F10 when done. Leave blank to ignore. Use ENTER key to move between flds.", 80));
-    EXPECT_TRUE(attrs_are(s, 24, 1, 4, 0x0E));
-    EXPECT_TRUE(attrs_are(s, 24, 5, 7, 0x0F));
-    EXPECT_TRUE(attrs_are(s, 24, 8, 46, 0x0E));
-    EXPECT_TRUE(attrs_are(s, 24, 47, 51, 0x0F));
-    EXPECT_TRUE(attrs_are(s, 24, 52, 80, 0x0E));
+    EXPECT_EQ(screen_dump(s, 21, 25), lines(R"(
+
+KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK
+Food Name:                                   Ounces:   .00 Calorie Count:
+kkkkkkkkkkkKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKkkkkkkkkkkKKKKKkkkkkkkkkkkkkkkkKKKKKk
+
+kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+Hit F10 when done. Leave blank to ignore. Use ENTER key to move between flds.
+kkkkKKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkKKKKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+
+..............................................................................._
+)"));
     ASSERT_TRUE(rig.term.cursor().has_value());
     EXPECT_EQ(rig.term.cursor()->line, 22);
     EXPECT_EQ(rig.term.cursor()->column, 12);
@@ -256,16 +250,19 @@ TEST(EditItem, PromptReplacesTheKeyLinesAndTheBarStartsOnItemOne) {
     rig.put_items(3);
     EXPECT_THROW(rig.show("<F5>"), ScriptExhausted);
     const Screen& s = rig.screen();
-    EXPECT_EQ(text_at(s, 21, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(text_at(s, 22, 1, 80), fit(std::string(13, ' ') + "Use Arrows to point at item. ENTER=Choice. ESC=Quit", 80));
-    EXPECT_EQ(text_at(s, 23, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(text_at(s, 24, 1, 80), std::string(80, ' '));
-    for (int line : {21, 23, 24}) EXPECT_TRUE(attrs_are(s, line, 1, 80, 0x2F)) << line;
-    EXPECT_TRUE(attrs_are(s, 22, 1, 13, 0x2F));
-    EXPECT_TRUE(attrs_are(s, 22, 14, 64, 0x2E));
-    EXPECT_TRUE(attrs_are(s, 22, 65, 80, 0x2F));
+    EXPECT_EQ(screen_dump(s, 21, 25), lines(R"(
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+             Use Arrows to point at item. ENTER=Choice. ESC=Quit
+GGGGGGGGGGGGGgggggggggggggggggggggggggggggggggggggggggggggggggggGGGGGGGGGGGGGGGG
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+
+..............................................................................._
+)"));
     EXPECT_EQ(bar_item(s), 1);
-    EXPECT_EQ(s.at(25, 80).attr, 0x00);
 }
 
 TEST(EditItem, BarWrapsAtBothEndsOfThePointableItems) {
@@ -335,11 +332,10 @@ TEST(EditItem, EntryShowsTheItemWithTheDeleteHelpAndTheBarKept) {
     const Screen& s = rig.screen();
     EXPECT_TRUE(rig.meal.edit_mode);
     EXPECT_EQ(entry_fields(s), fields("CAKE", " 4.50", "1,234"));
-    EXPECT_EQ(text_at(s, 24, 1, 80),
-              fit("Hit F10 when done. Use F5 to DELETE item. Use ENTER key to move between flds.", 80));
-    EXPECT_TRUE(attrs_are(s, 24, 20, 23, 0x0E));
-    EXPECT_TRUE(attrs_are(s, 24, 24, 25, 0x0F));
-    EXPECT_TRUE(attrs_are(s, 24, 26, 41, 0x0E));
+    EXPECT_EQ(screen_dump(s, 24, 24), lines(R"(
+Hit F10 when done. Use F5 to DELETE item. Use ENTER key to move between flds.
+kkkkKKKkkkkkkkkkkkkkkkkKKkkkkkkkkkkkkkkkkkkkkkKKKKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+)"));
     EXPECT_EQ(bar_item(s), 2);
 }
 

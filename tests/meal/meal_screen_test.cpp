@@ -13,42 +13,62 @@ namespace {
 
 using testing::attrs_are;
 using testing::MealRig;
+using testing::lines;
 using testing::screen_dump;
 using testing::text_at;
 
-const std::string kIndent(11, ' ');
+const std::string kEmptyMeal = lines(R"(
+                              Y O U R    M E A L
+GGGGGGGGGGGGGGGGGGGGGggggggggggggggggggggggggggggggggggggggggggGGGGGGGGGGGGGGGGG
+           ╔═══════════════════════════════════════════════════════╗
+GGGGGGGGGGGBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBGGGGGGGGGGGG
+           ║ Item                             Oz/Size     Calories ║
+GGGGGGGGGGGBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBGGGGGGGGGGGG
+           ╟───────────────────────────────────────────────────────╢
+GGGGGGGGGGGBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              ************************                 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              No food items have been                  ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              chosen yet. See commands                 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              below to build your meal                 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              and get a calorie count.                 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              ************************                 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ╚═══════════════════════════════════════════════════════╝
+GGGGGGGGGGGBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBGGGGGGGGGGGG
+                             Meal Items listed above.
+GGGGGGGGGGGGGGGGGGGGGggggggggggggggggggggggggggggggggggggggggggGGGGGGGGGGGGGGGGG
 
-std::string box_row(std::string_view inner) { return kIndent + "\xBA" + fit(inner, 55) + "\xBA"; }
+GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG
+ACTION:  F1= Find FOOD item using food database  F2= Manually enter FOOD item.
+gggggggggGGggggggggggggggggggggggggggggggggggggggGGggggggggggggggggggggggggggggg
+ KEYS    F5= Edit existing MEAL item.            F6= Print or Save Meal.
+gggggggggGGggggggggggggggggggggggggggggggggggggggGGggggggggggggggggggggggggggggg
+         F9= Clear MEAL items.                  ESC= QUIT
+gggggggggGGgggggggggggggggggggggggggggggggggggggGGGggggggggggggggggggggggggggggg
 
-std::string no_items_row(std::string_view text) { return box_row(std::string(14, ' ') + std::string(text)); }
-
-std::string empty_meal_dump() {
-    std::vector<std::string> lines = {
-        std::string(30, ' ') + "Y O U R    M E A L",
-        kIndent + "\xC9" + std::string(55, '\xCD') + "\xBB",
-        kIndent + "\xBA Item" + std::string(29, ' ') + "Oz/Size     Calories \xBA",
-        kIndent + "\xC7" + std::string(55, '\xC4') + "\xB6",
-        box_row(""),
-        box_row(""),
-        no_items_row("************************"),
-        no_items_row("No food items have been"),
-        no_items_row("chosen yet. See commands"),
-        no_items_row("below to build your meal"),
-        no_items_row("and get a calorie count."),
-        no_items_row("************************"),
-    };
-    for (int line = 13; line <= 18; ++line) lines.push_back(box_row(""));
-    lines.push_back(kIndent + "\xC8" + std::string(55, '\xCD') + "\xBC");
-    lines.push_back(std::string(29, ' ') + "Meal Items listed above.");
-    lines.push_back("");
-    lines.push_back("ACTION:  F1= Find FOOD item using food database  F2= Manually enter FOOD item.");
-    lines.push_back(" KEYS    F5= Edit existing MEAL item.            F6= Print or Save Meal.");
-    lines.push_back("         F9= Clear MEAL items.                  ESC= QUIT");
-    lines.push_back("");
-    std::string dump;
-    for (const auto& l : lines) dump += l + "\n";
-    return dump;
-}
+..............................................................................._
+)");
 
 TEST(MealScreen, EmptyMealIsDrawnExactlyAndF5AndF9ChangeNothing) {
     for (const char* script : {"", "<F9>", "<F5>", "<F9><F5><F9>"}) {
@@ -58,44 +78,11 @@ TEST(MealScreen, EmptyMealIsDrawnExactlyAndF5AndF9ChangeNothing) {
         EXPECT_THROW(rig.show(script), ScriptExhausted);
         // F5 on an empty meal comes straight back: the keys run out on the
         // meal screen itself, not in the pointing prompt.
-        EXPECT_EQ(screen_dump(rig.screen()), empty_meal_dump());
+        EXPECT_EQ(screen_dump(rig.screen()), kEmptyMeal);
         EXPECT_FALSE(rig.meal.edit_mode);
         EXPECT_EQ(rig.meal.meal_total, 0);
         EXPECT_EQ(rig.term.beeps(), 0);
     }
-}
-
-TEST(MealScreen, EmptyMealColours) {
-    MealRig rig;
-    EXPECT_THROW(rig.show(""), ScriptExhausted);
-    const Screen& s = rig.screen();
-    EXPECT_TRUE(attrs_are(s, 1, 1, 21, 0x2F));
-    EXPECT_TRUE(attrs_are(s, 1, 22, 63, 0x2E));
-    EXPECT_TRUE(attrs_are(s, 1, 64, 80, 0x2F));
-    for (int line : {2, 3, 4, 19}) EXPECT_TRUE(attrs_are(s, line, 12, 68, 0x1F)) << line;
-    for (int line = 5; line <= 18; ++line) {
-        EXPECT_TRUE(attrs_are(s, line, 12, 13, 0x1F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 67, 68, 0x1F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 1, 11, 0x2F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 69, 80, 0x2F)) << line;
-        const bool in_box = line >= 7 && line <= 12;
-        EXPECT_TRUE(attrs_are(s, line, 14, 26, 0x4F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 27, 54, in_box ? 0x4E : 0x4F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 55, 66, 0x4F)) << line;
-    }
-    EXPECT_TRUE(attrs_are(s, 20, 22, 63, 0x2E));
-    EXPECT_TRUE(attrs_are(s, 21, 1, 80, 0x2F));
-    // The key names stand out in bright white over the yellow key lines.
-    struct KeyName { int line, column; const char* name; };
-    for (KeyName k : {KeyName{22, 10, "F1"}, {22, 50, "F2"}, {23, 10, "F5"}, {23, 50, "F6"}, {24, 10, "F9"},
-                      {24, 49, "ESC"}}) {
-        const int width = static_cast<int>(std::string_view(k.name).size());
-        EXPECT_EQ(text_at(s, k.line, k.column, width), k.name);
-        EXPECT_TRUE(attrs_are(s, k.line, k.column, k.column + width - 1, 0x2F)) << k.name;
-        EXPECT_EQ(s.at(k.line, k.column + width).attr, 0x2E) << k.name;
-    }
-    EXPECT_TRUE(attrs_are(s, 22, 1, 9, 0x2E));
-    EXPECT_EQ(s.at(25, 80).attr, 0x00);
 }
 
 TEST(MealScreen, RowsShowNameOuncesAndCaloriesInTheirForms) {
@@ -118,39 +105,45 @@ TEST(MealScreen, RowsShowNameOuncesAndCaloriesInTheirForms) {
 TEST(MealScreen, TotalLineShowsTheTrueTotalEndingInColumn66) {
     struct Case {
         std::vector<long> calories;
-        std::string number;  // right-aligned in columns 58-66; empty: no total line
+        std::string line_18;
     };
     const std::vector<Case> cases = {
-        {{0, 0}, ""},
-        {{5}, "5"},
-        {{999, 1}, "1,000"},
-        {{9000, 999}, "9,999"},
-        {{5000, 5000}, "10,000"},
-        {std::vector<long>(13, 9999), "129,987"},
+        {{0, 0}, lines(R"(
+           ║                                                       ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+)")},
+        {{5}, lines(R"(
+           ║                      **TOTAL CALORIE COUNT**        5 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrBBGGGGGGGGGGGG
+)")},
+        {{999, 1}, lines(R"(
+           ║                      **TOTAL CALORIE COUNT**    1,000 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrBBGGGGGGGGGGGG
+)")},
+        {{9000, 999}, lines(R"(
+           ║                      **TOTAL CALORIE COUNT**    9,999 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrRRRRrrrrrBBGGGGGGGGGGGG
+)")},
+        {{5000, 5000}, lines(R"(
+           ║                      **TOTAL CALORIE COUNT**   10,000 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrRRrrrrrrrBBGGGGGGGGGGGG
+)")},
+        {std::vector<long>(13, 9999), lines(R"(
+           ║                      **TOTAL CALORIE COUNT**  129,987 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrRRrrrrrrrBBGGGGGGGGGGGG
+)")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.number);
         MealRig rig;
         long sum = 0;
         for (size_t i = 0; i < c.calories.size(); ++i) {
             rig.put(static_cast<int>(i) + 1, "FOOD", 100, c.calories[i]);
             sum += c.calories[i];
         }
+        SCOPED_TRACE(sum);
         EXPECT_THROW(rig.show(""), ScriptExhausted);
-        const Screen& s = rig.screen();
         EXPECT_EQ(rig.meal.meal_total, sum);
-        if (c.number.empty()) {
-            EXPECT_EQ(text_at(s, 18, 14, 53), std::string(53, ' '));
-            EXPECT_TRUE(attrs_are(s, 18, 14, 66, 0x4F));
-            EXPECT_EQ(text_at(s, 5, 55, 12), std::string(12, ' '));  // zero calories show blank
-            continue;
-        }
-        const int first = 67 - static_cast<int>(c.number.size());
-        EXPECT_EQ(text_at(s, 18, 35, 32), "**TOTAL CALORIE COUNT**" + std::string(first - 58, ' ') + c.number);
-        EXPECT_TRUE(attrs_are(s, 18, 35, 57, 0x4E));
-        EXPECT_TRUE(attrs_are(s, 18, first, 66, 0x4E));
-        EXPECT_EQ(s.at(18, 58).attr, 0x4F);
-        EXPECT_EQ(s.at(18, 67).attr, 0x1F);
+        EXPECT_EQ(screen_dump(rig.screen(), 18, 18), c.line_18);
     }
 }
 
@@ -161,12 +154,16 @@ TEST(MealScreen, NoItemsBoxCoversTheListWhenRowOneIsEmpty) {
     rig.put(3, "BREAD", 200, 150);
     EXPECT_THROW(rig.show(""), ScriptExhausted);
     const Screen& s = rig.screen();
-    EXPECT_EQ(text_at(s, 5, 14, 53), std::string(35, ' ') + " 1.50 " + "         300");
-    EXPECT_EQ(text_at(s, 6, 14, 4), "SOUP");
-    EXPECT_EQ(text_at(s, 7, 14, 41), "BREAD" + std::string(8, ' ') + std::string(24, '*') + "    ");
-    EXPECT_EQ(text_at(s, 7, 55, 12), "         150");
-    EXPECT_TRUE(attrs_are(s, 7, 27, 54, 0x4E));
-    EXPECT_EQ(text_at(s, 8, 27, 28), fit("No food items have been", 28));
+    EXPECT_EQ(screen_dump(s, 5, 8), lines(R"(
+           ║                                     1.50          300 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║ SOUP                                8.00          120 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║ BREAD        ************************             150 ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+           ║              No food items have been                  ║
+GGGGGGGGGGGBBRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRBBGGGGGGGGGGGG
+)"));
     EXPECT_EQ(text_at(s, 18, 35, 32), "**TOTAL CALORIE COUNT**      270");
 }
 
@@ -202,7 +199,7 @@ TEST(MealScreen, F9ClearsTheWholeMealWithoutAsking) {
     rig.put_items(13);
     EXPECT_THROW(rig.show("<F9>"), ScriptExhausted);
     for (int n = 1; n <= kMealRows; ++n) EXPECT_TRUE(rig.meal.table.row_empty(n)) << n;
-    EXPECT_EQ(screen_dump(rig.screen()), empty_meal_dump());
+    EXPECT_EQ(screen_dump(rig.screen()), kEmptyMeal);
 }
 
 TEST(MealScreen, F6OpensThePrintOrSaveChoiceAndComesBackToTheSameMeal) {

@@ -14,6 +14,8 @@ namespace nutrilog {
 namespace {
 
 using testing::attrs_are;
+using testing::lines;
+using testing::screen_dump;
 using testing::text_at;
 
 std::string padded(std::string_view text, size_t width = 32) {
@@ -58,64 +60,78 @@ MealTable full_meal() {
 TEST(ServingDialog, ScreenLayout) {
     Session s(95, "<F10>");
     ASSERT_TRUE(s.returned);
-    const Screen& sc = s.screen();
-    EXPECT_EQ(text_at(sc, 4, 17, 47), "\xD5" + std::string(45, '\xCD') + "\xB8");
-    EXPECT_EQ(text_at(sc, 20, 17, 47), "\xD4" + std::string(45, '\xCD') + "\xBE");
-    const std::string_view lines[] = {
-        " You chose PEAR",
-        "",
-        " It has approx.   95 calories per serving.",
-        " If serving size is not specified, then the",
-        " serving size is approx 1.0 ounces.",
-        "",
-        " Hit F1 to change the serving size and have",
-        " the calories re-calculated.",
-        "",
-        "         Serving Size < 1.00>",
-        "         Calories.....<   95>",
-        "",
-        " Hit F5  to manually enter calories.",
-        " Hit F10 to accept the calorie count.",
-        " Hit ESC to ignore the item.",
-    };
-    for (int k = 0; k < 15; ++k)
-        EXPECT_EQ(text_at(sc, 5 + k, 17, 47), "\xB3" + padded(lines[k], 45) + "\xB3") << 5 + k;
-    for (int line = 1; line <= 24; ++line) {
-        EXPECT_EQ(text_at(sc, line, 1, 16), std::string(16, ' ')) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 1, 16, 0x07)) << line;
-        EXPECT_TRUE(attrs_are(sc, line, 64, 80, 0x07)) << line;
-    }
-    EXPECT_TRUE(attrs_are(sc, 4, 17, 63, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 5, 17, 28, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 5, 29, 60, 0x4E));
-    EXPECT_TRUE(attrs_are(sc, 7, 34, 37, 0x4E));
-    EXPECT_TRUE(attrs_are(sc, 7, 38, 63, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 14, 41, 45, 0x4E));
-    EXPECT_TRUE(attrs_are(sc, 15, 41, 45, 0x4E));
-    EXPECT_TRUE(attrs_are(sc, 15, 46, 63, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 11, 23, 24, 0x1F));
-    EXPECT_TRUE(attrs_are(sc, 11, 25, 63, 0x4F));
-    EXPECT_TRUE(attrs_are(sc, 17, 23, 24, 0x1F));
-    EXPECT_TRUE(attrs_are(sc, 18, 23, 25, 0x1F));
-    EXPECT_TRUE(attrs_are(sc, 19, 23, 25, 0x1F));
-    EXPECT_TRUE(attrs_are(sc, 19, 26, 63, 0x4F));
-    EXPECT_EQ(sc.at(25, 80).attr, 0x00);
+    EXPECT_EQ(screen_dump(s.screen()), lines(R"(
+
+................................................................................
+
+................................................................................
+
+................................................................................
+                ╒═════════════════════════════════════════════╕
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ You chose PEAR                              │
+................RRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRR.................
+                │                                             │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ It has approx.   95 calories per serving.   │
+................RRRRRRRRRRRRRRRRRrrrrRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ If serving size is not specified, then the  │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ serving size is approx 1.0 ounces.          │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │                                             │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ Hit F1 to change the serving size and have  │
+................RRRRRRBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ the calories re-calculated.                 │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │                                             │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │         Serving Size < 1.00>                │
+................RRRRRRRRRRRRRRRRRRRRRRRRrrrrrRRRRRRRRRRRRRRRRRR.................
+                │         Calories.....<   95>                │
+................RRRRRRRRRRRRRRRRRRRRRRRRrrrrrRRRRRRRRRRRRRRRRRR.................
+                │                                             │
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ Hit F5  to manually enter calories.         │
+................RRRRRRBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ Hit F10 to accept the calorie count.        │
+................RRRRRRBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                │ Hit ESC to ignore the item.                 │
+................RRRRRRBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                ╘═════════════════════════════════════════════╛
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+
+................................................................................
+
+................................................................................
+
+................................................................................
+
+................................................................................
+
+..............................................................................._
+)"));
 }
 
 TEST(ServingDialog, EntryPromptsBelowTheBox) {
     Session size(95, "<F1>");
-    EXPECT_EQ(text_at(size.screen(), 21, 17, 46), "< 1.00>  Give new serving size, and hit ENTER.");
-    EXPECT_EQ(text_at(size.screen(), 22, 17, 46), padded("              (up to 2 decimal places)", 46));
-    EXPECT_TRUE(attrs_are(size.screen(), 21, 17, 17, 0x0E));
-    EXPECT_TRUE(attrs_are(size.screen(), 21, 18, 22, 0x0F));
-    EXPECT_TRUE(attrs_are(size.screen(), 21, 23, 62, 0x0E));
-    EXPECT_TRUE(attrs_are(size.screen(), 22, 17, 62, 0x0E));
-    EXPECT_EQ(text_at(size.screen(), 4, 17, 1), "\xD5");  // drawn over the dialog, not cleared
-
+    // Drawn over the dialog, not cleared.
+    EXPECT_EQ(screen_dump(size.screen(), 20, 22), lines(R"(
+                ╘═════════════════════════════════════════════╛
+................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR.................
+                < 1.00>  Give new serving size, and hit ENTER.
+................kKKKKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk..................
+                              (up to 2 decimal places)
+................kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk..................
+)"));
     Session calories(95, "<F5>");
-    EXPECT_EQ(text_at(calories.screen(), 21, 17, 46), "<   95>  Give new calorie count and hit ENTER.");
-    EXPECT_TRUE(attrs_are(calories.screen(), 21, 18, 22, 0x0F));
-    EXPECT_EQ(text_at(calories.screen(), 22, 17, 46), std::string(46, ' '));
+    EXPECT_EQ(screen_dump(calories.screen(), 21, 22), lines(R"(
+                <   95>  Give new calorie count and hit ENTER.
+................kKKKKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk..................
+
+................................................................................
+)"));
 }
 
 TEST(ServingDialog, KeysAndTheRowTheyLeave) {

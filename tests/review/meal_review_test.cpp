@@ -22,7 +22,7 @@ namespace {
 using test::read_bytes;
 using test::ScratchDir;
 using test::write_bytes;
-using testing::attrs_are;
+using testing::lines;
 using testing::screen_dump;
 using testing::text_at;
 
@@ -105,10 +105,10 @@ TEST_F(MealReviewTest, NoMealFileSaysSoOverTheMenuAndWaitsForAKey) {
         con.screen().display_at(10, 30, "THE MENU", kBrightWhiteOnRed);
         t.push("");
         EXPECT_THROW(review_meals(con, d.path(), printer), ScriptExhausted);
-        EXPECT_EQ(text_at(con.screen(), 25, 10, 36), "THERE IS NO EXISTING MEALS.TXT FILE.");
-        EXPECT_TRUE(attrs_are(con.screen(), 25, 10, 45, 0x07));
-        EXPECT_EQ(text_at(con.screen(), 25, 50, 14), "HIT ENTER NOW!");
-        EXPECT_TRUE(attrs_are(con.screen(), 25, 50, 63, 0x87));
+        EXPECT_EQ(screen_dump(con.screen(), 25, 25), lines(R"(
+         THERE IS NO EXISTING MEALS.TXT FILE.    HIT ENTER NOW!
+.................................................**************................_
+)"));
         EXPECT_EQ(text_at(con.screen(), 10, 30, 8), "THE MENU");
         EXPECT_EQ(t.beeps(), 1);
         t.push("<F3>");
@@ -120,43 +120,58 @@ TEST_F(MealReviewTest, NoMealFileSaysSoOverTheMenuAndWaitsForAKey) {
 TEST_F(MealReviewTest, FirstPageIsDrawnInsideTheBox) {
     write_meals(meal(3, 5));
     run("");
-    std::string inside = std::string(13, ' ') + "\xBA" + std::string(52, ' ') + "\xBA";
-    std::string expected = "\n" + std::string(13, ' ') + "\xC9" + std::string(52, '\xCD') + "\xBB\n";
-    for (const std::string& line : meal(3, 5)) {
-        std::string row = inside;
-        row.replace(17, line.size(), line);
-        row.erase(row.find_last_not_of(' ') + 1);
-        expected += row + "\n";
-    }
-    for (int line = 11; line <= 21; ++line) expected += inside + "\n";
-    expected += std::string(13, ' ') + "\xC8" + std::string(52, '\xCD') + "\xBC\n";
-    expected += std::string(16, ' ') + "Use PgDn or ENTER to see the next Meal on disk.\n";
-    expected += std::string(16, ' ') + "Hit F9 to print the Meal File. Hit ESC to quit.\n";
-    expected += "\n";
-    EXPECT_EQ(screen_dump(console.screen()), expected);
+    EXPECT_EQ(screen_dump(console.screen()), lines(R"(
 
-    const Screen& s = console.screen();
-    EXPECT_TRUE(attrs_are(s, 1, 1, 80, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 2, 14, 67, 0x4F));
-    EXPECT_TRUE(attrs_are(s, 2, 1, 13, 0x1F));
-    for (int line = 3; line <= 20; ++line) {
-        EXPECT_TRUE(attrs_are(s, line, 14, 17, 0x4F)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 18, 63, 0x4E)) << line;
-        EXPECT_TRUE(attrs_are(s, line, 64, 67, 0x4F)) << line;
-    }
-    EXPECT_TRUE(attrs_are(s, 21, 14, 67, 0x4F));
-    EXPECT_TRUE(attrs_are(s, 22, 14, 67, 0x4F));
-    EXPECT_TRUE(attrs_are(s, 23, 14, 20, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 23, 21, 24, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 23, 25, 28, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 23, 29, 33, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 23, 34, 67, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 24, 21, 22, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 24, 23, 51, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 24, 52, 54, 0x1F));
-    EXPECT_TRUE(attrs_are(s, 24, 55, 67, 0x1E));
-    EXPECT_TRUE(attrs_are(s, 24, 68, 80, 0x1F));
-    EXPECT_EQ(s.at(25, 80).attr, 0x00);
+BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
+             ╔════════════════════════════════════════════════════╗
+BBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBB
+             ║   **MEAL** 03/14/91 12:05                          ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║   FOOD 5-1                            1.00    10   ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║   FOOD 5-2                            2.00    20   ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║   FOOD 5-3                            3.00    30   ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║   ..........TOTAL CALORIES                   165   ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║   ~~~~~~~~~~                          ~~~~~~~~~~   ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRBBBBBBBBBBBBB
+             ║                                                    ║
+BBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBB
+             ╚════════════════════════════════════════════════════╝
+BBBBBBBBBBBBBRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRBBBBBBBBBBBBB
+                Use PgDn or ENTER to see the next Meal on disk.
+BBBBBBBBBBBBBbbbbbbbBBBBbbbbBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBBBBBBBBBBB
+                Hit F9 to print the Meal File. Hit ESC to quit.
+BBBBBBBBBBBBBbbbbbbbBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbBBBbbbbbbbbbbbbbBBBBBBBBBBBBB
+
+..............................................................................._
+)"));
 }
 
 TEST_F(MealReviewTest, PagesFollowTheFile) {

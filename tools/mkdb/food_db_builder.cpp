@@ -185,9 +185,11 @@ void print_problems(const std::filesystem::path& csv_path, std::vector<Problem> 
 
 int build_command(std::span<const std::filesystem::path> csv_paths, const std::filesystem::path& db_path,
                   std::ostream& out, std::ostream& err) {
-    if (std::optional<std::string> same = output_is_an_input(db_path, csv_paths)) {
-        err << "nutrilog-mkdb: " << *same << "; nothing written\n";
-        return 1;
+    for (const std::filesystem::path& output : {db_path, measures_path_for(db_path)}) {
+        if (std::optional<std::string> same = output_is_an_input(output, csv_paths)) {
+            err << "nutrilog-mkdb: " << *same << "; nothing written\n";
+            return 1;
+        }
     }
     std::vector<std::vector<Food>> lists;
     bool bad_input = false;
