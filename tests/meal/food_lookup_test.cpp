@@ -16,6 +16,7 @@
 #include "meal/meal_state.hpp"
 #include "support/food_fixture.hpp"
 #include "support/food_list_screen.hpp"
+#include "support/lookup_session.hpp"
 #include "support/screen_text.hpp"
 
 namespace nutrilog {
@@ -47,34 +48,15 @@ void draw_previous_screen(Console& con) {
         con.screen().display_at(line, 1, std::string(80, static_cast<char>('a' + line - 1)), kYellowOnRed);
 }
 
-// One run of the lookup on a key script over a database of `records`.
-struct Session {
-    food_fixture::TempDir dir;
-    FoodDatabase foods;
-    ScriptTerminal term;
-    Console con{term};
-    MealState meal;
-    MealContext ctx{.console = con, .meal = meal, .foods = &foods, .workdir = {}, .fast_food_guide = {}};
-    int guide_runs = 0;
-    bool returned = false;  // the lookup returned, rather than waiting for a key
-
+// One run of the lookup on a key script over a database of `records`,
+// entered from a screen of letters.
+struct Session : testing::LookupSession {
     explicit Session(std::string_view script, const std::vector<FoodRecord>& records = food_fixture::records(),
                      bool with_guide = true, FileSystemOps ops = {})
-        : foods(dir / "CALORIE.DAT", std::move(ops)) {
-        food_fixture::write_file(dir / "CALORIE.DAT", database_bytes(records));
-        if (foods.open_input() != kStatusOk) throw std::runtime_error(foods.fault());
-        meal.food_name_help = stored_food_name_help();
-        fix_help_apostrophes(meal.food_name_help);
-        if (with_guide) ctx.fast_food_guide = [this](MealContext&) { ++guide_runs; };
+        : LookupSession(records, with_guide, std::move(ops)) {
         draw_previous_screen(con);
-        term.push(script);
-        try {
-            run_food_lookup(ctx);
-            returned = true;
-        } catch (const ScriptExhausted&) {
-        }
+        run(script);
     }
-    const Screen& screen() const { return con.screen(); }
     // The first entry name of the page on the list (its key).
     std::string page() const { return trimmed(text_at(screen(), kFirstRowLine, 22, 32)); }
     std::string name_field() const { return text_at(screen(), 21, 23, 32); }

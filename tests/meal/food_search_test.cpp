@@ -6,15 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/script_terminal.hpp"
-#include "files/food_database.hpp"
-#include "meal/food_lookup.hpp"
-#include "meal/meal_context.hpp"
-#include "meal/meal_state.hpp"
+#include "console/text.hpp"
 #include "mkdb/food_db_builder.hpp"
-#include "support/food_fixture.hpp"
 #include "support/food_list_screen.hpp"
+#include "support/lookup_session.hpp"
 #include "support/screen_text.hpp"
 
 namespace nutrilog {
@@ -46,28 +41,8 @@ std::vector<FoodRecord> fixture_records() {
 }
 
 // One run of the lookup on a key script over the fixture.
-struct Session {
-    food_fixture::TempDir dir;
-    FoodDatabase foods;
-    ScriptTerminal term;
-    Console con{term};
-    MealState meal;
-    MealContext ctx{.console = con, .meal = meal, .foods = &foods, .workdir = {}, .fast_food_guide = {}};
-    bool returned = false;
-
-    explicit Session(std::string_view script) : foods(dir / "CALORIE.DAT") {
-        food_fixture::write_file(dir / "CALORIE.DAT", database_bytes(fixture_records()));
-        if (foods.open_input() != kStatusOk) throw std::runtime_error(foods.fault());
-        meal.food_name_help = stored_food_name_help();
-        fix_help_apostrophes(meal.food_name_help);
-        term.push(script);
-        try {
-            run_food_lookup(ctx);
-            returned = true;
-        } catch (const ScriptExhausted&) {
-        }
-    }
-    const Screen& screen() const { return con.screen(); }
+struct Session : testing::LookupSession {
+    explicit Session(std::string_view script) : LookupSession(fixture_records(), false) { run(script); }
     Names rows() const { return list_rows(screen()); }
     int bar() const { return list_bar_row(screen()); }
     std::string line25() const { return text_at(screen(), 25, 1, 79); }
