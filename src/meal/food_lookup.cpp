@@ -291,6 +291,8 @@ public:
         while (true) {
             NamePrompt prompt(ctx_.meal.food_name_help, name_, message);
             const int ending = run_screen(ctx_.console, prompt, message.empty() ? Bell::none : Bell::on_entry);
+            // The message goes with the prompt that showed it.
+            if (!message.empty()) clear_message(ctx_.console.screen());
             message.clear();
             name_ = prompt.name();
             if (ending == NamePrompt::esc) return;

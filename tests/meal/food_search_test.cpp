@@ -159,6 +159,10 @@ TEST(FoodSearch, NoMatchRingsAndSaysSoAtThePrompt) {
     }
     Session then_esc("salad<F3><Esc>");
     EXPECT_TRUE(then_esc.returned);
+    // The message goes when the prompt is left, here for a blank name.
+    Session then_blank("salad<F3> <Enter>");
+    EXPECT_EQ(then_blank.line25(), blank_line25());
+    EXPECT_EQ(text_at(then_blank.screen(), 21, 23, 32), std::string(kFoodNameWidth, ' '));
 }
 
 TEST(FoodSearch, HintWherePrefixLookupMisses) {
