@@ -12,8 +12,9 @@ send F1
 wait_for "Key Food Name. Then hit ENTER."
 send -l "cheddar"
 send F3
-check "F3 lists the foods holding the word" wait_for "CHEESE, CHEDDAR"
+check "F3 shows the food list" wait_for "MOVEMENT:"
 check "in the food list's box" at 2 20 "╔════════"
+check "the first rows hold the word" [ "$(screen | sed -n 3,5p | grep -c CHEDDAR)" = 3 ]
 check "with its help lines" shows "ENTER=choose item....ESC=quit"
 check "the bar on the best match" has_colour 3 47
 row=$(screen | sed -n 3p)
@@ -23,7 +24,7 @@ check "the best match holds the word" grep -q CHEDDAR <<<"$first"
 send Escape
 check "ESC goes back to the prompt with the words kept" wait_for "[CHEDDAR "
 send F3
-wait_for "CHEESE, CHEDDAR"
+wait_for "MOVEMENT:"
 send Enter
 check "ENTER hands the food to the serving-size dialog" wait_for "You chose $first"
 send F1
