@@ -129,9 +129,9 @@ FileStatus FoodDatabase::check_file(std::size_t size) {
             fault_ = "the file was cut short while it was read";
             return kStatusIoError;
         }
-        // A short read: check the whole records that came, read the rest again.
+        // A short read: check the whole records that came, read the rest again
+        // (a record at a time when not even one came whole).
         std::size_t whole = static_cast<std::size_t>(n) / kFoodRecordSize * kFoodRecordSize;
-        if (whole == 0) whole = static_cast<std::size_t>(n) == want ? want : 0;
         if (whole == 0) {
             ssize_t rest = ops_.pread(fd_, piece.data(), kFoodRecordSize, static_cast<off_t>(done));
             if (rest != static_cast<ssize_t>(kFoodRecordSize)) {

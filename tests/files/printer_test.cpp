@@ -289,6 +289,28 @@ TEST(SpoolerDestination, AHangingLpIsKilledAfterTheTimeLimit) {
 // Where each listing goes is lp's to say: it knows LPDEST, PRINTER and
 // lpoptions. Only when it says it has no default destination, or is not
 // there, does the listing go to LPT1.PRN; lpstat's wording is never read.
+// A long listing that lp has nowhere to print reaches LPT1.PRN whole, from
+// the spooled copy, without being gathered in memory.
+TEST(ChoosePrintDestination, ALongListingLpCannotPrintGoesToLpt1PrnWhole) {
+    ScratchDir bin;
+    ScratchDir work;
+    write_script(bin / "lp", "/bin/cat > /dev/null\necho 'lp: Error - no default destination available.' >&2\nexit 1");
+    StandInPath path(bin.path(), true);
+    std::unique_ptr<PrintDestination> destination = choose_print_destination(work.path());
+    Printer printer(*destination);
+    printer.open_output();
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        std::string line = "LINE " + std::to_string(i) + std::string(60, '.');
+        printer.write_line(line, LineAdvance::one_line);
+        expected += "\n" + line + "\r";
+    }
+    PrintResult result = printer.close();
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.where, "WRITTEN TO LPT1.PRN");
+    EXPECT_EQ(read_bytes(work / "LPT1.PRN"), expected);
+}
+
 TEST(ChoosePrintDestination, EachListingGoesWhereLpSays) {
     struct Case {
         const char* name;
