@@ -61,9 +61,9 @@ int run_nutrilog(AppServices& services) {
     MealState meal;
     meal.food_name_help = stored_food_name_help();
     fix_help_apostrophes(meal.food_name_help);
-    // Missing or damaged measures only turn F3 in the serving-size dialog off.
+    // Checked at the first F3 in the serving-size dialog; missing or damaged
+    // measures only turn F3 off.
     MeasuresFile measures(measures_path_for(foods.path()));
-    measures.open(foods.path());
     MealContext meal_ctx{console, meal, &foods, &services.clock, &services.printer, services.workdir,
                          run_fast_food_guide, &measures};
 

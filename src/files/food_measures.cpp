@@ -360,8 +360,11 @@ bool MeasuresFile::open(const std::filesystem::path& database) { return open_che
 
 bool MeasuresFile::open_unbound() { return open_checked(nullptr); }
 
+bool MeasuresFile::open_once(const std::filesystem::path& database) { return tried_ ? is_open() : open(database); }
+
 bool MeasuresFile::open_checked(const std::filesystem::path* database) {
     close();
+    tried_ = true;
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         fault_ = std::strerror(errno);

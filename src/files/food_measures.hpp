@@ -100,6 +100,10 @@ public:
     MeasuresFile& operator=(const MeasuresFile&) = delete;
 
     bool open(const std::filesystem::path& database);
+    // Opens on the first call only, and answers later calls as that one
+    // did: the program checks the file when a food's measures are first
+    // asked for, so that it costs nothing at start-up.
+    bool open_once(const std::filesystem::path& database);
     // The same checks but the one of the database it belongs to: for binding
     // it anew to a database that was repaired.
     bool open_unbound();
@@ -118,6 +122,7 @@ private:
 
     std::filesystem::path path_;
     int fd_ = -1;
+    bool tried_ = false;     // open has been called
     std::size_t lines_ = 0;  // measure lines, the header not counted
     std::string fault_;
 };

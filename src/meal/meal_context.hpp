@@ -24,9 +24,10 @@ struct MealContext {
     std::filesystem::path workdir;
     // Runs the fast-food guide when FAST is typed at the food-name prompt.
     std::function<void(MealContext&)> fast_food_guide;
-    // The household measures beside the food database; null or closed when
-    // there are none, and F3 in the serving-size dialog then rings the bell.
-    const MeasuresFile* measures = nullptr;
+    // The household measures beside the food database, opened when first
+    // needed; with none (null, missing or damaged) F3 in the serving-size
+    // dialog rings the bell.
+    MeasuresFile* measures = nullptr;
 };
 
 }  // namespace nutrilog

@@ -12,6 +12,7 @@
 #include "console/text.hpp"
 #include "fields/digit_field.hpp"
 #include "fields/weight_units.hpp"
+#include "files/food_database.hpp"
 #include "files/food_measures.hpp"
 #include "meal/measure_box.hpp"
 
@@ -129,7 +130,7 @@ class ServingDialog : public Panel {
 public:
     ServingDialog(MealContext& ctx, const ChosenFood& food)
         : console_(ctx.console), table_(ctx.meal.table), current_(ctx.meal.current), food_(food),
-          measures_(ctx.measures) {
+          foods_(ctx.foods), measures_(ctx.measures) {
         take_food_in();
     }
 
@@ -184,8 +185,9 @@ private:
     // serving size. A food without measures gets the bell; ESC in the box
     // or at "How many?" leaves everything as it was.
     Outcome measured_serving() {
-        const std::vector<Measure> measures =
-            food_.from_fast_food || measures_ == nullptr ? std::vector<Measure>{} : measures_->lookup(food_.name);
+        const bool measured = !food_.from_fast_food && measures_ != nullptr && foods_ != nullptr &&
+                              measures_->open_once(foods_->path());
+        const std::vector<Measure> measures = measured ? measures_->lookup(food_.name) : std::vector<Measure>{};
         if (measures.empty()) return Outcome::refuse();
         const std::optional<std::size_t> chosen = choose_measure(console_, measures);
         if (!chosen) return Outcome::stay();
@@ -233,7 +235,8 @@ private:
     MealTable& table_;
     CurrentFood& current_;
     const ChosenFood& food_;
-    const MeasuresFile* measures_;
+    const FoodDatabase* foods_;
+    MeasuresFile* measures_;
     int target_row_ = 1;
     long previous_size_ = kOneOunce;
     MealRow replaced_;

@@ -41,7 +41,8 @@ std::string padded(std::string_view text, size_t width = 32) {
     return s;
 }
 
-// The meal builder on a database built from kFoods, its measures beside it.
+// The meal builder on a database built from kFoods, its measures beside it
+// (opened by the first F3, as in the program).
 struct Rig {
     food_fixture::TempDir dir;
     FoodDatabase foods{dir / "CALORIE.DAT"};
@@ -60,7 +61,6 @@ struct Rig {
             throw std::runtime_error(err);
         if (!with_measures) std::filesystem::remove(dir / "CALORIE.MSR");
         if (!foods.open_input().ok()) throw std::runtime_error(foods.fault());
-        measures.open(foods.path());
     }
 
     // The dialog for `name` (a food of kFoods) on a key script.

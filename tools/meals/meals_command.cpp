@@ -268,21 +268,6 @@ void write_chart(std::ostream& out, const DailyTotals& totals, const DayRange& r
     out << summary_line(summary, goal) << '\n';
 }
 
-// Appends `text` as a CSV field by RFC 4180: quoted when it holds a comma,
-// a double quote or a line break, inner quotes doubled.
-void append_csv_field(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     for (char c : text) {

@@ -402,21 +402,23 @@ FoodList parse_food_csv(std::string_view text) {
     return list;
 }
 
+void append_csv_field(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 std::string format_food_csv(std::span<const Food> foods) {
     bool with_measures = std::any_of(foods.begin(), foods.end(), [](const Food& f) { return !f.measures.empty(); });
     std::string out = with_measures ? "name,calories,measures\n" : "name,calories\n";
-    auto field = [&out](std::string_view text) {
-        if (text.find_first_of(",\"") == std::string::npos) {
-            out += text;
-            return;
-        }
-        out += '"';
-        for (char c : text) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
-    };
+    auto field = [&out](std::string_view text) { append_csv_field(out, text); };
     for (const Food& food : foods) {
         field(food.name);
         out += ',';

@@ -49,6 +49,11 @@ std::optional<std::string> food_name_problem(std::string_view name);
 // line is reported with its number.
 FoodList parse_food_csv(std::string_view text);
 
+// Appends `text` as one CSV field by RFC 4180: enclosed in double quotes
+// when it holds a comma, a double quote or a line break, inner quotes
+// doubled.
+void append_csv_field(std::string& out, std::string_view text);
+
 // The CSV for `foods` in the format parse_food_csv reads; with the measures
 // column when any food has measures.
 std::string format_food_csv(std::span<const Food> foods);
