@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -214,6 +215,29 @@ FileStatus FoodDatabase::read_previous() {
 FileStatus FoodDatabase::read_last() {
     if (!open_) return kStatusNotOpen;
     return read_at(count_ - 1);
+}
+
+FileStatus FoodDatabase::for_each_record(const std::function<void(const FoodRecord&)>& visit) const {
+    if (!open_) return kStatusNotOpen;
+    const auto size = static_cast<std::size_t>(count_) * kFoodRecordSize;
+    std::vector<char> piece(kRecordsPerRead * kFoodRecordSize);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t want = std::min(piece.size(), size - done);
+        const ssize_t n = ops_.pread(fd_, piece.data(), want, static_cast<off_t>(done));
+        if (n < 0 && retry_after_interruption()) continue;
+        // Nothing, or less than a record: the file failed or was cut short.
+        if (n < static_cast<ssize_t>(kFoodRecordSize)) return kStatusIoError;
+        // A short read: take the whole records that came, read on from there.
+        const std::size_t whole = static_cast<std::size_t>(n) / kFoodRecordSize * kFoodRecordSize;
+        for (std::size_t at = 0; at < whole; at += kFoodRecordSize) {
+            const std::string_view bytes(piece.data() + at, kFoodRecordSize);
+            // A file rewritten after the open: a record no longer sound is not served.
+            if (record_fault(bytes, (done + at) / kFoodRecordSize)) return kStatusBadFile;
+            visit(FoodRecord::from_bytes(std::span<const char, kFoodRecordSize>(bytes.data(), kFoodRecordSize)));
+        }
+        done += whole;
+    }
+    return kStatusOk;
 }
 
 FileStatus FoodDatabase::read_at(std::ptrdiff_t index) {

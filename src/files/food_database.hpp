@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ public:
     // Reads the last record, as a read_next that reached the end and a
     // read_previous after it would, in one read.
     FileStatus read_last();
+    // Calls `visit` with every record in key order, reading the file in
+    // large blocks; the position and the record area stay as they are.
+    // "47" while closed, "30" when a read fails (the file changed under us).
+    FileStatus for_each_record(const std::function<void(const FoodRecord&)>& visit) const;
 
     // The record area: the record last read (all blanks before the first).
     const FoodRecord& record() const { return record_; }

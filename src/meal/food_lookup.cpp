@@ -1,9 +1,12 @@
 #include "meal/food_lookup.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/run_screen.hpp"
 #include "console/screen_form.hpp"
@@ -12,6 +15,7 @@
 #include "fields/digit_field.hpp"
 #include "files/food_database.hpp"
 #include "files/food_record.hpp"
+#include "meal/food_word_index.hpp"
 #include "meal/meal_state.hpp"
 #include "meal/serving_dialog.hpp"
 
@@ -39,6 +43,14 @@ FileStatus marked(FoodDatabase& foods, FileStatus status) {
 FileStatus read_next(FoodDatabase& foods) { return marked(foods, foods.read_next()); }
 FileStatus read_previous(FoodDatabase& foods) { return marked(foods, foods.read_previous()); }
 
+std::string_view trimmed(std::string_view name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
+
+// A message on line 25, clear of the cell where the cursor waits.
+void show_message(Screen& s, std::string_view text) {
+    s.display_at(25, 1, fit(text, kColumns - 1), kBrightWhiteOnBlack);
+}
+void clear_message(Screen& s) { paint(s, 25, 1, kColumns - 1, kWhiteOnBlack); }
+
 // The first entry (1 to 16) of `record` whose name is not less than `name`.
 std::optional<int> first_entry_not_less(const FoodRecord& record, std::string_view name) {
     for (int k = 1; k <= kRows; ++k)
@@ -48,9 +60,14 @@ std::optional<int> first_entry_not_less(const FoodRecord& record, std::string_vi
 
 // The prompt drawn over the screen as it is: line 1 and lines 20 to 24 are
 // cleared to green, the name field sits between the brackets of line 21.
+// A message on line 25 (what F3 found nothing for) stays while the name is
+// edited.
 class NamePrompt : public Panel {
 public:
-    NamePrompt(std::string_view help, std::string_view name) : help_(fit(help, kHelpLines * kHelpLineWidth)) {
+    enum Ending { esc, lookup, search };
+
+    NamePrompt(std::string_view help, std::string_view name, std::string message = {})
+        : help_(fit(help, kHelpLines * kHelpLineWidth)), message_(std::move(message)) {
         name_ = form_.add(21, 23, kFoodNameWidth, kBrightWhiteOnRed, FieldChars::text, name);
     }
 
@@ -70,14 +87,17 @@ public:
                 s.display_at(23, 1 + static_cast<int>(at), to_capitals(word), kBrightWhiteOnGreen);
         }
         s.display_at(24, 1, help.substr(2 * kHelpLineWidth), kYellowOnGreen);
+        if (!message_.empty()) show_message(s, message_);
         form_.paint(s);
     }
 
-    // Done when a key ended the entry: 0 for ESC, 1 for any other.
+    // Done when a key ended the entry: ESC, F3 (search by words), or any
+    // other ending key (look the name up).
     Outcome on_key(Key key) override {
         const Outcome edited = form_.on_key(key);
         if (!edited.is_done()) return edited;
-        return Outcome::done(form_.ending_key() == KeyName::esc ? 0 : 1);
+        const Key ending = form_.ending_key();
+        return Outcome::done(ending == KeyName::esc ? esc : ending == KeyName::f3 ? search : lookup);
     }
 
     std::optional<CursorPos> cursor() const override { return form_.cursor(); }
@@ -85,62 +105,133 @@ public:
 
 private:
     std::string help_;
+    std::string message_;
     ScreenForm form_;
     Field name_;
 };
 
-enum class ListEnd { back_to_prompt, chosen };
+// The sixteen rows a food list shows and how its pages turn.
+class FoodPages {
+public:
+    virtual ~FoodPages() = default;
+    // Row k (1 to 16) of the page.
+    virtual FoodEntry row(int k) const = 0;
+    // The rows the bar moves over.
+    virtual int rows() const = 0;
+    // The row the bar goes to when a page is shown.
+    virtual int landing_row() const = 0;
+    virtual void previous_page() = 0;
+    virtual void next_page() = 0;
+};
 
-// The sixteen entries of the database's current record, with the bar on the
-// first entry that reaches the typed name. PgUp and PgDn read the record
-// before or after it; a read past either end stays on the end record.
+// The database's current record, with the bar on the first entry that
+// reaches the typed name. The pages are the records before and after it; a
+// read past either end stays on the end record.
+class RecordPages : public FoodPages {
+public:
+    RecordPages(FoodDatabase& foods, std::string_view name) : foods_(foods), name_(name) {}
+
+    FoodEntry row(int k) const override { return foods_.record().entry(k); }
+    int rows() const override { return kRows; }
+    int landing_row() const override { return first_entry_not_less(foods_.record(), name_).value_or(1); }
+    void previous_page() override {
+        if (read_previous(foods_).category() == '1') read_next(foods_);
+    }
+    void next_page() override {
+        if (read_next(foods_).category() == '1') read_previous(foods_);
+    }
+
+private:
+    FoodDatabase& foods_;
+    std::string name_;
+};
+
+// The foods found by their words, sixteen to a page, the bar on the best of
+// each page. The last page shows blank rows after the last food, and the bar
+// keeps to the foods.
+class FoundPages : public FoodPages {
+public:
+    FoundPages(const FoodWordIndex& index, std::vector<std::uint32_t> found) : index_(index), found_(std::move(found)) {}
+
+    FoodEntry row(int k) const override {
+        const std::size_t at = first_on_page() + static_cast<std::size_t>(k - 1);
+        if (at >= found_.size()) return {kBlankName, kNoCalories};
+        const FoundFood& food = index_.food(found_[at]);
+        return {food.name_view(), food.calories_view()};
+    }
+    int rows() const override { return static_cast<int>(std::min<std::size_t>(kRows, found_.size() - first_on_page())); }
+    int landing_row() const override { return 1; }
+    void previous_page() override {
+        if (page_ > 0) --page_;
+    }
+    void next_page() override {
+        if (first_on_page() + kRows < found_.size()) ++page_;
+    }
+
+private:
+    static constexpr std::string_view kNoCalories = "0000";
+    std::size_t first_on_page() const { return page_ * static_cast<std::size_t>(kRows); }
+
+    const FoodWordIndex& index_;
+    std::vector<std::uint32_t> found_;
+    std::size_t page_ = 0;
+};
+
+// A food list: a page of FoodPages in a box, the bar on one row. A message
+// on line 25 stays until the next key.
 class FoodList : public Panel {
 public:
-    FoodList(FoodDatabase& foods, std::string_view name)
-        : foods_(foods), name_(name), bar_(kFirstRowLine, kRowColumn, kRowWidth, normal_row()) {
+    enum Ending { back_to_prompt, chosen, search };
+
+    explicit FoodList(FoodPages& pages) : pages_(pages), bar_(kFirstRowLine, kRowColumn, kRowWidth, normal_row()) {
         new_page();
     }
 
+    void say(std::string message) {
+        message_ = std::move(message);
+        message_shown_ = false;
+    }
+
     void draw(Screen& s) override {
-        if (page_drawn_) {
+        if (page_drawn_)
             bar_.paint(s);
-            return;
-        }
-        s.clear();
-        paint(s, 1, 1, 24 * kColumns, kBrightWhiteOnGreen);
-        box(s, 2, 20, kRows + 2, 42, kDoubleBox, kBrightWhiteOnRed);
-        key_help(s, 20, 20, " MOVEMENT:   Arrows.....PgUp..........PgDn", kYellowOnGreen, kBrightWhiteOnGreen);
-        key_help(s, 21, 20, "             ENTER=choose item....ESC=quit", kYellowOnGreen, kBrightWhiteOnGreen);
-        paint(s, 22, 1, 3 * kColumns, kWhiteOnGreen);
-        const FoodRecord& record = foods_.record();
-        for (int k = 1; k <= kRows; ++k) {
-            const int line = kFirstRowLine - 1 + k;
-            s.display_at(line, kRowColumn, std::string(record.name(k)) + " ", kBrightWhiteOnBlue);
-            s.display_at(line, 55, format_edit(record.calories(k), 0, "ZZZZ-"), kYellowOnBlue);
-        }
-        bar_.rows_drawn();
-        bar_.paint(s);
-        page_drawn_ = true;
+        else
+            draw_page(s);
+        if (!message_.empty())
+            show_message(s, message_);
+        else if (message_shown_)
+            clear_message(s);
+        message_shown_ = !message_.empty();
+    }
+
+    // The list is left for the prompt, which is drawn over it: the message
+    // goes with the list.
+    void leave(Screen& s) {
+        if (message_shown_) clear_message(s);
+        message_shown_ = false;
     }
 
     Outcome on_key(Key key) override {
+        message_.clear();
         switch (key.name) {
             case KeyName::esc:
-                return Outcome::done(static_cast<int>(ListEnd::back_to_prompt));
+                return Outcome::done(back_to_prompt);
             case KeyName::enter:
-                return Outcome::done(static_cast<int>(ListEnd::chosen));
+                return Outcome::done(chosen);
+            case KeyName::f3:
+                return Outcome::done(search);
             case KeyName::up:
-                bar_.up(kRows);
+                bar_.up(pages_.rows());
                 return Outcome::stay();
             case KeyName::down:
-                bar_.down(kRows);
+                bar_.down(pages_.rows());
                 return Outcome::stay();
             case KeyName::page_up:
-                if (read_previous(foods_).category() == '1') read_next(foods_);
+                pages_.previous_page();
                 new_page();
                 return Outcome::stay();
             case KeyName::page_down:
-                if (read_next(foods_).category() == '1') read_previous(foods_);
+                pages_.next_page();
                 new_page();
                 return Outcome::stay();
             default:
@@ -149,12 +240,29 @@ public:
     }
 
     ChosenFood chosen_food() const {
-        const FoodRecord& record = foods_.record();
-        const int row = bar_.selected();
-        return ChosenFood{std::string(record.name(row)), to_integer(record.calories(row))};
+        const FoodEntry entry = pages_.row(bar_.selected());
+        return ChosenFood{std::string(entry.name), to_integer(entry.calories)};
     }
 
 private:
+    void draw_page(Screen& s) {
+        s.clear();
+        paint(s, 1, 1, 24 * kColumns, kBrightWhiteOnGreen);
+        box(s, 2, 20, kRows + 2, 42, kDoubleBox, kBrightWhiteOnRed);
+        key_help(s, 20, 20, " MOVEMENT:   Arrows.....PgUp..........PgDn", kYellowOnGreen, kBrightWhiteOnGreen);
+        key_help(s, 21, 20, "             ENTER=choose item....ESC=quit", kYellowOnGreen, kBrightWhiteOnGreen);
+        paint(s, 22, 1, 3 * kColumns, kWhiteOnGreen);
+        for (int k = 1; k <= kRows; ++k) {
+            const int line = kFirstRowLine - 1 + k;
+            const FoodEntry entry = pages_.row(k);
+            s.display_at(line, kRowColumn, std::string(entry.name) + " ", kBrightWhiteOnBlue);
+            s.display_at(line, 55, format_edit(entry.calories, 0, "ZZZZ-"), kYellowOnBlue);
+        }
+        bar_.rows_drawn();
+        bar_.paint(s);
+        page_drawn_ = true;
+    }
+
     static std::string normal_row() {
         std::string attrs(kRowWidth, static_cast<char>(kYellowOnBlue.byte));
         std::fill_n(attrs.begin(), kRowNameCells, static_cast<char>(kBrightWhiteOnBlue.byte));
@@ -163,13 +271,14 @@ private:
 
     void new_page() {
         page_drawn_ = false;
-        bar_.select(first_entry_not_less(foods_.record(), name_).value_or(1));
+        bar_.select(pages_.landing_row());
     }
 
-    FoodDatabase& foods_;
-    std::string name_;
+    FoodPages& pages_;
     BarList bar_;
     bool page_drawn_ = false;
+    std::string message_;
+    bool message_shown_ = false;  // line 25 holds a message to take away
 };
 
 class FoodLookup {
@@ -178,11 +287,13 @@ public:
 
     void run() {
         name_ = kBlankName;
+        std::string message;
         while (true) {
-            NamePrompt prompt(ctx_.meal.food_name_help, name_);
-            const bool entered = run_screen(ctx_.console, prompt) != 0;
+            NamePrompt prompt(ctx_.meal.food_name_help, name_, message);
+            const int ending = run_screen(ctx_.console, prompt, message.empty() ? Bell::none : Bell::on_entry);
+            message.clear();
             name_ = prompt.name();
-            if (!entered) return;
+            if (ending == NamePrompt::esc) return;
             if (is_blank(name_)) {
                 name_ = kBlankName;
                 continue;
@@ -192,13 +303,77 @@ public:
                 ctx_.fast_food_guide(ctx_);
                 return;
             }
-            position();
-            FoodList list(foods(), name_);
-            if (run_screen(ctx_.console, list) == static_cast<int>(ListEnd::chosen)) {
-                add_chosen_food(ctx_, list.chosen_food());
-                return;
+            std::unique_ptr<FoodPages> pages;
+            if (ending == NamePrompt::search) {
+                pages = found_pages(message);
+                if (!pages) continue;
+            } else {
+                position();
+                pages = std::make_unique<RecordPages>(foods(), name_);
             }
+            if (browse(std::move(pages), ending == NamePrompt::lookup) == FoodList::chosen) return;
         }
+    }
+
+private:
+    // Runs the list of `pages` until a food is chosen (and handed to the
+    // serving-size dialog) or ESC goes back to the prompt. F3 in the list
+    // shows the foods found by the name's words in its place; when none is
+    // found the list stays, with the bell and the message.
+    FoodList::Ending browse(std::unique_ptr<FoodPages> pages, bool after_lookup) {
+        auto list = std::make_unique<FoodList>(*pages);
+        if (after_lookup) {
+            const FoodEntry landed = pages->row(pages->landing_row());
+            if (!trimmed(landed.name).starts_with(trimmed(name_))) list->say(prefix_miss_hint());
+        }
+        Bell bell = Bell::none;
+        while (true) {
+            const int ending = run_screen(ctx_.console, *list, bell);
+            bell = Bell::none;
+            if (ending == FoodList::chosen) {
+                add_chosen_food(ctx_, list->chosen_food());
+                return FoodList::chosen;
+            }
+            if (ending == FoodList::back_to_prompt) {
+                list->leave(ctx_.console.screen());
+                return FoodList::back_to_prompt;
+            }
+            std::string message;
+            std::unique_ptr<FoodPages> found = found_pages(message);
+            if (!found) {
+                list->say(message);
+                bell = Bell::on_entry;
+                continue;
+            }
+            list = std::make_unique<FoodList>(*found);
+            pages = std::move(found);
+        }
+    }
+
+    // The foods holding the words of the name, or nothing with `message`
+    // saying why. The first search of the run files the database by words.
+    std::unique_ptr<FoodPages> found_pages(std::string& message) {
+        std::optional<FoodWordIndex>& index = ctx_.meal.word_index;
+        if (!index) index = FoodWordIndex::build(foods());
+        if (!index) {
+            message = "The food database cannot be read";
+            return nullptr;
+        }
+        std::vector<std::uint32_t> found = index->search(name_);
+        if (found.empty()) {
+            message = "NO FOOD HOLDS \"" + std::string(trimmed(name_)) + "\"";
+            return nullptr;
+        }
+        return std::make_unique<FoundPages>(*index, std::move(found));
+    }
+
+    // The line-25 hint after ENTER landed on a food that does not begin with
+    // the name; a long name is cut so that the hint fits.
+    std::string prefix_miss_hint() const {
+        constexpr std::size_t kNameRoom = 21;
+        std::string name(trimmed(name_));
+        if (name.size() > kNameRoom) name = name.substr(0, kNameRoom - 3) + "...";
+        return "No food begins with \"" + name + "\": F3 finds foods holding these words";
     }
 
 private:

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "files/food_record.hpp"
+#include "meal/food_word_index.hpp"
 #include "meal/meal_table.hpp"
 
 namespace nutrilog {
@@ -34,6 +36,9 @@ struct MealState {
     // The help lines of the food-name prompt; the start-up turns the '*' that
     // stand for apostrophes in the chain names into apostrophes.
     std::string food_name_help;
+    // The food database filed by words, built at the first search by words
+    // (F3 at the food-name prompt) so that start-up reads nothing more.
+    std::optional<FoodWordIndex> word_index;
 };
 
 }  // namespace nutrilog

@@ -8,18 +8,21 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/screen_parts.hpp"
 #include "console/script_terminal.hpp"
 #include "files/food_database.hpp"
 #include "mkdb/food_db_builder.hpp"
 #include "meal/meal_screen.hpp"
 #include "meal/meal_state.hpp"
 #include "support/food_fixture.hpp"
+#include "support/food_list_screen.hpp"
 #include "support/screen_text.hpp"
 
 namespace nutrilog {
 namespace {
 
 using testing::attrs_are;
+using testing::list_bar_row;
 using testing::lines;
 using testing::screen_dump;
 using testing::text_at;
@@ -76,22 +79,6 @@ struct Session {
     std::string page() const { return trimmed(text_at(screen(), kFirstRowLine, 22, 32)); }
     std::string name_field() const { return text_at(screen(), 21, 23, 32); }
 };
-
-// The list row (1 to 16) that carries the bar, or 0 unless exactly one does
-// and every other row has its normal colours.
-int bar_row(const Screen& s) {
-    int bar = 0;
-    for (int k = 1; k <= 16; ++k) {
-        int line = kFirstRowLine - 1 + k;
-        if (attrs_are(s, line, 22, 59, 0x70)) {
-            if (bar != 0) return 0;
-            bar = k;
-        } else if (!attrs_are(s, line, 22, 53, 0x1F) || !attrs_are(s, line, 55, 59, 0x1E)) {
-            return 0;
-        }
-    }
-    return bar;
-}
 
 bool same_characters(const Screen& a, const Screen& b) {
     for (int offset = 1; offset <= kCells; ++offset)
@@ -217,7 +204,7 @@ TEST(FoodLookup, NameFindsItsPlace) {
         Session s(std::string(c.typed) + "<Enter>");
         ASSERT_FALSE(s.returned);
         EXPECT_EQ(s.page(), c.page);
-        EXPECT_EQ(bar_row(s.screen()), c.row);
+        EXPECT_EQ(list_bar_row(s.screen()), c.row);
         EXPECT_EQ(s.guide_runs, 0);
     }
 }
@@ -234,7 +221,7 @@ TEST(FoodLookup, FastOpensTheGuide) {
     Session s("fast<Enter>", food_fixture::records(), false);
     ASSERT_FALSE(s.returned);
     EXPECT_EQ(s.page(), "CHEESE, CHEDDAR");
-    EXPECT_EQ(bar_row(s.screen()), 5);
+    EXPECT_EQ(list_bar_row(s.screen()), 5);
 }
 
 TEST(FoodLookup, PromptKeys) {
@@ -274,7 +261,7 @@ TEST(FoodLookup, EscFromTheListShowsThePromptOverItWithTheName) {
     EXPECT_EQ(again.screen(), list.screen());
     Session other("ba<Enter><Esc>ho<Enter>");
     EXPECT_EQ(other.page(), "CHEESE, CHEDDAR");
-    EXPECT_EQ(bar_row(other.screen()), 8);
+    EXPECT_EQ(list_bar_row(other.screen()), 8);
 }
 
 TEST(FoodLookup, UpAndDownMoveTheBarRoundThePage) {
@@ -289,7 +276,7 @@ TEST(FoodLookup, UpAndDownMoveTheBarRoundThePage) {
                           Case{"1<Enter><Up><Down>", 1}}) {
         SCOPED_TRACE(c.script);
         Session s(c.script);
-        EXPECT_EQ(bar_row(s.screen()), c.row);
+        EXPECT_EQ(list_bar_row(s.screen()), c.row);
     }
 }
 
@@ -297,7 +284,7 @@ TEST(FoodLookup, MovingTheBarChangesOnlyAttributes) {
     Session before("ba<Enter>");
     Session after("ba<Enter><Down><Down><Up>");
     EXPECT_TRUE(same_characters(before.screen(), after.screen()));
-    EXPECT_EQ(bar_row(after.screen()), 8);
+    EXPECT_EQ(list_bar_row(after.screen()), 8);
     // The row left behind gets its normal colours, yellow from column 54 on
     // (the blank after the name was drawn bright white).
     EXPECT_EQ(screen_dump(after.screen(), 8, 9), lines(R"(
@@ -325,15 +312,18 @@ TEST(FoodLookup, PagingAndItsEnds) {
         SCOPED_TRACE(c.script);
         Session s(c.script);
         Session expected(c.same_as);
-        EXPECT_EQ(s.screen(), expected.screen());
+        // Only the hint that ENTER may leave on line 25 goes at the next key.
+        Screen without_hint = expected.screen();
+        paint(without_hint, 25, 1, 79, kWhiteOnBlack);
+        EXPECT_EQ(s.screen(), without_hint);
         EXPECT_EQ(s.term.beeps(), 0);
     }
     Session s("ba<Enter><PgDn>");
     EXPECT_EQ(s.page(), "CHEESE, CHEDDAR");
-    EXPECT_EQ(bar_row(s.screen()), 1);
+    EXPECT_EQ(list_bar_row(s.screen()), 1);
     Session ho("ho<Enter><PgDn><PgDn>");
     EXPECT_EQ(ho.page(), "YOGURT");
-    EXPECT_EQ(bar_row(ho.screen()), 1);
+    EXPECT_EQ(list_bar_row(ho.screen()), 1);
 }
 
 TEST(FoodLookup, OtherKeysSoundTheBell) {
@@ -381,7 +371,7 @@ void expect_pages(const std::vector<FoodRecord>& records, std::initializer_list<
         Session s(c.script, records);
         ASSERT_FALSE(s.returned);
         EXPECT_EQ(s.page(), c.page);
-        EXPECT_EQ(bar_row(s.screen()), c.row);
+        EXPECT_EQ(list_bar_row(s.screen()), c.row);
     }
 }
 

@@ -1,0 +1,80 @@
+#include "meal/food_words.hpp"
+
+namespace nutrilog {
+namespace {
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_word_char(char c) { return is_letter(c) || (c >= '0' && c <= '9'); }
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool ends_with(std::string_view s, std::string_view tail) { return s.ends_with(tail); }
+
+// Plurals that do not just add S or ES to their singular.
+struct Irregular {
+    std::string_view plural;
+    std::string_view singular;
+};
+constexpr Irregular kIrregulars[] = {
+    {"LEAVES", "LEAF"}, {"LOAVES", "LOAF"}, {"HALVES", "HALF"}, {"KNIVES", "KNIFE"}, {"GEESE", "GOOSE"},
+};
+
+}  // namespace
+
+void for_each_food_word(std::string_view text, const std::function<void(std::string_view)>& visit) {
+    std::string word;
+    for (char c : text) {
+        if (is_word_char(c)) {
+            word += capital(c);
+        } else if (!word.empty()) {
+            visit(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) visit(word);
+}
+
+std::vector<std::string> food_words(std::string_view text) {
+    std::vector<std::string> words;
+    for_each_food_word(text, [&](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+std::string word_key(std::string_view word) {
+    std::string key(word);
+    for (const Irregular& irregular : kIrregulars)
+        if (key == irregular.plural) key = irregular.singular;
+
+    // The plural ending: BERRIES -> BERRI, PEACHES -> PEACH, GRAPES -> GRAP,
+    // BEANS -> BEAN; SS, US and IS end singulars (SWISS, HUMMUS, ANIS).
+    if (key.size() >= 4 && ends_with(key, "IES")) {
+        key.resize(key.size() - 3);
+        key += 'I';
+        return key;
+    }
+    if (key.size() >= 4 && ends_with(key, "ES")) {
+        key.resize(key.size() - 2);
+    } else if (key.size() >= 3 && key.back() == 'S' && !ends_with(key, "SS") && !ends_with(key, "US") &&
+               !ends_with(key, "IS")) {
+        key.pop_back();
+    }
+    // The singular's last sound: COOKIE and COOKY -> COOKI, BERRY -> BERRI,
+    // GRAPE -> GRAP (as GRAPES), QUICHE -> QUICH (as QUICHES).
+    if (key.size() >= 3 && ends_with(key, "IE")) {
+        key.pop_back();
+    } else if (key.size() >= 3 && key.back() == 'E') {
+        key.pop_back();
+    } else if (key.size() >= 2 && key.back() == 'Y') {
+        key.back() = 'I';
+    }
+    return key;
+}
+
+bool word_matches(std::string_view typed, std::string_view name_word) {
+    if (name_word.starts_with(typed)) return true;
+    const std::string typed_key = word_key(typed);
+    const std::string name_key = word_key(name_word);
+    if (typed_key == name_key) return true;
+    return typed_key.size() >= kShortestTailKey && name_key.ends_with(typed_key);
+}
+
+}  // namespace nutrilog

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nutrilog {
+
+// The words of a food name or of typed text: the runs of letters and digits,
+// letters in capitals. Everything else (blanks, commas, hyphens, apostrophes,
+// '%') only separates them, so MCDONALD'S holds MCDONALD and S.
+std::vector<std::string> food_words(std::string_view text);
+// The same words one at a time, each valid only during its call.
+void for_each_food_word(std::string_view text, const std::function<void(std::string_view)>& visit);
+
+// A word with its plural ending and its last vowel sound made plain, so that
+// the singular and the plural of a word share it: BERRY and BERRIES give
+// BERRI, TOMATO and TOMATOES TOMATO, PEACH and PEACHES PEACH, COOKIE and
+// COOKIES COOKI, LEAF and LEAVES LEAF. Not a dictionary form: only ever
+// compared with other keys.
+std::string word_key(std::string_view word);
+
+// The shortest typed key that may also match the end of a longer word (the
+// last part of a compound: BERRY in STRAWBERRIES, NUT in WALNUT).
+inline constexpr std::size_t kShortestTailKey = 3;
+
+// Whether the typed word finds the name word: the name word begins with it,
+// or both have the same key (singular and plural alike), or the name word's
+// key ends with the typed word's key of at least kShortestTailKey letters.
+bool word_matches(std::string_view typed, std::string_view name_word);
+
+}  // namespace nutrilog
