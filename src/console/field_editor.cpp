@@ -7,7 +7,7 @@
 namespace nutrilog {
 
 bool FieldEditor::accepts(uint8_t c) const {
-    if (is_control(c) || c >= 0x80) return false;
+    if (!is_printable_ascii(c)) return false;
     if (chars_ == FieldChars::text) return true;
     // An amount also takes fractions and the letters of its units (G, KG, LB, OZ).
     if (chars_ == FieldChars::amount && std::string_view("/gGkKlLbBoOzZ").find(static_cast<char>(c)) != std::string_view::npos)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/text.hpp"
+
 namespace nutrilog {
 
 // The keys that are not characters. F1 to F12 follow one another, so a
@@ -74,9 +76,8 @@ struct Key {
     // The letter typed, as a capital; 0 for anything but a letter.
     constexpr char letter() const {
         if (!is_character()) return 0;
-        if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
-        if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch);
-        return 0;
+        const char c = to_capital(static_cast<char>(ch));
+        return c >= 'A' && c <= 'Z' ? c : 0;
     }
 
     friend constexpr bool operator==(Key, Key) = default;

@@ -16,12 +16,19 @@ std::string fit(std::string_view text, std::size_t width);
 // True when `text` holds nothing but blanks (or nothing at all).
 constexpr bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-// `text` with the letters a to z turned into capitals; nothing else changes.
+// `text` without its leading and trailing blanks.
+std::string_view trim_blanks(std::string_view text);
+
+// The letters a to z turned into capitals; nothing else changes.
+constexpr char to_capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string to_capitals(std::string_view text);
 
 // The control codes 0x00 to 0x1F and 0x7F: never written raw to a file, a
 // printer or a field.
 constexpr bool is_control(uint8_t c) { return c < 0x20 || c == 0x7F; }
 constexpr bool is_control(char c) { return is_control(static_cast<uint8_t>(c)); }
+// The characters a typed name or field may hold: 0x20 to 0x7E.
+constexpr bool is_printable_ascii(uint8_t c) { return !is_control(c) && c < 0x80; }
+constexpr bool is_printable_ascii(char c) { return is_printable_ascii(static_cast<uint8_t>(c)); }
 
 }  // namespace nutrilog

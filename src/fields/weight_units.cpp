@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 #include "fields/typed_amount.hpp"
 
@@ -31,17 +32,9 @@ bool ends_with_unit(std::string_view text, std::string_view name) {
     if (text.size() < name.size()) return false;
     std::string_view tail = text.substr(text.size() - name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != name[i]) return false;
+        if (to_capital(tail[i]) != name[i]) return false;
     }
     return true;
-}
-
-std::string_view trim(std::string_view s) {
-    std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 std::string single_blanks(std::string_view s) {
@@ -70,10 +63,10 @@ std::int64_t grams_to_ounces(std::int64_t numerator, std::int64_t denominator) {
     return rounded(static_cast<Wide>(numerator) * 1'000'000, static_cast<Wide>(denominator) * kOunceInTenThousandthsOfAGram);
 }
 
-std::string ounces_text(long hundredths) { return std::string(trim(format_number(hundredths, 2, "Z9.99"))) + " OZ"; }
+std::string ounces_text(long hundredths) { return std::string(trim_blanks(format_number(hundredths, 2, "Z9.99"))) + " OZ"; }
 
 std::optional<TypedOunces> parse_ounces(std::string_view text) {
-    const std::string_view typed = trim(text);
+    const std::string_view typed = trim_blanks(text);
     const UnitName* unit = nullptr;
     for (const UnitName& u : kUnits) {
         if (ends_with_unit(typed, u.name)) {
@@ -86,7 +79,7 @@ std::optional<TypedOunces> parse_ounces(std::string_view text) {
         if (!value) return std::nullopt;
         return TypedOunces{value->value(), value->fits, {}};
     }
-    const std::string_view amount = trim(typed.substr(0, typed.size() - unit->name.size()));
+    const std::string_view amount = trim_blanks(typed.substr(0, typed.size() - unit->name.size()));
     std::optional<FieldValue> value = read_millionths(amount);
     if (!value) return std::nullopt;
     if (unit->unit == Unit::ounce) {
@@ -115,7 +108,7 @@ std::optional<TypedOunces> parse_ounces(std::string_view text) {
 }
 
 std::optional<TypedOunces> parse_measure_count(std::string_view text, long centigrams, std::string_view label) {
-    const std::string_view count = trim(text);
+    const std::string_view count = trim_blanks(text);
     std::optional<FieldValue> value = read_millionths(count);
     if (!value) return std::nullopt;
     if (!value->fits) return TypedOunces{0, false, {}};

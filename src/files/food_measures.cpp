@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "console/signals.hpp"
+#include "console/text.hpp"
 #include "fields/weight_units.hpp"
 #include "files/food_record.hpp"
 
@@ -29,13 +30,6 @@ constexpr std::size_t kLinesPerRead = 1024;  // lines checked per read at open
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trim(std::string_view s) {
-    std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    std::size_t last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
 std::string capitals_with_single_blanks(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -43,7 +37,7 @@ std::string capitals_with_single_blanks(std::string_view text) {
             if (!out.empty() && out.back() != ' ') out += ' ';
             continue;
         }
-        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        out += to_capital(c);
     }
     if (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
@@ -106,14 +100,14 @@ Count read_count(std::string_view text) {
     std::size_t end = text.find(' ');
     std::optional<Ratio> first = read_count_token(text.substr(0, end));
     if (!first) return {Ratio{1, 1}, text, looks_numeric(text.substr(0, end))};
-    Count count{*first, end == std::string_view::npos ? std::string_view{} : trim(text.substr(end))};
+    Count count{*first, end == std::string_view::npos ? std::string_view{} : trim_blanks(text.substr(end))};
     bool whole = first->den == 1 && text.substr(0, end).find('.') == std::string_view::npos;
     std::size_t next_end = count.rest.find(' ');
     std::string_view next = count.rest.substr(0, next_end);
     if (whole && next.find('/') != std::string_view::npos) {
         if (std::optional<Ratio> frac = read_count_token(next); frac && frac->num < frac->den) {
             count.value = {first->num * frac->den + frac->num, frac->den};
-            count.rest = next_end == std::string_view::npos ? std::string_view{} : trim(count.rest.substr(next_end));
+            count.rest = next_end == std::string_view::npos ? std::string_view{} : trim_blanks(count.rest.substr(next_end));
         }
     }
     return count;
@@ -131,7 +125,7 @@ std::string grams_text(long centigrams, bool fixed_decimals) {
 }
 
 bool is_printable(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    return std::all_of(s.begin(), s.end(), [](char c) { return is_printable_ascii(c); });
 }
 
 std::optional<std::string> database_fingerprint(const std::filesystem::path& database, std::uint64_t& size,
@@ -198,7 +192,7 @@ std::optional<Header> read_header(std::string_view line) {
 }
 
 std::optional<long> read_grams_field(std::string_view field) {
-    std::string_view digits = trim(field);
+    std::string_view digits = trim_blanks(field);
     if (digits.size() < 4 || digits[digits.size() - 3] != '.') return std::nullopt;
     long value = 0;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -218,8 +212,8 @@ std::optional<std::string> line_problem(std::string_view line) {
     std::optional<long> grams = read_grams_field(line.substr(kFoodNameWidth + kMeasureLabelWidth, kGramsWidth));
     if (!grams) return "the weight is not a number of grams";
     if (!is_printable(label)) return "the measure's name is not printable";
-    if (std::optional<std::string> problem = measure_problem({std::string(trim(label)), *grams})) return problem;
-    if (trim(label).size() != label.find_last_not_of(' ') + 1) return "the measure's name begins with a blank";
+    if (std::optional<std::string> problem = measure_problem({std::string(trim_blanks(label)), *grams})) return problem;
+    if (trim_blanks(label).size() != label.find_last_not_of(' ') + 1) return "the measure's name begins with a blank";
     return std::nullopt;
 }
 
@@ -254,7 +248,7 @@ std::optional<std::string> measure_problem(const Measure& measure) {
 
 MeasureList parse_measures(std::string_view text) {
     MeasureList list;
-    if (trim(text).empty()) return list;
+    if (trim_blanks(text).empty()) return list;
     while (true) {
         std::size_t bar = text.find('|');
         std::string item = capitals_with_single_blanks(text.substr(0, bar));
@@ -263,9 +257,9 @@ MeasureList parse_measures(std::string_view text) {
             list.error = "the measure \"" + item + "\" has no \"=grams\"";
             return list;
         }
-        std::string_view grams_text_view = trim(std::string_view(item).substr(eq + 1));
+        std::string_view grams_text_view = trim_blanks(std::string_view(item).substr(eq + 1));
         std::optional<Ratio> grams = read_decimal(grams_text_view, 2);
-        Count count = read_count(trim(std::string_view(item).substr(0, eq)));
+        Count count = read_count(trim_blanks(std::string_view(item).substr(0, eq)));
         if (!grams) {
             list.error = "the weight of \"" + item + "\" is not a number of grams with at most two decimals";
             return list;
@@ -482,7 +476,7 @@ std::vector<Measure> MeasuresFile::lookup(std::string_view name) const {
         if (line.substr(0, kFoodNameWidth) != key_view(key)) break;
         std::optional<long> grams = read_grams_field(line.substr(kFoodNameWidth + kMeasureLabelWidth, kGramsWidth));
         if (line_problem(line) || !grams) return {};  // changed under us
-        found.push_back({std::string(trim(line.substr(kFoodNameWidth, kMeasureLabelWidth))), *grams});
+        found.push_back({std::string(trim_blanks(line.substr(kFoodNameWidth, kMeasureLabelWidth))), *grams});
     }
     return found;
 }

@@ -331,10 +331,9 @@ std::optional<std::string> food_name_problem(std::string_view name) {
         return "the name is longer than 32 characters (" + std::to_string(name.size()) + ")";
     }
     for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E) {
+        if (!is_printable_ascii(c)) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
             return std::string("the name holds a character that is not printable ASCII (") + hex + ")";
         }
     }
