@@ -231,6 +231,13 @@ std::optional<std::string> measure_problem(const Measure& measure) {
     if (!is_printable(label)) return "a measure's name holds a character that is not printable ASCII";
     if (label.front() == ' ' || label.back() == ' ') return "the measure \"" + label + "\" begins or ends with a blank";
     if (label.find_first_of("|=") != std::string::npos) return "the measure \"" + label + "\" holds '|' or '='";
+    // A measure is written back as "1 LABEL=grams"; a label that began with a
+    // fraction would then be read as part of the count ("1 1/2 CUP").
+    std::string_view first_word = std::string_view(label).substr(0, label.find(' '));
+    if (std::optional<Ratio> fraction = read_count_token(first_word);
+        fraction && first_word.find('/') != std::string_view::npos && fraction->num < fraction->den) {
+        return "the measure \"" + label + "\" begins with a fraction";
+    }
     long ounces = measure.centigrams > kMostCentigrams ? kMostOunces + 1 : measure_ounces(measure);
     if (ounces < 1 || ounces > kMostOunces) {
         return "one " + label + " weighs " + grams_text(measure.centigrams, false) +

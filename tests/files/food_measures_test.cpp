@@ -69,6 +69,7 @@ TEST(MeasureColumn, RefusesWhatCannotBeAMeasure) {
         {"1 pot=2835", "must weigh 0.01 to 99.99 ounces"},  // 100.00 oz
         {"1 cup=227 | 1 CUP=240", "CUP is given twice"},
         {"1 caf\xC3\xA9=5", "not printable ASCII"},
+        {"1/2  1/2 cup=31", "begins with a fraction"},  // would read back as 1 1/2 CUP
     };
     for (const Case& c : cases) {
         MeasureList list = parse_measures(c.text);
