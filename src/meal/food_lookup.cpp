@@ -378,7 +378,6 @@ private:
         return "No food begins with \"" + name + "\": F3 finds foods holding these words";
     }
 
-private:
     // Reads the record that holds the name's place: the first record whose
     // entries reach the name, the first record for names below the first
     // food, the last record for names past every key.
