@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # NUTRILOG: build, run, test, package and benchmark. Every target installs the
 # Debian packages it needs first, and only those, so a fresh machine only needs
 # `make`. `make -n TARGET` shows the package list a target installs.

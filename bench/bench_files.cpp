@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files against their size: opening CALORIE.DAT of 100 MB and 1 GB
 // (time against one sequential read of the file, peak memory against the
 // bundled database), reading a 1 GB MEALS.TXT that is one line (against

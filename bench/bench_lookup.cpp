@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one food lookup (positioning on a typed name and reading its
 // page, as the lookup does) on databases of 1,000 and of 100,000 foods. A
 // binary search keeps the ratio near 1; a scan would make it about 100.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nutrilog-meals over a 100 MB MEALS.TXT: its throughput for the daily table
 // and for the CSV export, and its peak memory against a 1 KB file. The
 // program is run as it is installed (build/nutrilog-meals, output to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Household measures: the first F3 checks the whole measures file, so its
 // time on a database of 100,000 foods (three measures each) must stay below
 // what a key press may take; a lookup is a binary search in the file, so it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The meal review's first page on a 1 KB and on a 100 MB MEALS.TXT: the time
 // from entering the review to the first page on the terminal, and the peak
 // memory the review adds. The review reads the file line by line, so neither

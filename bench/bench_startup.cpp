@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: from exec to the first paint of the title-and-menu screen, for
 // the real program with the bundled database and with one of 100,000 foods,
 // against a bare C program that paints the same cells with ncursesw and

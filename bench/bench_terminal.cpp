@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes and start-up time of NUTRILOG's terminal output against a minimal
 // ncursesw program doing the same work, both run under a pseudo-terminal.
 //

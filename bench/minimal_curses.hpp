@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The yardstick of the terminal benchmarks: a minimal ncursesw program. It is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark of the project and ends with one table of all their figures.
 #
 # Usage: bench/run.sh BUILD_DIR   (`make bench` builds first, this script builds nothing)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `make install` and the Debian package carry: the programs, the bundled
 # food database, the manual pages (compressed, as Debian wants them) and the
 # copyright file. Every path comes from GNUInstallDirs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nutrilog-mkdb's reading of the food CSV: every food it takes is a valid
 // name and calorie count from a real line; a list without problems blocks
 // into a database that the open check accepts; and the CSV written for any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking and opening CALORIE.DAT of any content, then positioning and reading
 // it with keys and moves taken from the input: the check and the open agree,
 // every status is one the database documents, and the reads follow the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning curses keys into keys, and reading key scripts: a typed character
 // stays that character and a curses key code never becomes one. The keys
 // then edit a field, which keeps its width, its cursor inside it, and (for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program driven by random keys through the in-memory terminal,
 // from the menu across every screen: nothing crashes or reads out of range,
 // the index check never stops the program, and what it leaves behind is

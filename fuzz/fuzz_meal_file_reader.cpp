@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading MEALS.TXT of any content, through reads of any size: every line is
 // 46 characters, read as the line rules say (up to LF, a CR before it dropped,
 // tabs as spaces, other bytes kept, a 0x1A that is the last byte dropped), and the end of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daily totals of a MEALS.TXT of any content: every meal they take in is
 // one the program could have saved (written again, it reads back as the same
 // meal with no line skipped), the days add up to the meals, and nutrilog-meals

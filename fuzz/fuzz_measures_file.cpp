@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a household-measures file of any content beside a fixed database:
 // a file that opens answers every lookup with exactly the lines of that food
 // (worked out here by a plain scan), each a sound measure, and a lookup on a

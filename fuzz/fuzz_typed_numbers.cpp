@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typed-number reading, the rounded multiply and divide, and the edit forms:
 // every result keeps its width and holds only what its form allows, and a
 // number shown in a form reads back as the same digits.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of BUILD for SECONDS each, all at once, on a working
 # copy of its corpus in BUILD (the committed seeds in fuzz/corpus are copied in
 # and never grow). With MERGE=1 the inputs that found new coverage are merged

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Derive the food list (data/foods.csv) from the USDA food energy table.
 
 Usage: derive_foods.py SOURCE.tsv OUT.csv [--golden GOLDEN.tsv] [--review REVIEW.tsv]

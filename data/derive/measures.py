@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Household measures of the food list (the third column of data/foods.csv).
 
 The USDA table gives each food its household measures as

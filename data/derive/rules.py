@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The naming rules of the food list: general rules that fire on many foods.
 
 Names of single foods are not here but in name_overrides.tsv, keyed by USDA

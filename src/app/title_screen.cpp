@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/title_screen.hpp"
 
 #include <array>

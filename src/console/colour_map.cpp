@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/colour_map.hpp"
 
 namespace nutrilog {

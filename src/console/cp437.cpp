@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/cp437.hpp"
 
 namespace nutrilog {

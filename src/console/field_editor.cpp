@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/field_editor.hpp"
 
 #include <string_view>

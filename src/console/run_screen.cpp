@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/run_screen.hpp"
 
 namespace nutrilog {

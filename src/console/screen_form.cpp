@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/screen_form.hpp"
 
 #include "console/text.hpp"

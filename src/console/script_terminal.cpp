@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/script_terminal.hpp"
 
 #include <map>

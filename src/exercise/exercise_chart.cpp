@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exercise/exercise_chart.hpp"
 
 #include <string>

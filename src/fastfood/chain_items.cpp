@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fastfood/chain_items.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fastfood/fastfood_guide.hpp"
 
 #include <optional>

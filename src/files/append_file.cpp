@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/append_file.hpp"
 
 #include <cerrno>

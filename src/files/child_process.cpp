@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/child_process.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/clock.hpp"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/database_places.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/food_database.hpp"
 
 #include <algorithm>

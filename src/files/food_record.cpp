@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/food_record.hpp"
 
 #include <algorithm>

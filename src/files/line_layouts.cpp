@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/line_layouts.hpp"
 
 #include <algorithm>

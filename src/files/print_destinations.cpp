@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/print_destinations.hpp"
 
 #include <unistd.h>

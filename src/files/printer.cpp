@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/printer.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "history/bar_chart.hpp"
 
 #include <algorithm>

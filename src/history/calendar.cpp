@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "history/calendar.hpp"
 
 #include <cstdio>

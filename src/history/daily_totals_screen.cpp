@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "history/daily_totals_screen.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "history/saved_meals.hpp"
 
 #include <filesystem>

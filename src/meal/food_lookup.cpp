@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/food_lookup.hpp"
 
 #include <algorithm>

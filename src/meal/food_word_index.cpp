@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/food_word_index.hpp"
 
 #include <algorithm>

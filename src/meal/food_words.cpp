@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/food_words.hpp"
 
 namespace nutrilog {

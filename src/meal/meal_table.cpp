@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/meal_table.hpp"
 
 #include "fields/digit_field.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/measure_box.hpp"
 
 #include <algorithm>

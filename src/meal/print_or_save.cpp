@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/print_or_save.hpp"
 
 #include <string>

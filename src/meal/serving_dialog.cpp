@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/serving_dialog.hpp"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests of the food-list derivation (data/derive): run with python3 -m unittest."""
 
 import os

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The household measures of the food list: derivation and naming, and what
 the bundled data/foods.csv carries."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Alt+1 .. Alt+0 stand for F1 .. F10 (terminals keep F1 and F10 for
 # themselves); an ESC that comes together with another key is not ESC.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # D on the main menu: the daily totals of MEALS.TXT in the real terminal,
 # their paging, and the way back to the menu.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Under a file-size limit, a save or a printed listing that would pass it is
 # refused and reported; the file keeps only what it had, and the program runs on.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two slices of bread by their household measure, and 150 g of it, in the
 # real program on the bundled database.
 source "$(dirname "$0")/lib.sh"

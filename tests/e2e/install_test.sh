@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installed like a Unix program: a build for a temporary prefix is installed
 # there, and the installed program finds a database from an empty directory,
 # first in the user's data directory, then in the installed data directory.

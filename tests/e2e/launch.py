@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Starts a program the way a hostile parent would: with signals ignored or
 blocked. With --report FILE it waits for the program and writes how it ended
 ("exit N" or "signal N"); without, it becomes the program.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared helpers for the end-to-end tests: they run the real program in a
 # private tmux server at 80x25, send keys and read the screen back.
 set -u

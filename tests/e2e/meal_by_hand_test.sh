@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds a three-item meal by hand in the real program and reads it back.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # nutrilog-meals as a user runs it: the meal file of the current directory,
 # its exit statuses and the chart's width.
 source "$(dirname "$0")/lib.sh"

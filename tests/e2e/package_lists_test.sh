@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Each make target installs the Debian packages it needs and no others: read
 # from what a dry run of the target would do.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The real program under a bare pseudo-terminal, without tmux in between:
 an idle program does not wake, and a terminal that goes away without SIGHUP
 ends the program instead of making it spin.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every signal that ends the program leaves the terminal as it found it, and
 # the program ends the way that signal ends a process.
 source "$(dirname "$0")/lib.sh"

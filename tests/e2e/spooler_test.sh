@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program with stand-in print spoolers on PATH: lp runs in a session
 # of its own, a hanging lp neither freezes the program nor swallows a stop,
 # and line 25 says where a listing went.

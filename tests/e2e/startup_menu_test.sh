@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program at start-up, on the main menu and at its end.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Signals, resizes and terminal types on the real program.
 source "$(dirname "$0")/lib.sh"
 install_database

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # F3 finds foods by their words in the real program on the bundled database;
 # the chosen food takes a serving size typed as a fraction.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fastfood/fastfood_tables.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast-food guide's calories beside the USDA fast-food group (SR24) for
 // the chains both cover: Burger King, Kentucky Fried Chicken, McDonald's and
 // Wendy's. The guide keeps its own figures; this shows where they part from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fields/digit_field.hpp"
 
 #include <gtest/gtest.h>

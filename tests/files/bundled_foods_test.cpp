@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the food list that CALORIE.DAT is built from: its format, its order
 // and the two end foods the lookup relies on.
 

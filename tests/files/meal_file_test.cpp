@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/meal_file.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "history/daily_totals.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F3 at the food-name prompt and in the food list: the foods holding the
 // typed words, shown in the food list's own layout.
 #include <gtest/gtest.h>

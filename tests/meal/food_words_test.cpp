@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/food_words.hpp"
 
 #include <gtest/gtest.h>

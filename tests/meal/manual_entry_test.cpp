@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/manual_entry.hpp"
 
 #include <gtest/gtest.h>

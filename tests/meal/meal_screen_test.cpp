@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meal/meal_screen.hpp"
 
 #include <gtest/gtest.h>

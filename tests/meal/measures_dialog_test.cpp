@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F3 in the serving-size dialog: a food's household measures, chosen from a
 // box and counted, set the serving size.
 

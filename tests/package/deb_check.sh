@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the Debian package that `make deb` built: its name, control fields
 # and contents, and that the packaged program, unpacked, starts from an empty
 # directory as far as the main menu.

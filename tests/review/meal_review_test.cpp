@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "review/meal_review.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/food_fixture.hpp"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/food_list_screen.hpp"
 
 #include "support/screen_text.hpp"

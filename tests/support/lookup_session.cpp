@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/lookup_session.hpp"
 
 #include <stdexcept>

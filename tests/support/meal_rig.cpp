@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/meal_rig.hpp"
 
 #include <string>

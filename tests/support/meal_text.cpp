@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/meal_text.hpp"
 
 #include "console/text.hpp"

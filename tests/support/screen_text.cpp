@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/screen_text.hpp"
 
 #include "console/cp437.hpp"

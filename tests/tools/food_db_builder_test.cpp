@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mkdb/food_db_builder.hpp"
 #include "mkdb/safe_write.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meals/meals_command.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mkdb/safe_write.hpp"
 
 #include <fcntl.h>
