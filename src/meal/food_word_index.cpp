@@ -140,7 +140,7 @@ std::uint32_t FoodWordIndex::next_stamp() const {
     return stamp_;
 }
 
-std::vector<std::uint32_t> FoodWordIndex::words_found_by(std::string_view typed) const {
+std::vector<std::uint32_t> FoodWordIndex::words_found_by(std::string_view typed, bool compound_ends) const {
     const std::uint32_t stamp = next_stamp();
     std::vector<std::uint32_t> found;
     const auto take = [&](std::uint32_t w) {
@@ -162,7 +162,7 @@ std::vector<std::uint32_t> FoodWordIndex::words_found_by(std::string_view typed)
     for (auto it = same; it != by_key_.end() && words_[*it].key == key; ++it) take(*it);
 
     // Words whose key ends with the typed key: the last part of a compound.
-    if (key.size() >= kShortestTailKey) {
+    if (compound_ends && key.size() >= kShortestTailKey) {
         const std::string tail = reversed(key);
         auto end_match = std::lower_bound(by_tail_.begin(), by_tail_.end(), tail,
                                           [](const auto& entry, const std::string& t) { return entry.first < t; });
@@ -181,13 +181,14 @@ std::vector<std::uint32_t> FoodWordIndex::search(std::string_view typed) const {
     };
     std::vector<Finds> finds;
     for (const std::string& t : typed_words) {
-        Finds f{words_found_by(t), 0};
+        Finds f{words_found_by(t, true), 0};
         for (std::uint32_t w : f.words) f.foods += words_[w].foods.size();
         if (f.foods == 0) return {};
         finds.push_back(std::move(f));
     }
-    // Which words the first typed word finds, for the ranking.
-    const std::vector<std::uint32_t> first_word_finds = finds.front().words;
+    // The words the first typed word begins, for the ranking: a name that
+    // merely ends in it (CORNSALAD for SALAD) ranks with the other matches.
+    const std::vector<std::uint32_t> first_word_finds = words_found_by(typed_words.front(), false);
 
     // Start from the typed word that finds the fewest foods, then keep the
     // foods that each other typed word finds too.

@@ -60,8 +60,9 @@ private:
     class Builder;
 
     std::uint32_t next_stamp() const;
-    // The words that the typed word finds, each once.
-    std::vector<std::uint32_t> words_found_by(std::string_view typed) const;
+    // The words that the typed word finds, each once; with compound_ends, also
+    // the words whose key ends with the typed word's key.
+    std::vector<std::uint32_t> words_found_by(std::string_view typed, bool compound_ends) const;
 
     std::vector<Food> foods_;  // best first: fewer words, then sort order
     std::vector<Word> words_;  // by text, for the words a typed word begins

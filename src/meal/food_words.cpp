@@ -70,12 +70,14 @@ std::string word_key(std::string_view word) {
     return key;
 }
 
+bool word_begins(std::string_view typed, std::string_view name_word) {
+    return name_word.starts_with(typed) || word_key(typed) == word_key(name_word);
+}
+
 bool word_matches(std::string_view typed, std::string_view name_word) {
-    if (name_word.starts_with(typed)) return true;
+    if (word_begins(typed, name_word)) return true;
     const std::string typed_key = word_key(typed);
-    const std::string name_key = word_key(name_word);
-    if (typed_key == name_key) return true;
-    return typed_key.size() >= kShortestTailKey && name_key.ends_with(typed_key);
+    return typed_key.size() >= kShortestTailKey && word_key(name_word).ends_with(typed_key);
 }
 
 }  // namespace nutrilog

@@ -26,8 +26,11 @@ std::string word_key(std::string_view word);
 // last part of a compound: BERRY in STRAWBERRIES, NUT in WALNUT).
 inline constexpr std::size_t kShortestTailKey = 3;
 
-// Whether the typed word finds the name word: the name word begins with it,
-// or both have the same key (singular and plural alike), or the name word's
+// Whether the name word begins with the typed word, or both have the same key
+// (singular and plural alike).
+bool word_begins(std::string_view typed, std::string_view name_word);
+
+// Whether the typed word finds the name word: word_begins, or the name word's
 // key ends with the typed word's key of at least kShortestTailKey letters.
 bool word_matches(std::string_view typed, std::string_view name_word);
 

@@ -77,7 +77,7 @@ TEST(FoodWordIndex, PluralsAndCompoundEnds) {
     const FoodWordIndex index = FoodWordIndex::from_records(records_of(kFoods));
     EXPECT_EQ(names_found(index, "tomatoes"), (Names{"TOMATO", "TOMATOES, CANNED, STEWED"}));
     EXPECT_EQ(names_found(index, "berry"),
-              (Names{"STRAWBERRIES", "BLUEBERRY MUFFIN", "STRAWBERRY JAM", "BERRY BERRY KIX"}));
+              (Names{"BERRY BERRY KIX", "STRAWBERRIES", "BLUEBERRY MUFFIN", "STRAWBERRY JAM"}));
     EXPECT_EQ(names_found(index, "strawberry"), (Names{"STRAWBERRIES", "STRAWBERRY JAM"}));
     EXPECT_EQ(names_found(index, "bean"), (Names{"BAKED BEANS"}));
 }
@@ -119,7 +119,7 @@ TEST(FoodWordIndex, AgreesWithTryingEveryFood) {
                 return std::any_of(e.words.begin(), e.words.end(), [&](const std::string& w) { return word_matches(t, w); });
             });
             if (!every || typed_words.empty()) continue;
-            found.emplace_back(!word_matches(typed_words[0], e.words[0]), e.words.size(), e.name);
+            found.emplace_back(!word_begins(typed_words[0], e.words[0]), e.words.size(), e.name);
         }
         std::sort(found.begin(), found.end());
         Names names;
