@@ -20,6 +20,13 @@ constexpr bool is_blank(std::string_view text) { return text.find_first_not_of('
 // `text` without its leading and trailing blanks.
 std::string_view trim_blanks(std::string_view text);
 
+// `text` without its trailing blanks: a name out of its blank-filled field.
+constexpr std::string_view trim_trailing_blanks(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The letters a to z turned into capitals; nothing else changes.
 constexpr char to_capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string to_capitals(std::string_view text);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "console/text.hpp"
 #include "fields/digit_field.hpp"
 
 namespace nutrilog {
@@ -415,8 +416,6 @@ constexpr std::array<std::string_view, kItemRows> kItemText{
     "BIG CLASSIC               0470",
     "                          0000",
 };
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 template <std::size_t N>
 consteval bool all_rows_have_width(const std::array<std::string_view, N>& rows, std::size_t width) {

@@ -19,8 +19,6 @@ namespace {
 // sequential copy makes.
 constexpr std::size_t kRecordsPerRead = 256 * 1024 / kFoodRecordSize;
 
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
-
 bool is_four_digits(const char* s) { return is_digit(s[0]) && is_digit(s[1]) && is_digit(s[2]) && is_digit(s[3]); }
 
 std::string record_label(std::size_t index) { return "record " + std::to_string(index + 1); }

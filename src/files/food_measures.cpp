@@ -29,7 +29,6 @@ constexpr long kMostOunces = 9999;           // 99.99, what a serving holds
 constexpr long kMostCentigrams = 9'999'999;  // what the grams field holds, 99999.99
 constexpr std::size_t kLinesPerRead = 1024;  // lines checked per read at open
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string capitals_with_single_blanks(std::string_view text) {
     std::string out;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kTotalLabel = "..........TOTAL CALORIES";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int digit(char c) { return c - '0'; }
 
 // Two digits at `at`, or -1.
@@ -87,8 +86,7 @@ bool is_closing_line(std::string_view line) {
 }  // namespace
 
 std::string_view SavedItem::name() const {
-    std::string_view name(name_field.data(), name_field.size());
-    return name.substr(0, name.find_last_not_of(' ') + 1);
+    return trim_trailing_blanks(std::string_view(name_field.data(), name_field.size()));
 }
 
 long SavedMeal::calories() const {

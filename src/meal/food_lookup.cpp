@@ -44,7 +44,6 @@ FileStatus marked(FoodDatabase& foods, FileStatus status) {
 FileStatus read_next(FoodDatabase& foods) { return marked(foods, foods.read_next()); }
 FileStatus read_previous(FoodDatabase& foods) { return marked(foods, foods.read_previous()); }
 
-std::string_view trimmed(std::string_view name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
 
 // A message on line 25, clear of the cell where the cursor waits.
 void show_message(Screen& s, std::string_view text) {
@@ -327,7 +326,7 @@ private:
         auto list = std::make_unique<FoodList>(*pages);
         if (after_lookup) {
             const FoodEntry landed = pages->row(pages->landing_row());
-            if (!trimmed(landed.name).starts_with(trimmed(name_))) list->say(prefix_miss_hint());
+            if (!trim_trailing_blanks(landed.name).starts_with(trim_trailing_blanks(name_))) list->say(prefix_miss_hint());
         }
         Bell bell = Bell::none;
         while (true) {
@@ -364,7 +363,7 @@ private:
         }
         std::vector<std::uint32_t> found = index->search(name_);
         if (found.empty()) {
-            message = "NO FOOD HOLDS \"" + std::string(trimmed(name_)) + "\"";
+            message = "NO FOOD HOLDS \"" + std::string(trim_trailing_blanks(name_)) + "\"";
             return nullptr;
         }
         return std::make_unique<FoundPages>(*index, std::move(found));
@@ -374,7 +373,7 @@ private:
     // the name; a long name is cut so that the hint fits.
     std::string prefix_miss_hint() const {
         constexpr std::size_t kNameRoom = 21;
-        std::string name(trimmed(name_));
+        std::string name(trim_trailing_blanks(name_));
         if (name.size() > kNameRoom) name = name.substr(0, kNameRoom - 3) + "...";
         return "No food begins with \"" + name + "\": F3 finds foods holding these words";
     }

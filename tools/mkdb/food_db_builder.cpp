@@ -24,11 +24,6 @@ namespace {
 
 constexpr std::size_t kProblemsShown = 20;
 
-std::string_view trim_blank_fill(std::string_view field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : field.substr(0, end + 1);
-}
-
 bool is_blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 bool all_digits(std::string_view s) {
@@ -122,7 +117,7 @@ std::vector<FoodRecord> block_sorted(const std::vector<KeyedFood>& foods) {
     return records;
 }
 
-std::string quoted(std::string_view key_or_name) { return "\"" + std::string(trim_blank_fill(key_or_name)) + "\""; }
+std::string quoted(std::string_view key_or_name) { return "\"" + std::string(trim_trailing_blanks(key_or_name)) + "\""; }
 
 // A problem for every food whose name an earlier food of `sorted` has already.
 std::vector<Problem> duplicates_in(const std::vector<KeyedFood>& sorted) {
@@ -470,7 +465,7 @@ std::vector<Food> foods_of(std::span<const FoodRecord> records) {
         for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
             if (record.entry_is_empty(n)) continue;
             int calories = parse_calories(record.calories(n)).value_or(0);
-            foods.push_back({std::string(trim_blank_fill(record.name(n))), calories, 0});
+            foods.push_back({std::string(trim_trailing_blanks(record.name(n))), calories, 0});
         }
     }
     return foods;
@@ -491,8 +486,8 @@ Repair repair_database(std::string_view damaged) {
         std::string_view record = damaged.substr(at, kFoodRecordSize);
         for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
             std::string_view name_field = entry_field(record, n, 0, kFoodNameWidth);
-            if (trim_blank_fill(name_field).empty()) continue;  // an empty entry, not a food
-            std::string name = to_capitals(trim_blank_fill(name_field));
+            if (trim_trailing_blanks(name_field).empty()) continue;  // an empty entry, not a food
+            std::string name = to_capitals(trim_trailing_blanks(name_field));
             std::optional<int> calories = parse_calories(entry_field(record, n, kFoodNameWidth, kFoodCaloriesWidth));
             if (food_name_problem(name) || !calories) {
                 ++repair.unreadable;
