@@ -52,6 +52,21 @@ DailyHistory read_daily_history(MealFile& file, const DayRange& range) {
     return history;
 }
 
+void DailyTotalsFromEnd::read_latest(std::size_t days, std::uint64_t most_bytes) {
+    std::set<long> seen;
+    const std::uint64_t start = file_.bytes_left();
+    const MealsFromEnd::MealHandler add = [&](const SavedMeal& meal) {
+        totals_.add(meal);
+        if (seen.size() <= days) seen.insert(day_number(meal.date));
+    };
+    while (seen.size() <= days && start - file_.bytes_left() < most_bytes && file_.read_block(add)) {
+    }
+}
+
+bool DailyTotalsFromEnd::read_block() {
+    return file_.read_block([this](const SavedMeal& meal) { totals_.add(meal); });
+}
+
 HistorySummary summarise(const DailyTotals& totals, const DayRange& range, std::optional<long> goal) {
     HistorySummary summary;
     totals.for_each_day(range, [&](const DayTotal& day) {
