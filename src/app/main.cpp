@@ -39,17 +39,11 @@ constexpr nutrilog::OptionSpec kOptions[] = {{kHelp, "help", 'h'},
 
 // The help, naming the places this very program looks in.
 std::string usage(const std::vector<std::filesystem::path>& database_dirs, const std::filesystem::path& meal_file) {
-    return "Usage: nutrilog [--date YYYY-MM-DD] [--time HH:MM] [--goal N] [--no-resize] [-h | --help | --version]\n"
+    std::string dirs;
+    for (const std::filesystem::path& dir : database_dirs) dirs += "  " + dir.string() + "\n";
+    return "Usage: nutrilog [--date YYYY-MM-DD] [--time HH:MM] [--goal N] [--no-resize]\n"
+           "       nutrilog -h | --help | --version\n"
            "A full-screen calorie counter for a terminal of 80 x 25.\n"
-           "The food database is the first CALORIE.DAT in " +
-           nutrilog::list_dirs(database_dirs) +
-           ".\n"
-           "Saved meals go to " +
-           meal_file.string() +
-           ", listings that no print spooler\n"
-           "takes to LPT1.PRN beside it: in the current directory when it holds a\n"
-           "CALORIE.DAT or a MEALS.TXT of its own, else in $XDG_DATA_HOME/nutrilog.\n"
-           "\n"
            "\n"
            "      --date YYYY-MM-DD  save this run's meals with that date (a missed day)\n"
            "      --time HH:MM       save them with that time of day\n"
@@ -57,7 +51,15 @@ std::string usage(const std::vector<std::filesystem::path>& database_dirs, const
            "                         of $XDG_CONFIG_HOME/nutrilog/config, if any)\n"
            "      --no-resize        do not ask a smaller xterm to become 80 x 25\n"
            "  -h, --help             show this help\n"
-           "      --version          show the version\n";
+           "      --version          show the version\n"
+           "\n"
+           "The food database is the first CALORIE.DAT of these directories:\n" +
+           dirs +
+           "Saved meals go to MEALS.TXT, and listings that no print spooler takes to\n"
+           "LPT1.PRN beside it: in the current directory when it holds a CALORIE.DAT or\n"
+           "a MEALS.TXT of its own, else in $XDG_DATA_HOME/nutrilog; here that is\n"
+           "  " +
+           meal_file.string() + "\n";
 }
 
 }  // namespace

@@ -385,6 +385,14 @@ private:
                 list->leave(ctx_.console.screen());
                 return ListEnding::back_to_prompt;
             }
+            // The recent foods were asked for with nothing typed: there are
+            // no words to look for, so F3 says how to give some rather than
+            // building the word index to find nothing.
+            if (is_blank(name_)) {
+                list->say("F3 HERE NEEDS WORDS: ESC, TYPE SOME WORDS OF A NAME, THEN F3");
+                bell = Bell::on_entry;
+                continue;
+            }
             std::string message, note;
             std::unique_ptr<FoodPages> found = found_pages(message, note);
             if (!found) {

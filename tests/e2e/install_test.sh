@@ -133,7 +133,7 @@ check "nutrilog-meals from another directory reads that diary" grep -q ",1,APPLE
 (cd "$WORK/elsewhere" && XDG_DATA_HOME="$DIARY_HOME" HOME="$USER_HOME" "$PREFIX/bin/nutrilog-meals" --help > "$WORK/out")
 check "and its --help names it" grep -qF "  $DIARY_HOME/nutrilog/MEALS.TXT" "$WORK/out"
 (cd "$WORK/elsewhere" && XDG_DATA_HOME="$DIARY_HOME" HOME="$USER_HOME" "$PREFIX/bin/nutrilog" --help > "$WORK/out")
-check "as does the program's" grep -qF "Saved meals go to $DIARY_HOME/nutrilog/MEALS.TXT" "$WORK/out"
+check "as does the program's" grep -qF "  $DIARY_HOME/nutrilog/MEALS.TXT" "$WORK/out"
 # A directory with a diary of its own keeps it.
 printf '' > "$WORK/elsewhere/MEALS.TXT"
 (cd "$WORK/elsewhere" && XDG_DATA_HOME="$DIARY_HOME" HOME="$USER_HOME" "$PREFIX/bin/nutrilog-meals" > "$WORK/out")

@@ -102,6 +102,16 @@ TEST(RecentFoodsList, ANameGoneFromTheDatabaseIsShownButRefused) {
     EXPECT_EQ(next.meal.table.row(1), (MealItem{"TOAST", 100, 90}));
 }
 
+TEST(RecentFoodsList, F3InTheListAsksForWordsAndKeepsTheList) {
+    RecentSession s(kMeals);
+    s.run("<F3><F3>");
+    EXPECT_EQ(s.line25(), "F3 HERE NEEDS WORDS: ESC, TYPE SOME WORDS OF A NAME, THEN F3");
+    EXPECT_EQ(s.term.beeps(), 1);
+    EXPECT_EQ(testing::list_rows(s.screen())[0], "EGG, FRIED");
+    // The word index is not built for it.
+    EXPECT_FALSE(s.meal.word_index.has_value());
+}
+
 TEST(RecentFoodsList, NoRecentMealGetsTheBellAndANoteAtThePrompt) {
     for (const std::string& meals : {std::string(), saved_meal_text({2026, 9, 1, 7, 0}, {{"TOAST", 100, 70}})}) {
         RecentSession s(meals);

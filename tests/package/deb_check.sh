@@ -49,7 +49,7 @@ if [ -e "$BUILD_DIR/CALORIE.MSR" ]; then
 fi
 "$UNPACKED/usr/bin/nutrilog" --help > "$WORK/out"
 check "the program looks beside itself, then in /usr/share/nutrilog" \
-    grep -qF "$UNPACKED/usr/share/nutrilog or /usr/share/nutrilog." "$WORK/out"
+    sh -c "grep -A1 -xF '  $UNPACKED/usr/share/nutrilog' '$WORK/out' | grep -qxF '  /usr/share/nutrilog'"
 check "the copyright names the licence" grep -q "^License: Expat" "$UNPACKED/usr/share/doc/nutrilog/copyright"
 check "the changelog's latest entry is this version" \
     sh -c "gzip -dc '$UNPACKED/usr/share/doc/nutrilog/changelog.gz' | head -n 1 | grep -qF 'nutrilog ($version)'"
