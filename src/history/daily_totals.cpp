@@ -15,9 +15,14 @@ const long kWindowDays = day_number(kLastWindowDay) - kFirstWindowNumber + 1;
 DailyTotals::DailyTotals() : slots_(static_cast<std::size_t>(kWindowDays)) {}
 
 void DailyTotals::add(const SavedMeal& meal) {
-    long index = day_number(meal.date) - kFirstWindowNumber;
-    if (index < 0 || index >= kWindowDays) return;
-    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    if (!any_added_ || meal.date != last_date_) {
+        const long index = day_number(meal.date) - kFirstWindowNumber;
+        last_date_ = meal.date;
+        last_index_ = index < 0 || index >= kWindowDays ? -1 : index;
+        any_added_ = true;
+    }
+    if (last_index_ < 0) return;
+    Slot& slot = slots_[static_cast<std::size_t>(last_index_)];
     ++slot.meals;
     slot.items += static_cast<long>(meal.item_count);
     slot.calories += meal.calories();

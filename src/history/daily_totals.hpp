@@ -54,6 +54,11 @@ private:
         long calories = 0;
     };
     std::vector<Slot> slots_;
+    // The meals of a day mostly follow each other: the day of the last
+    // meal added, and its slot (-1 outside the window).
+    CalendarDate last_date_{};
+    long last_index_ = -1;
+    bool any_added_ = false;
 };
 
 // The days of the selection and what reading the file came to.
