@@ -31,7 +31,7 @@ void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
                       std::array<char, kMealLineLength>& record) {
     if (length <= kRecordBytes && size > 0 && bytes[size - 1] == '\r') --size;
     size = std::min(size, kMealLineLength);
-    std::memcpy(record.data(), bytes, size);
+    if (size > 0) std::memcpy(record.data(), bytes, size);
     std::fill(record.begin() + static_cast<std::ptrdiff_t>(size), record.end(), ' ');
     std::replace(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size), '\t', ' ');
 }
