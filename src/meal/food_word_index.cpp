@@ -58,8 +58,20 @@ std::uint32_t text_hash(std::string_view text) {
         std::memcpy(&v, text.data() + i, text.size() - i);
         h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
     }
-    h ^= h >> 29;
+    // Every bit of the text into the low bits, which pick the table slot.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
     return static_cast<std::uint32_t>(h);
+}
+
+// The bits set in v, without the library call that std::popcount becomes
+// where the processor's own instruction is not assumed.
+constexpr unsigned bits_in(std::uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555ULL;
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((v * 0x0101010101010101ULL) >> 56);
 }
 
 unsigned varint_size(std::uint64_t v) {
@@ -653,7 +665,7 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
     std::uint32_t count = 0;
     for (std::size_t b = 0; b < found_bits_.size(); ++b) {
         places[b] = count;
-        count += static_cast<std::uint32_t>(std::popcount(found_bits_[b]));
+        count += bits_in(found_bits_[b]);
     }
     std::vector<std::uint32_t> matches;
     if (count == 0) return matches;
@@ -672,7 +684,7 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
             const std::uint64_t bits = found_bits_[food / 64];
             const std::uint64_t below = (std::uint64_t{1} << (food % 64)) - 1;
             if ((bits & (below + 1)) == 0) return;
-            Accumulated& a = gathered[places[food / 64] + static_cast<std::uint32_t>(std::popcount(bits & below))];
+            Accumulated& a = gathered[places[food / 64] + bits_in(bits & below)];
             if (begins) a.begun = static_cast<std::uint16_t>(a.begun | 1U << place);
             if (whole) a.whole = static_cast<std::uint16_t>(a.whole | 1U << place);
             if (place == 0 && first) a.first = true;
@@ -722,17 +734,37 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
 }
 
 std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    // The typed words each food holds, as bits, gathered word by word.
+    // The typed words each food holds, as bits: from a sorted list of the
+    // foods and typed words when the words hold few foods, else from bits
+    // set for every food.
+    std::size_t postings = 0;
+    for (const std::vector<std::uint32_t>& words : finds)
+        for (std::uint32_t w : words) postings += postings_size(w);
+    std::uint32_t best = 0;
+    const auto consider = [&](std::uint32_t bits) {
+        const int count = std::popcount(bits), best_count = std::popcount(best);
+        // As many words: the later typed words name the food ("black coffee").
+        if (count > best_count || (count == best_count && bits > best)) best = bits;
+    };
+    if (postings < food_info_.size() / 16) {
+        std::vector<std::uint64_t> held;
+        for (std::size_t i = 0; i < finds.size(); ++i)
+            for (std::uint32_t w : finds[i])
+                for_each_posting(w, [&](std::uint32_t food, unsigned) { held.push_back(std::uint64_t{food} << 4 | i); });
+        std::sort(held.begin(), held.end());
+        for (std::size_t k = 0; k < held.size();) {
+            std::uint32_t bits = 0;
+            const std::uint64_t food = held[k] >> 4;
+            for (; k < held.size() && held[k] >> 4 == food; ++k) bits |= 1U << (held[k] & 15);
+            consider(bits);
+        }
+        return best;
+    }
     std::vector<std::uint16_t> held(food_info_.size(), 0);
     for (std::size_t i = 0; i < finds.size(); ++i)
         for (std::uint32_t w : finds[i])
             for_each_posting(w, [&](std::uint32_t food, unsigned) { held[food] = static_cast<std::uint16_t>(held[food] | 1U << i); });
-    std::uint32_t best = 0;
-    for (const std::uint32_t bits : held) {
-        const int count = std::popcount(bits), best_count = std::popcount(best);
-        // As many words: the later typed words name the food ("black coffee").
-        if (count > best_count || (count == best_count && bits > best)) best = bits;
-    }
+    for (const std::uint32_t bits : held) consider(bits);
     return best;
 }
 
