@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// nutrilog-meals over a 100 MB MEALS.TXT: its throughput for the daily table
-// and for the CSV export, and its peak memory against a 1 KB file. The
+// nutrilog-meals over a 100 MB MEALS.TXT: the daily table, the CSV and the
+// JSON export against `wc -l` of the same file, run in turn with it (so that
+// both meet the same machine), and its peak memory against a 1 KB file. The
 // program is run as it is installed (build/nutrilog-meals, output to
 // /dev/null), each run a process of its own, so its peak is its own.
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/meal_file.hpp"
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
+constexpr int kRounds = 11;
 
 // Three meals a day of four to six items, the days running on from 1990;
 // the items are named FOOD ITEM NUMBER 1 to 6 unless `names` gives six.
@@ -63,7 +67,9 @@ struct Run {
     long peak_kb = 0;
 };
 
-Run run_tool(const fs::path& tool, const std::vector<std::string>& args) {
+// Runs `program` (a path, or a name looked up in PATH) with `args`, its
+// output thrown away.
+Run run_program(const std::string& program, const std::vector<std::string>& args) {
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -71,18 +77,23 @@ Run run_tool(const fs::path& tool, const std::vector<std::string>& args) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     Run run{std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("nutrilog-meals failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program + " failed");
     return run;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // The median time and the highest peak of kRuns runs.
@@ -90,12 +101,42 @@ Run measure(const fs::path& tool, const std::vector<std::string>& args) {
     std::vector<double> times;
     Run result;
     for (int i = 0; i < kRuns; ++i) {
-        Run r = run_tool(tool, args);
+        Run r = run_program(tool, args);
         times.push_back(r.seconds);
         result.peak_kb = std::max(result.peak_kb, r.peak_kb);
     }
-    std::sort(times.begin(), times.end());
-    result.seconds = times[times.size() / 2];
+    result.seconds = median(times);
+    return result;
+}
+
+// Commands measured in rounds, each round running every command once in
+// turn, so that a busy moment of the machine falls on all of them alike.
+struct Rounds {
+    std::vector<std::vector<double>> seconds;  // per command, per round
+    std::vector<long> peak_kb;                 // per command, the highest
+
+    double median_of(std::size_t command) const { return median(seconds[command]); }
+    // The command's time over the first command's, round by round: the
+    // lowest, the median and the highest.
+    std::array<double, 3> ratios(std::size_t command) const {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < seconds[0].size(); ++i) r.push_back(seconds[command][i] / seconds[0][i]);
+        std::sort(r.begin(), r.end());
+        return {r.front(), r[r.size() / 2], r.back()};
+    }
+};
+
+Rounds in_rounds(int rounds, const std::vector<std::pair<std::string, std::vector<std::string>>>& commands) {
+    Rounds result;
+    result.seconds.resize(commands.size());
+    result.peak_kb.resize(commands.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t c = 0; c < commands.size(); ++c) {
+            const Run r = run_program(commands[c].first, commands[c].second);
+            result.seconds[c].push_back(r.seconds);
+            result.peak_kb[c] = std::max(result.peak_kb[c], r.peak_kb);
+        }
+    }
     return result;
 }
 
@@ -118,8 +159,12 @@ int main(int, char** argv) {
         const double megabytes = static_cast<double>(fs::file_size(large)) / (1024 * 1024);
 
         Run small_table = measure(tool, {small.string()});
-        Run table = measure(tool, {large.string()});
-        Run csv = measure(tool, {"--csv", large.string()});
+        // wc -l first in every round: the anchor the three outputs are held to.
+        const Rounds rounds = in_rounds(kRounds, {{"wc", {"-l", large.string()}},
+                                                  {tool.string(), {large.string()}},
+                                                  {tool.string(), {"--csv", large.string()}},
+                                                  {tool.string(), {"--json", large.string()}}});
+        Run table{rounds.median_of(1), rounds.peak_kb[1]};
         // The daily table with the nutrients of bundled foods, against the
         // same file's table without them.
         const fs::path foods = root / "foods.txt";
@@ -131,15 +176,23 @@ int main(int, char** argv) {
         std::printf("daily table with --nutrients: %.3f s against %.3f s without (median of %d)\n",
                     nutrients.seconds, plain.seconds, kRuns);
         long growth = table.peak_kb - small_table.peak_kb;
-        std::printf("daily table of %.0f MB: %.3f s (median of %d), peak %ld KB; of 1 KB: peak %ld KB\n", megabytes,
-                    table.seconds, kRuns, table.peak_kb, small_table.peak_kb);
-        std::printf("CSV of %.0f MB: %.3f s (median of %d), peak %ld KB\n", megabytes, csv.seconds, kRuns,
-                    csv.peak_kb);
-        double table_rate = megabytes / table.seconds, csv_rate = megabytes / csv.seconds;
-        std::printf("RESULT meals: daily table of a 100 MB MEALS.TXT|%.0f MB/s|>= 200 MB/s|%s\n", table_rate,
-                    table_rate >= 200 ? "yes" : "no");
-        std::printf("RESULT meals: CSV export of a 100 MB MEALS.TXT|%.0f MB/s|>= 200 MB/s|%s\n", csv_rate,
-                    csv_rate >= 200 ? "yes" : "no");
+        std::printf("daily table of %.0f MB: peak %ld KB; of 1 KB: peak %ld KB\n", megabytes, table.peak_kb,
+                    small_table.peak_kb);
+        struct Row {
+            std::size_t command;
+            const char* what;
+            double target;
+        };
+        for (const Row& row : {Row{1, "daily table", 2}, Row{2, "--csv", 3}, Row{3, "--json", 3}}) {
+            const std::array<double, 3> ratio = rounds.ratios(row.command);
+            const double seconds = rounds.median_of(row.command), wc = rounds.median_of(0);
+            std::printf("%s of %.0f MB: %.1f ms, wc -l %.1f ms (medians of %d rounds); its time over wc -l's "
+                        "round by round: %.2fx to %.2fx, median %.2fx\n",
+                        row.what, megabytes, seconds * 1000, wc * 1000, kRounds, ratio[0], ratio[2], ratio[1]);
+            std::printf("RESULT meals: %s vs wc -l, 100 MB MEALS.TXT|%.2fx (%.1f ms vs %.1f ms)|<= %.0fx|%s\n",
+                        row.what, ratio[1], seconds * 1000, wc * 1000, row.target,
+                        ratio[1] <= row.target ? "yes" : "no");
+        }
         std::printf("RESULT meals: --nutrients daily table vs without, 100 MB|%.2fx (%.3f s vs %.3f s)|<= 1.5x|%s\n",
                     nutrients_ratio, nutrients.seconds, plain.seconds, nutrients_ratio <= 1.5 ? "yes" : "no");
         std::printf("RESULT meals: peak memory growth, 100 MB vs 1 KB MEALS.TXT|%ld KB (%ld KB vs %ld KB)|<= 2048 KB|%s\n",

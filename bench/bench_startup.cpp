@@ -2,8 +2,9 @@
 // Start-up: from exec to the first paint of the title-and-menu screen, for
 // the real program with the bundled database and with one of 100,000 foods,
 // against a bare C program that paints the same cells with ncursesw and
-// links nothing of NUTRILOG (bench/yardstick/paint_cells.c). All run under a
-// pseudo-terminal; the figure is the median of many runs.
+// links nothing of NUTRILOG (bench/yardstick/paint_cells.c); and with a
+// database of 1,000,000 foods against the bundled one. All run under a
+// pseudo-terminal, taking turns; the figure is the median of many runs.
 
 #include <poll.h>
 #include <pty.h>
@@ -35,6 +36,9 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 41;
 constexpr int kTimeoutMs = 10000;
 constexpr double kTarget = 1.5;
+// A million foods start at most this many times as slowly as the bundled database.
+constexpr double kMillionTarget = 2.0;
+constexpr int kMillion = 1000000;
 // The last text of the menu; the screen is complete once it has arrived.
 constexpr std::string_view kMarker = "C E M or Q";
 
@@ -108,25 +112,34 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The first (q = 1) or third (q = 3) quartile: the spread around the median.
+double quartile(std::vector<double> v, int q) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() * static_cast<std::size_t>(q) / 4];
+}
+
 fs::path make_dir() {
     std::string pattern = (fs::temp_directory_path() / "nutrilog-startup-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
-// 100,000 foods, each with three household measures and its nutrients
-// beside them (which start-up leaves for the first F3 or F4 to read).
-void write_large_database(const fs::path& file) {
+// `count` foods, each with three household measures and its nutrients
+// beside them (which start-up leaves for the first F3 or F4 to read) when
+// `with_facts`.
+void write_large_database(const fs::path& file, int count, bool with_facts) {
     std::vector<Food> foods;
     std::vector<FoodWithFacts> facts;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < count; ++i) {
         foods.push_back({"FOOD " + std::to_string(1000000 + i), i % 1000});
+        if (!with_facts) continue;
         FoodFacts f{{{"CUP", 24000}, {"TBSP", 1500}, {"SLICE", 2800 + i % 100}}, {}};
         for (std::size_t n = 0; n < kNutrientCount; ++n) f.nutrients.per_100g[n] = 1000 + (i + static_cast<long>(n)) % 9000;
         facts.push_back({foods.back(), std::move(f)});
     }
     std::string image = database_bytes(block_foods(foods).records);
     std::ofstream(file, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+    if (!with_facts) return;
     std::string measures_image = food_facts_file_bytes(std::move(facts), image);
     std::ofstream(facts_path_for(file), std::ios::binary)
         .write(measures_image.data(), static_cast<std::streamsize>(measures_image.size()));
@@ -147,15 +160,29 @@ int parent(const fs::path& self) {
     fs::path large_dir = make_dir();
     fs::copy_file(bundled, small_dir / "CALORIE.DAT");
     if (fs::exists(facts_path_for(bundled))) fs::copy_file(facts_path_for(bundled), small_dir / "CALORIE.MSR");
-    write_large_database(large_dir / "CALORIE.DAT");
+    write_large_database(large_dir / "CALORIE.DAT", 100000, true);
     const fs::path cells = small_dir / "menu.cells";
     write_menu_cells(cells);
 
-    std::vector<double> yardstick, with_bundled, with_large;
+    // The million foods' database takes seconds to make: it is kept in the
+    // build directory and made again only when missing.
+    const fs::path million_dir = build / "bench-data" / "startup-1m";
+    // Start-up does not open the facts file, so it has none.
+    if (!fs::exists(million_dir / "CALORIE.DAT")) {
+        const fs::path making = million_dir.string() + ".new";
+        fs::remove_all(making);
+        fs::create_directories(making);
+        write_large_database(making / "CALORIE.DAT", kMillion, false);
+        fs::remove_all(million_dir);
+        fs::rename(making, million_dir);
+    }
+
+    std::vector<double> yardstick, with_bundled, with_large, with_million;
     for (int i = 0; i < kRuns; ++i) {
         yardstick.push_back(time_to_menu({yardstick_program.string(), cells.string()}, small_dir));
         with_bundled.push_back(time_to_menu({program.string()}, small_dir));
         with_large.push_back(time_to_menu({program.string()}, large_dir));
+        with_million.push_back(time_to_menu({program.string()}, million_dir));
     }
     fs::remove_all(small_dir);
     fs::remove_all(large_dir);
@@ -169,6 +196,14 @@ int parent(const fs::path& self) {
     };
     report("exec to menu, bundled database", median(with_bundled));
     report("exec to menu, 100,000 foods", median(with_large));
+    const double bundled_ms = median(with_bundled);
+    const double million = median(with_million);
+    const double ratio = million / bundled_ms;
+    std::printf("%-40s %7.2f ms (bundled database %.2f ms; spread %.2f-%.2f ms, bundled %.2f-%.2f ms)\n",
+                "exec to menu, 1,000,000 foods", million, bundled_ms, quartile(with_million, 1), quartile(with_million, 3),
+                quartile(with_bundled, 1), quartile(with_bundled, 3));
+    std::printf("RESULT startup: exec to menu, 1,000,000 foods vs bundled|%.2fx (%.2f vs %.2f ms)|<= %.1fx|%s\n", ratio,
+                million, bundled_ms, kMillionTarget, ratio <= kMillionTarget ? "yes" : "no");
     return 0;
 }
 

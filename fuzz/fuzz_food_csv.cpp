@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // nutrilog-mkdb's reading of the food CSV: every food it takes is a valid
-// name and calorie count from a real line; a list without problems blocks
+// name and calorie count from a real line, and its fact fields, read again
+// from the text the reader rewrote its names in, give the same facts; a
+// list without problems blocks
 // into a database that the open check accepts; and the CSV written for any
 // list of foods reads back as the same foods.
 
@@ -67,6 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!problem.message.empty(), "a problem without a message");
     }
     check_round_trip(list.foods, "foods read");
+
+    // The reader rewrites names where they stand; the facts are read again
+    // from the text once it has been read to its end, when they are written.
+    std::string in_place(text);
+    FoodCsvReader reader(in_place);
+    std::vector<std::string_view> fact_fields;
+    while (reader.next()) {
+        const FoodCsvLine& food = reader.food();
+        const std::size_t n = fact_fields.size();
+        check(n < list.foods.size() && food.name == list.foods[n].food.name && food.facts == list.foods[n].facts,
+              "the reader in place read another food");
+        fact_fields.push_back(food.fact_fields);
+    }
+    check(fact_fields.size() == list.foods.size(), "the reader in place read another number of foods");
+    for (std::size_t i = 0; i < fact_fields.size(); ++i)
+        check(reader.layout().facts_of(fact_fields[i]) == list.foods[i].facts, "the fact fields read again give other facts");
     if (!list.problems.empty()) return 0;
 
     const RecordSet set = block_foods(plain(list.foods));

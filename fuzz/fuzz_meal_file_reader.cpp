@@ -2,7 +2,7 @@
 // Reading MEALS.TXT of any content, through reads of any size: every line is
 // 46 characters, read as the line rules say (up to LF, a CR before it dropped,
 // tabs as spaces, other bytes kept, a 0x1A that is the last byte dropped), and the end of the
-// file stays the end. Records written and read back come out as written, with
+// file stays the end; read in bulk and split, the same lines. Records written and read back come out as written, with
 // control characters as spaces; appended to a file of any content, after its
 // old text.
 
@@ -80,10 +80,31 @@ FileSystemOps short_reads(std::size_t limit) {
     return ops;
 }
 
+// The lines in bulk, split into their records as the meal scanner splits them.
+std::vector<std::string> read_all_in_bulk(MealFile& file) {
+    check(file.open_input().ok(), "open_input failed on a regular file");
+    std::vector<std::string> lines;
+    std::string_view bulk;
+    MealRecordSpace space;
+    for (;;) {
+        const FileStatus status = file.read_lines(bulk);
+        if (status.category() == '1') break;
+        check(status == kStatusOk, "read_lines gave neither 0 nor 1 on a regular file");
+        check(!bulk.empty() && bulk.back() == '\n', "read_lines gave lines that do not end with a line end");
+        for (const char* at = bulk.data(); at < bulk.data() + bulk.size();)
+            lines.emplace_back(next_meal_record(at, bulk.data() + bulk.size(), space));
+    }
+    check(file.read_lines(bulk).category() == '1', "a bulk read after the end did not report the end");
+    file.close();
+    return lines;
+}
+
 void reading(const std::filesystem::path& path, std::string_view bytes, std::size_t limit) {
     fuzz::write_file(path, bytes);
     MealFile file(path, short_reads(limit));
-    check(read_all(file) == expected_lines(bytes), "the lines read differ from the line rules");
+    const std::vector<std::string> expected = expected_lines(bytes);
+    check(read_all(file) == expected, "the lines read differ from the line rules");
+    check(read_all_in_bulk(file) == expected, "the lines read in bulk differ from the line rules");
 }
 
 void writing(const std::filesystem::path& path, std::string_view bytes, std::size_t limit) {

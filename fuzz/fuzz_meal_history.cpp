@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The daily totals of a MEALS.TXT of any content: every meal they take in is
 // one the program could have saved (written again, it reads back as the same
-// meal with no line skipped), the days add up to the meals, and nutrilog-meals
+// meal with no line skipped), the scan finds what the records read one at a
+// time give, the days add up to the meals, and nutrilog-meals
 // ends with 0 and one CSV row per item in every output.
 
 #include <cstddef>
@@ -32,6 +33,20 @@ std::vector<SavedMeal> scan(const std::filesystem::path& path, MealScan& result)
     return meals;
 }
 
+// The meals of the file found from its records one at a time, each through
+// the scanner's general reading of a line (no line taken straight from the
+// file's bytes).
+std::vector<SavedMeal> scan_record_by_record(const std::filesystem::path& path, long& skipped) {
+    std::vector<SavedMeal> meals;
+    SavedMealScanner scanner([&](const SavedMeal& meal) { meals.push_back(meal); });
+    MealFile file(path);
+    check(file.open_input().ok(), "a regular file did not open");
+    while (file.read_next().ok()) scanner.add_line(file.line());
+    scanner.finish();
+    skipped = scanner.skipped_lines();
+    return meals;
+}
+
 bool same(const SavedMeal& a, const SavedMeal& b) {
     if (a.date != b.date || a.hour != b.hour || a.minute != b.minute || a.item_count != b.item_count) return false;
     for (std::size_t i = 0; i < a.item_count; ++i) {
@@ -59,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MealScan first;
     const std::vector<SavedMeal> meals = scan(path, first);
+    long skipped = 0;
+    const std::vector<SavedMeal> by_record = scan_record_by_record(path, skipped);
+    check(skipped == first.skipped_lines, "the scan and the record-by-record reading skip different lines");
+    check(by_record.size() == meals.size(), "the scan and the record-by-record reading find different meals");
+    for (std::size_t i = 0; i < meals.size(); ++i)
+        check(same(meals[i], by_record[i]) && meals[i].number == by_record[i].number,
+              "the scan and the record-by-record reading read a meal differently");
     std::string rewritten;
     long items = 0;
     DailyTotals totals;

@@ -16,6 +16,13 @@ Key Console::wait_key(std::optional<CursorPos> cursor) {
     }
 }
 
+std::optional<Key> Console::key_if_any(std::optional<CursorPos> cursor) {
+    present(cursor);
+    std::optional<Key> key = terminal_.wait_key(0);
+    if (key && *key != KeyName::resize) note_.clear();
+    return key;
+}
+
 void Console::present(std::optional<CursorPos> cursor) {
     if (note_.empty()) {
         terminal_.present(screen_, cursor);

@@ -28,6 +28,8 @@ public:
     // Presents the model, the cursor at `cursor` or hidden, and waits for the
     // next key. run_screen is the one caller.
     Key wait_key(std::optional<CursorPos> cursor);
+    // The same without waiting: the key typed meanwhile, or none.
+    std::optional<Key> key_if_any(std::optional<CursorPos> cursor);
 
 private:
     // The note of note_until_key (message_line.hpp): shown over the model

@@ -6,11 +6,11 @@ namespace nutrilog {
 void park_cursor(Screen& screen) { screen.display_at(kLines, kColumns, " ", kBlackOnBlack); }
 
 std::optional<Key> next_screen_key(Console& console, const std::function<void(Screen&)>& draw,
-                                   const std::function<std::optional<CursorPos>()>& cursor) {
+                                   const std::function<std::optional<CursorPos>()>& cursor, bool wait) {
     draw(console.screen());
     const std::optional<CursorPos> at = cursor();
     if (!at) park_cursor(console.screen());
-    const Key key = console.wait_key(at);
+    const std::optional<Key> key = wait ? std::optional<Key>(console.wait_key(at)) : console.key_if_any(at);
     if (key == KeyName::resize) return std::nullopt;
     return key;
 }

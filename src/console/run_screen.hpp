@@ -66,6 +66,14 @@ public:
     // Where the cursor shows while the panel waits: in the field being
     // edited, or nowhere (it is parked, hidden, at line 25, column 80).
     virtual std::optional<CursorPos> cursor() const { return std::nullopt; }
+    // Work a panel does between keys (reading the rest of a long file):
+    // while `working` says there is some, the key loop looks for a key
+    // without waiting and, when none is there, runs one `work` step, which
+    // must be short (a few milliseconds) so that keys and stop signals are
+    // answered at once; then it draws again. Once there is none left, the
+    // loop waits for keys without waking.
+    virtual bool working() const { return false; }
+    virtual void work() {}
 };
 
 using Panel = PanelOf<NoResult>;
@@ -77,9 +85,10 @@ enum class Bell { none, on_entry };
 void park_cursor(Screen& screen);
 
 // One turn of the key loop: draws, parks the cursor unless a field is being
-// edited, presents and waits for a key; nothing after a resize.
+// edited, presents and waits for a key; nothing after a resize, and with
+// `wait` false nothing when no key is there yet.
 std::optional<Key> next_screen_key(Console& console, const std::function<void(Screen&)>& draw,
-                                   const std::function<std::optional<CursorPos>()>& cursor);
+                                   const std::function<std::optional<CursorPos>()>& cursor, bool wait = true);
 
 // The one key loop: draws the panel, parks the cursor unless a field is
 // being edited, presents, waits for a key and hands it to the panel until
@@ -89,9 +98,13 @@ template <typename Result>
 Result run_screen(Console& console, PanelOf<Result>& panel, Bell bell = Bell::none) {
     if (bell == Bell::on_entry) console.beep();
     while (true) {
+        const bool working = panel.working();
         const std::optional<Key> key = next_screen_key(
-            console, [&](Screen& s) { panel.draw(s); }, [&] { return panel.cursor(); });
-        if (!key) continue;
+            console, [&](Screen& s) { panel.draw(s); }, [&] { return panel.cursor(); }, !working);
+        if (!key) {
+            if (working) panel.work();
+            continue;
+        }
         const OutcomeOf<Result> outcome = panel.on_key(*key);
         if (outcome.is_done()) return outcome.result();
         if (outcome.kind() == OutcomeKind::refuse) console.beep();

@@ -55,7 +55,10 @@ void ScriptTerminal::present(const Screen& screen, std::optional<CursorPos> curs
     ++presents_;
 }
 
-std::optional<Key> ScriptTerminal::wait_key(int /*timeout_ms*/) {
+std::optional<Key> ScriptTerminal::wait_key(int timeout_ms) {
+    // A wait with a limit finds no key once the script is over: the program
+    // goes on with its work until it waits without one.
+    if (keys_.empty() && timeout_ms >= 0) return std::nullopt;
     if (keys_.empty()) throw ScriptExhausted();
     Key k = keys_.front();
     keys_.pop_front();

@@ -26,7 +26,9 @@ struct ScriptExhausted : std::runtime_error {
 std::vector<Key> parse_key_script(std::string_view script);
 
 // An in-memory terminal for tests: keys come from a script, presents and beeps
-// are counted.
+// are counted. Keys are there at once, each as soon as it is looked for;
+// after the last one a wait with a limit finds none, and a wait without a
+// limit throws ScriptExhausted.
 class ScriptTerminal : public Terminal {
 public:
     ScriptTerminal() = default;

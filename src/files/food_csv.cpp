@@ -2,7 +2,9 @@
 #include "files/food_csv.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "base/plain_letters.hpp"
@@ -15,19 +17,23 @@ namespace {
 
 bool is_blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
+}  // namespace
+
 // A column of facts: its header name, how a field of it is read into a
 // food's facts (an error, or empty), whether a food has anything for it and
 // how that is written. A new kind of fact is one more entry here.
-struct FactColumn {
+struct FoodCsvColumn {
     std::string_view header;
     std::string (*read)(std::string_view field, FoodFacts& facts);
     bool (*present)(const FoodFacts& facts);
     std::string (*write)(const FoodFacts& facts);
 };
 
+namespace {
+
 // One nutrient's column: its amount per 100 g in the nutrient's unit.
 template <Nutrient N>
-constexpr FactColumn nutrient_column() {
+constexpr FoodCsvColumn nutrient_column() {
     return {nutrient_info(N).column,
             [](std::string_view field, FoodFacts& facts) {
                 NutrientAmount amount = read_nutrient_amount(N, field);
@@ -41,7 +47,7 @@ constexpr FactColumn nutrient_column() {
             }};
 }
 
-const FactColumn kFactColumns[] = {
+const FoodCsvColumn kFactColumns[] = {
     {"measures",
      [](std::string_view field, FoodFacts& facts) {
          MeasureList list = parse_measures(field);
@@ -70,61 +76,107 @@ static_assert(std::size(kFactColumns) == 1 + kNutrientCount);
 
 constexpr std::size_t kFixedColumns = 2;  // name, calories
 
-struct CsvLine {
-    std::vector<std::string> fields;
-    std::string error;
+// Fields a data line may hold: name, calories and one for each fact column.
+constexpr std::size_t kMostFields = kFixedColumns + std::size(kFactColumns);
+
+// One field of a line as it stands there: where it starts (its opening
+// quote, if any) and where its text is (inside the quotes).
+struct RawField {
+    std::size_t start = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool doubled_quotes = false;  // its text holds "" for each double quote
 };
 
-CsvLine split_csv_line(std::string_view line, char separator) {
-    CsvLine out;
+// A line split into fields without changing it: the first fields where they
+// stand, the count of them all, or why the line splits into no fields.
+struct SplitLine {
+    // One more than a line may hold, so that a header naming too many
+    // columns still shows the first one too many.
+    std::array<RawField, kMostFields + 1> kept;
+    std::size_t count = 0;
+    std::string_view error;
+};
+
+// Splits `line` at `separator` by RFC 4180: a field that begins with a
+// double quote runs to the quote that closes it, inner quotes doubled; a
+// field that does not holds no double quote at all.
+void split_csv_line(std::string_view line, char separator, SplitLine& out) {
+    out.count = 0;
+    out.error = {};
+    const std::size_t n = line.size();
     std::size_t i = 0;
     for (;;) {
-        std::string field;
-        if (i < line.size() && line[i] == '"') {
-            ++i;
+        RawField field;
+        field.start = i;
+        if (i < n && line[i] == '"') {
+            field.begin = ++i;
             for (;;) {
-                if (i >= line.size()) {
+                const void* quote = i < n ? std::memchr(line.data() + i, '"', n - i) : nullptr;
+                if (quote == nullptr) {
                     out.error = "a double-quoted field is not closed on its line";
-                    return out;
+                    return;
                 }
-                char c = line[i++];
-                if (c != '"') {
-                    field += c;
-                } else if (i < line.size() && line[i] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    break;
+                i = static_cast<std::size_t>(static_cast<const char*>(quote) - line.data());
+                if (i + 1 < n && line[i + 1] == '"') {
+                    field.doubled_quotes = true;
+                    i += 2;
+                    continue;
                 }
+                field.end = i++;
+                break;
             }
-            if (i < line.size() && line[i] != separator) {
+            if (i < n && line[i] != separator) {
                 out.error = "text follows the closing double quote of a field";
-                return out;
+                return;
             }
         } else {
-            std::size_t end = std::min(line.find(separator, i), line.size());
-            field = line.substr(i, end - i);
-            if (field.find('"') != std::string::npos) {
-                out.error = "a double quote in a field that is not enclosed in double quotes";
-                return out;
+            field.begin = i;
+            for (; i < n && line[i] != separator; ++i) {
+                if (line[i] == '"') {
+                    out.error = "a double quote in a field that is not enclosed in double quotes";
+                    return;
+                }
             }
-            i = end;
+            field.end = i;
         }
-        out.fields.push_back(std::move(field));
-        if (i >= line.size()) return out;
+        if (out.count < out.kept.size()) out.kept[out.count] = field;
+        ++out.count;
+        if (i >= n) return;
         ++i;  // the separator
     }
 }
 
+// The text of a quoted field whose inner quotes are doubled, with each
+// pair as one quote.
+std::string undoubled(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '"') ++i;
+    }
+    return out;
+}
+
+// The text of field `f` of `line`: a view of the line, or, when its inner
+// quotes are doubled, `scratch` holding it undoubled.
+std::string_view field_text(std::string_view line, const RawField& f, std::string& scratch) {
+    std::string_view text = line.substr(f.begin, f.end - f.begin);
+    if (!f.doubled_quotes) return text;
+    scratch = undoubled(text);
+    return scratch;
+}
+
 struct CsvHeader {
     char separator = ',';
-    std::vector<const FactColumn*> columns;  // the fact columns after name,calories, in their order
-    std::string error;                       // a column that is unknown or given twice; empty when none
+    std::vector<const FoodCsvColumn*> columns;  // the fact columns after name,calories, in their order
+    std::string error;                          // a column that is unknown or given twice; empty when none
 };
 
 std::string known_columns() {
     std::string names = "name, calories";
-    for (const FactColumn& column : kFactColumns) names += ", " + std::string(column.header);
+    for (const FoodCsvColumn& column : kFactColumns) names += ", " + std::string(column.header);
     return names;
 }
 
@@ -137,12 +189,17 @@ std::string known_columns() {
 // which, so that no column is silently dropped.
 std::optional<CsvHeader> read_csv_header(std::string_view line) {
     std::optional<CsvHeader> faulty;  // the first separator that gave name,calories
+    SplitLine header;
     for (char separator : {',', ';', '\t'}) {
-        CsvLine header = split_csv_line(line, separator);
-        if (!header.error.empty() || header.fields.size() < kFixedColumns) continue;
+        split_csv_line(line, separator, header);
+        if (!header.error.empty() || header.count < kFixedColumns) continue;
+        const std::size_t kept = std::min(header.count, header.kept.size());
+        std::vector<std::string> fields;
         std::vector<std::string> names;
-        for (const std::string& field : header.fields) {
-            std::string name(trim_blanks(field));
+        for (std::size_t i = 0; i < kept; ++i) {
+            std::string scratch;
+            fields.emplace_back(field_text(line, header.kept[i], scratch));
+            std::string name(trim_blanks(fields.back()));
             for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             names.push_back(std::move(name));
         }
@@ -150,9 +207,9 @@ std::optional<CsvHeader> read_csv_header(std::string_view line) {
         CsvHeader read{separator, {}, {}};
         for (std::size_t i = kFixedColumns; i < names.size() && read.error.empty(); ++i) {
             auto column = std::find_if(std::begin(kFactColumns), std::end(kFactColumns),
-                                       [&](const FactColumn& c) { return c.header == names[i]; });
+                                       [&](const FoodCsvColumn& c) { return c.header == names[i]; });
             if (column == std::end(kFactColumns))
-                read.error = "the column \"" + std::string(trim_blanks(header.fields[i])) +
+                read.error = "the column \"" + std::string(trim_blanks(fields[i])) +
                              "\" is unknown; the columns are " + known_columns();
             else if (std::find(read.columns.begin(), read.columns.end(), column) != read.columns.end())
                 read.error = "the column " + names[i] + " is given twice";
@@ -170,7 +227,7 @@ std::string header_problem() {
            known_columns() + "), its fields separated by commas, semicolons or tabs";
 }
 
-std::string field_count_problem(const std::vector<const FactColumn*>& columns, std::size_t found) {
+std::string field_count_problem(const std::vector<const FoodCsvColumn*>& columns, std::size_t found) {
     std::size_t most = kFixedColumns + columns.size();
     std::string message = "expected " + std::to_string(kFixedColumns);
     if (most == kFixedColumns + 1) message += " or " + std::to_string(most);
@@ -228,71 +285,153 @@ std::optional<int> read_calories(std::string_view text) {
     return value;
 }
 
-FoodCsv parse_food_csv(std::string_view text) {
-    FoodCsv list;
-    CsvHeader header;
-    bool header_seen = false;
-    std::size_t line_number = 0;
-    while (!text.empty()) {
-        ++line_number;
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-        if (is_blank_line(line)) continue;
-        if (!header_seen) {
-            header_seen = true;
-            std::optional<CsvHeader> read = read_csv_header(line);
-            if (!read) {
-                list.problems.push_back({line_number, header_problem()});  // the lines are read as name,calories
-            } else if (!read->error.empty()) {
-                list.problems.push_back({line_number, read->error});
-                header.separator = read->separator;  // the lines are read as name,calories
-            } else {
-                header = std::move(*read);
-            }
+namespace {
+
+// Whether a line holds nothing but blanks and tabs.
+bool blank_line(std::string_view line) {
+    return line.empty() || ((line[0] == ' ' || line[0] == '\t') && is_blank_line(line));
+}
+
+// Turns the name field `text` into the name a food holds, where it stands:
+// accented letters as their plain capitals (never more bytes than they
+// take), then capitals. Its new length, or what no food name can hold.
+std::size_t plain_capitals_in_place(std::span<char> text, std::optional<std::string>& refused) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::size_t size = text.size();
+    if (!ascii) {
+        std::string written;
+        const std::optional<std::string> plain = plain_ascii({text.data(), text.size()}, &written);
+        if (!plain || plain->size() > text.size()) {
+            refused = refused_character(written);
+            return size;
+        }
+        std::memcpy(text.data(), plain->data(), plain->size());
+        size = plain->size();
+    }
+    for (std::size_t i = 0; i < size; ++i) text[i] = to_capital(text[i]);
+    return size;
+}
+
+}  // namespace
+
+FoodFacts FoodCsvLayout::facts_of(std::string_view fact_fields) const {
+    FoodFacts facts;
+    if (fact_fields.empty() && columns_.empty()) return facts;
+    SplitLine split;
+    split_csv_line(fact_fields, separator_, split);
+    const std::size_t count = std::min({split.count, split.kept.size(), columns_.size()});
+    std::string scratch;
+    for (std::size_t i = 0; i < count; ++i) columns_[i]->read(field_text(fact_fields, split.kept[i], scratch), facts);
+    return facts;
+}
+
+FoodCsvReader::FoodCsvReader(std::span<char> text) : rest_(text), unquoted_(kMostFields) {}
+
+bool FoodCsvReader::next() {
+    while (!rest_.empty()) {
+        ++line_number_;
+        char* begin = rest_.data();
+        const auto* end = static_cast<char*>(std::memchr(begin, '\n', rest_.size()));
+        std::size_t size = end != nullptr ? static_cast<std::size_t>(end - begin) : rest_.size();
+        rest_ = rest_.subspan(end != nullptr ? size + 1 : size);
+        if (size > 0 && begin[size - 1] == '\r') --size;
+        std::span<char> line(begin, size);
+        if (line_number_ == 1 && std::string_view(begin, size).starts_with("\xEF\xBB\xBF")) line = line.subspan(3);
+        if (blank_line({line.data(), line.size()})) continue;
+        if (!header_seen_) {
+            header_seen_ = true;
+            read_header({line.data(), line.size()});
             continue;
         }
-        CsvLine fields = split_csv_line(line, header.separator);
-        if (!fields.error.empty()) {
-            list.problems.push_back({line_number, fields.error});
-            continue;
-        }
-        if (fields.fields.size() < kFixedColumns || fields.fields.size() > kFixedColumns + header.columns.size()) {
-            list.problems.push_back({line_number, field_count_problem(header.columns, fields.fields.size())});
-            continue;
-        }
-        FoodWithFacts food;
-        food.line = line_number;
-        bool facts_read = true;
-        for (std::size_t i = kFixedColumns; i < fields.fields.size(); ++i) {
-            std::string error = header.columns[i - kFixedColumns]->read(fields.fields[i], food.facts);
-            if (!error.empty()) {
-                list.problems.push_back({line_number, std::move(error)});
-                facts_read = false;
-            }
-        }
-        // Accented letters are taken as their plain capitals (CRÈME BRÛLÉE is
-        // CREME BRULEE); any other character outside ASCII is named as written.
-        std::string refused;
-        const std::optional<std::string> plain = plain_ascii(fields.fields[0], &refused);
-        std::string name = to_capitals(plain ? *plain : fields.fields[0]);
-        std::optional<std::string> name_problem = plain ? food_name_problem(name) : refused_character(refused);
-        std::optional<int> calories = read_calories(fields.fields[1]);
-        if (name_problem) list.problems.push_back({line_number, *name_problem});
-        if (!calories) {
-            list.problems.push_back({line_number, fields.fields[1].empty()
-                                                      ? std::string("the calories are missing")
-                                                      : "the calories \"" + fields.fields[1] +
-                                                            "\" are not a whole number from 0 to 9999"});
-        }
-        if (!name_problem && calories && facts_read) {
-            food.food = Food{std::move(name), *calories, FoodSource::database};
-            list.foods.push_back(std::move(food));
+        if (read_food(line)) return true;
+    }
+    if (!ended_) {
+        ended_ = true;
+        if (!header_seen_) problems_.push_back({0, "the file is empty: no header line name,calories"});
+    }
+    return false;
+}
+
+bool FoodCsvReader::read_header(std::string_view line) {
+    std::optional<CsvHeader> read = read_csv_header(line);
+    if (!read) {
+        problems_.push_back({line_number_, header_problem()});  // the lines are read as name,calories
+        return false;
+    }
+    layout_.separator_ = read->separator;
+    if (!read->error.empty()) {
+        problems_.push_back({line_number_, read->error});  // the lines are read as name,calories
+        return false;
+    }
+    layout_.columns_ = std::move(read->columns);
+    return true;
+}
+
+bool FoodCsvReader::read_food(std::span<char> span) {
+    const std::string_view line(span.data(), span.size());
+    SplitLine split;
+    split_csv_line(line, layout_.separator_, split);
+    if (!split.error.empty()) {
+        problems_.push_back({line_number_, std::string(split.error)});
+        return false;
+    }
+    if (split.count < kFixedColumns || split.count > kFixedColumns + layout_.columns_.size()) {
+        problems_.push_back({line_number_, field_count_problem(layout_.columns_, split.count)});
+        return false;
+    }
+    bool facts_read = true;
+    if (!layout_.columns_.empty()) food_.facts = {};
+    for (std::size_t i = kFixedColumns; i < split.count; ++i) {
+        std::string error = layout_.columns_[i - kFixedColumns]->read(field_text(line, split.kept[i], unquoted_[i]),
+                                                                      food_.facts);
+        if (!error.empty()) {
+            problems_.push_back({line_number_, std::move(error)});
+            facts_read = false;
         }
     }
-    if (!header_seen) list.problems.push_back({0, "the file is empty: no header line name,calories"});
+    // The name is rewritten where it stands: its quotes undoubled, then
+    // accented letters taken as their plain capitals (CRÈME BRÛLÉE is CREME
+    // BRULEE); any other character outside ASCII is named as written.
+    const RawField& name_field = split.kept[0];
+    std::size_t name_size = name_field.end - name_field.begin;
+    char* name = span.data() + name_field.begin;
+    if (name_field.doubled_quotes) {
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < name_size; ++from, ++to) {
+            name[to] = name[from];
+            if (name[from] == '"') ++from;
+        }
+        name_size = to;
+    }
+    std::optional<std::string> name_problem;
+    name_size = plain_capitals_in_place({name, name_size}, name_problem);
+    if (!name_problem) name_problem = food_name_problem({name, name_size});
+    const std::string_view calories_text = field_text(line, split.kept[1], unquoted_[1]);
+    const std::optional<int> calories = read_calories(calories_text);
+    if (name_problem) problems_.push_back({line_number_, std::move(*name_problem)});
+    if (!calories) {
+        problems_.push_back({line_number_, calories_text.empty()
+                                               ? std::string("the calories are missing")
+                                               : "the calories \"" + std::string(calories_text) +
+                                                     "\" are not a whole number from 0 to 9999"});
+    }
+    if (name_problem || !calories || !facts_read) return false;
+    food_.line = line_number_;
+    food_.name = {name, name_size};
+    food_.calories = *calories;
+    food_.fact_fields = split.count > kFixedColumns ? line.substr(split.kept[kFixedColumns].start) : std::string_view{};
+    return true;
+}
+
+FoodCsv parse_food_csv(std::string_view text) {
+    FoodCsv list;
+    std::string copy(text);
+    FoodCsvReader reader(copy);
+    while (reader.next()) {
+        const FoodCsvLine& food = reader.food();
+        list.foods.push_back({Food{std::string(food.name), food.calories, FoodSource::database}, food.facts, food.line});
+    }
+    list.problems = std::move(reader.problems());
     return list;
 }
 
@@ -310,19 +449,19 @@ void append_csv_field(std::string& out, std::string_view text) {
 }
 
 std::string format_food_csv(std::span<const FoodWithFacts> foods) {
-    std::vector<const FactColumn*> columns;
-    for (const FactColumn& column : kFactColumns) {
+    std::vector<const FoodCsvColumn*> columns;
+    for (const FoodCsvColumn& column : kFactColumns) {
         if (std::any_of(foods.begin(), foods.end(), [&](const FoodWithFacts& f) { return column.present(f.facts); }))
             columns.push_back(&column);
     }
     std::string out = "name,calories";
-    for (const FactColumn* column : columns) out += "," + std::string(column->header);
+    for (const FoodCsvColumn* column : columns) out += "," + std::string(column->header);
     out += '\n';
     for (const FoodWithFacts& food : foods) {
         append_csv_field(out, food.food.name);
         out += ',';
         out += std::to_string(food.food.calories);
-        for (const FactColumn* column : columns) {
+        for (const FoodCsvColumn* column : columns) {
             out += ',';
             append_csv_field(out, column->write(food.facts));
         }

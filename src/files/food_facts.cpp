@@ -497,6 +497,19 @@ void Fingerprint::add(std::string_view bytes) {
     }
 }
 
+std::size_t food_facts_lines(std::size_t section, const FoodFacts& facts) {
+    return kSectionLayouts[section].line_count(facts);
+}
+
+void append_food_facts_header(std::string& out, std::size_t section, const FoodFactsBinding& database,
+                              std::size_t lines) {
+    out += header_line(kSectionLayouts[section].magic, Header{database.database_size, database.fingerprint, lines});
+}
+
+void append_food_facts_lines(std::string& out, std::size_t section, std::string_view key, const FoodFacts& facts) {
+    kSectionLayouts[section].write_lines(out, key, facts);
+}
+
 std::string food_facts_file_bytes(std::vector<FoodWithFacts> foods, std::string_view database) {
     std::erase_if(foods, [](const FoodWithFacts& f) { return f.facts.empty(); });
     std::vector<std::pair<FoodKey, const FoodFacts*>> keyed;
@@ -507,14 +520,15 @@ std::string food_facts_file_bytes(std::vector<FoodWithFacts> foods, std::string_
     });
     Fingerprint print;
     print.add(database);
+    const FoodFactsBinding binding{database.size(), print.value()};
     std::string out;
-    for (const SectionLayout& layout : kSectionLayouts) {
-        Header header{database.size(), print.value(), 0};
-        for (const auto& [key, facts] : keyed) header.lines += layout.line_count(*facts);
-        if (header.lines == 0) continue;
-        out.reserve(out.size() + kHeaderSize + header.lines * layout.line_size);
-        out += header_line(layout.magic, header);
-        for (const auto& [key, facts] : keyed) layout.write_lines(out, key_view(key), *facts);
+    for (std::size_t section = 0; section < FoodFactsFile::kSections; ++section) {
+        std::size_t lines = 0;
+        for (const auto& [key, facts] : keyed) lines += food_facts_lines(section, *facts);
+        if (lines == 0) continue;
+        out.reserve(out.size() + kHeaderSize + lines * kSectionLayouts[section].line_size);
+        append_food_facts_header(out, section, binding, lines);
+        for (const auto& [key, facts] : keyed) append_food_facts_lines(out, section, key_view(key), *facts);
     }
     return out;
 }

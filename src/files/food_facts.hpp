@@ -120,6 +120,20 @@ private:
 // byte, so those files still read.
 std::string food_facts_file_bytes(std::vector<FoodWithFacts> foods, std::string_view database);
 
+// The pieces food_facts_file_bytes is made of, for a writer that hands the
+// foods over one at a time in key order and writes the file as it goes:
+// for each section in the order of FoodFactsFile::Section, when its count
+// of lines is not 0, its header, then the lines of every food.
+struct FoodFactsBinding {
+    std::uint64_t database_size = 0;
+    std::uint64_t fingerprint = 0;  // Fingerprint of the database's bytes
+};
+std::size_t food_facts_lines(std::size_t section, const FoodFacts& facts);
+void append_food_facts_header(std::string& out, std::size_t section, const FoodFactsBinding& database,
+                              std::size_t lines);
+// `key` is the food's name blank-filled to 32 characters.
+void append_food_facts_lines(std::string& out, std::size_t section, std::string_view key, const FoodFacts& facts);
+
 // Whether the file at `path` begins like a facts file.
 bool is_food_facts_file(const std::filesystem::path& path);
 

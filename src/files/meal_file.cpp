@@ -35,6 +35,7 @@ void MealFile::release() {
     input_fd_ = -1;
     abandon_append(ops_, output_);
     pending_.clear();
+    split_at_ = split_end_ = nullptr;
     buffer_.clear();
     buffer_.shrink_to_fit();
     mode_ = Mode::closed;
@@ -72,8 +73,9 @@ FileStatus MealFile::open_input() {
         return fail(kStatusOpenFailed, error);
     }
     input_fd_ = fd;
-    buffer_.resize(kReadBufferSize);
+    buffer_.resize(kReadBufferSize + 1);
     buffer_pos_ = buffer_end_ = 0;
+    split_at_ = split_end_ = nullptr;
     text_ended_ = false;
     read_failed_ = false;
     mode_ = Mode::input;
@@ -91,12 +93,13 @@ FileStatus MealFile::open_input_locked() {
     return kStatusOk;
 }
 
-bool MealFile::fill_buffer() {
+// Reads into the buffer from `at` on; false on a failed read. A read of
+// nothing is the end of the text.
+bool MealFile::read_more(std::size_t at) {
     for (;;) {
-        ssize_t n = ops_.read(input_fd_, buffer_.data(), buffer_.size());
+        ssize_t n = ops_.read(input_fd_, buffer_.data() + at, kReadBufferSize - at);
         if (n >= 0) {
-            buffer_pos_ = 0;
-            buffer_end_ = static_cast<std::size_t>(n);
+            buffer_end_ = at + static_cast<std::size_t>(n);
             if (n == 0) text_ended_ = true;
             return true;
         }
@@ -108,80 +111,89 @@ bool MealFile::fill_buffer() {
     }
 }
 
-void MealFile::put_char(std::size_t& length, char c) {
-    if (length < kMealLineLength) line_[length++] = c;
+FileStatus MealFile::next_lines(std::string_view& lines) {
+    // A line that runs on past this many bytes is more than a record: its
+    // first 46 characters are all it keeps, whatever follows them (even a CR).
+    constexpr std::size_t kLongLine = kMealLineLength + 1;
+    lines = {};
+    if (read_failed_) return fail(kStatusIoError, read_error_);
+    for (;;) {
+        const char* from = buffer_.data() + buffer_pos_;
+        const std::size_t left = buffer_end_ - buffer_pos_;
+        if (left > 0) {
+            if (const auto* last = static_cast<const char*>(::memrchr(from, '\n', left))) {
+                const std::size_t length = static_cast<std::size_t>(last - from) + 1;
+                buffer_pos_ += length;
+                lines = {from, length};
+                return kStatusOk;
+            }
+        }
+        if (text_ended_) {
+            // The text ends inside a line: it still counts as a line, given
+            // its line end. A 0x1A that is the file's last byte is the old
+            // end-of-text mark; anywhere else it is a character.
+            std::size_t length = left;
+            if (length > 0 && from[length - 1] == kEndOfText) --length;
+            buffer_pos_ = buffer_end_;
+            if (length == 0) return kStatusNoNext;
+            buffer_[static_cast<std::size_t>(from - buffer_.data()) + length] = '\n';  // a byte to spare
+            lines = {from, length + 1};
+            return kStatusOk;
+        }
+        if (left >= kLongLine) {
+            // Only the line's end is looked for, a buffer at a time, so a
+            // line of any length costs one read.
+            long_line_.assign(from, kLongLine);
+            long_line_ += '\n';
+            for (;;) {
+                if (!read_more(0)) return fail(kStatusIoError, read_error_);
+                buffer_pos_ = 0;
+                if (text_ended_) break;
+                if (const auto* lf = static_cast<const char*>(std::memchr(buffer_.data(), '\n', buffer_end_))) {
+                    buffer_pos_ = static_cast<std::size_t>(lf - buffer_.data()) + 1;
+                    break;
+                }
+            }
+            lines = long_line_;
+            return kStatusOk;
+        }
+        // The start of a line: moved to the front, the rest read after it.
+        std::memmove(buffer_.data(), from, left);
+        buffer_pos_ = 0;
+        buffer_end_ = left;
+        if (!read_more(left)) return fail(kStatusIoError, read_error_);
+    }
+}
+
+FileStatus MealFile::read_lines(std::string_view& lines) {
+    lines = {};
+    if (mode_ != Mode::input) return kStatusNotOpen;
+    if (split_at_ != split_end_) {
+        lines = {split_at_, static_cast<std::size_t>(split_end_ - split_at_)};
+        split_at_ = split_end_;
+        return kStatusOk;
+    }
+    return next_lines(lines);
 }
 
 FileStatus MealFile::read_next() {
-    line_.assign(kMealLineLength, ' ');
-    if (mode_ != Mode::input) return kStatusNotOpen;
-    if (read_failed_) return fail(kStatusIoError, read_error_);
-    if (text_ended_) return kStatusNoNext;
-
-    // Most lines end inside the buffer: their end is found at once and the
-    // line copied. (A 0x1A before that end is not the file's last byte, so
-    // it is a character like any other.) A line that runs on past the buffer
-    // is read byte by byte below.
-    if (buffer_pos_ < buffer_end_) {
-        const char* from = buffer_.data() + buffer_pos_;
-        const auto* end = static_cast<const char*>(std::memchr(from, '\n', buffer_end_ - buffer_pos_));
-        if (end != nullptr) {
-            std::size_t length = static_cast<std::size_t>(end - from);
-            buffer_pos_ += length + 1;
-            if (length > 0 && from[length - 1] == '\r') --length;
-            length = std::min(length, kMealLineLength);
-            for (std::size_t i = 0; i < length; ++i) line_[i] = from[i] == '\t' ? ' ' : from[i];
-            return kStatusOk;
-        }
-    }
-
-    std::size_t length = 0;
-    bool any = false;
-    bool pending_cr = false;
-    auto read_failed = [this] {
+    if (mode_ != Mode::input) {
         line_.assign(kMealLineLength, ' ');
-        return fail(kStatusIoError, read_error_);
-    };
-    for (;;) {
-        if (buffer_pos_ == buffer_end_) {
-            if (!fill_buffer()) return read_failed();
-            if (text_ended_) break;
-        }
-        if (length == kMealLineLength) {
-            // The line keeps what it has: only its end is looked for, a
-            // buffer at a time, so a line of any length costs one read.
-            const char* from = buffer_.data() + buffer_pos_;
-            const void* end = std::memchr(from, '\n', buffer_end_ - buffer_pos_);
-            any = true;
-            if (end == nullptr) {
-                buffer_pos_ = buffer_end_;
-                continue;
-            }
-            buffer_pos_ += static_cast<std::size_t>(static_cast<const char*>(end) - from) + 1;
-            return kStatusOk;
-        }
-        char c = buffer_[buffer_pos_++];
-        // A 0x1A that is the file's last byte is the old end-of-text mark;
-        // anywhere else it is a character like any other.
-        if (c == kEndOfText && buffer_pos_ == buffer_end_) {
-            if (!fill_buffer()) return read_failed();
-            if (text_ended_) break;
-        }
-        any = true;
-        if (c == '\n') return kStatusOk;
-        if (pending_cr) {
-            put_char(length, '\r');
-            pending_cr = false;
-        }
-        if (c == '\r') {
-            pending_cr = true;
-        } else {
-            put_char(length, c == '\t' ? ' ' : c);
-        }
+        return kStatusNotOpen;
     }
-    // The text ended inside a line: it still counts as a line (a CR at its
-    // end taken for its lost line end).
-    return any ? kStatusOk : kStatusNoNext;
+    if (split_at_ == split_end_) {
+        std::string_view lines;
+        FileStatus status = next_lines(lines);
+        if (!status.ok()) {
+            line_.assign(kMealLineLength, ' ');
+            return status;
+        }
+        split_at_ = lines.data();
+        split_end_ = lines.data() + lines.size();
+    }
+    const std::string_view record = next_meal_record(split_at_, split_end_, record_space_);
+    line_.replace(0, kMealLineLength, record);
+    return kStatusOk;
 }
 
 FileStatus MealFile::open_extend() {

@@ -52,6 +52,15 @@ public:
     // A line longer than 46 characters keeps its first 46; a tab reads as a
     // space.
     FileStatus read_next();
+    // The next lines in bulk, as they stand in the read buffer, for a reader
+    // of the whole file: "0" `lines` holds one or more whole lines, each
+    // ended by LF, whose records (next_meal_record in meal_lines.hpp) are
+    // the lines read_next would give; "1" no further line; any other value a
+    // failed read. The last line of a text that lacks its line end is given
+    // one, and a line that runs on past the buffer comes as its first 47
+    // bytes, which hold all of its record. The view holds until the next
+    // read.
+    FileStatus read_lines(std::string_view& lines);
     // Opens for reading and appending, creating the file when missing; a
     // FIFO, device or socket in its place is refused.
     FileStatus open_extend();
@@ -80,11 +89,11 @@ public:
 private:
     enum class Mode { closed, input, extend };
 
-    bool fill_buffer();
+    FileStatus next_lines(std::string_view& lines);
+    bool read_more(std::size_t at);
     int last_byte(char& last);
     int commit_pending();
     bool replaced_meanwhile() const;
-    void put_char(std::size_t& length, char c);
     FileStatus fail(FileStatus status, int error);
     void release();
 
@@ -100,6 +109,11 @@ private:
     std::vector<char> buffer_;
     std::size_t buffer_pos_ = 0;
     std::size_t buffer_end_ = 0;
+    // The lines of the last bulk read that read_next has not split off yet.
+    const char* split_at_ = nullptr;
+    const char* split_end_ = nullptr;
+    MealRecordSpace record_space_{};
+    std::string long_line_;  // the first bytes of a line that ran on past the buffer, and an LF
     bool text_ended_ = false;
     bool read_failed_ = false;
     int read_error_ = 0;

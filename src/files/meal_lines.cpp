@@ -2,7 +2,10 @@
 #include "files/meal_lines.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "base/text.hpp"
 #include "fields/digit_field.hpp"
@@ -72,14 +75,25 @@ void place_at_end(std::string& line, std::string_view text) {
 
 }  // namespace
 
+namespace meal_line_detail {
+
+std::string_view padded_meal_record(std::string_view bytes, MealRecordSpace& space) {
+    // A longer line keeps its first 46 characters whatever follows them.
+    if (bytes.size() <= kMealLineLength && bytes.ends_with('\r')) bytes.remove_suffix(1);
+    const std::size_t length = std::min(bytes.size(), kMealLineLength);
+    for (std::size_t i = 0; i < length; ++i) space[i] = bytes[i] == '\t' ? ' ' : bytes[i];
+    std::fill(space.begin() + static_cast<std::ptrdiff_t>(length), space.end(), ' ');
+    return {space.data(), space.size()};
+}
+
+}  // namespace meal_line_detail
+
 std::string format_meal_header(DateTime when) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", when.month % 100, when.day % 100,
                   ((when.year % 100) + 100) % 100, when.hour % 100, when.minute % 100);
     return fit(std::string(kMealMarker) + " " + text, kMealLineLength);
 }
-
-bool is_meal_header_line(std::string_view line) { return line.starts_with(kMealMarker); }
 
 std::optional<MealStamp> read_meal_header(std::string_view line) {
     // "**MEAL** MM/DD/YY HH:MM"
@@ -102,22 +116,56 @@ std::string format_meal_item_line(const MealItem& item) {
 
 bool read_meal_item_line(std::string_view line, MealItem& item) {
     if (line.size() != kMealLineLength) return false;
-    std::string_view name = line.substr(0, kItemNameWidth);
-    if (is_blank(name) || std::any_of(name.begin(), name.end(), [](char c) { return is_control(c); })) return false;
-    if (!is_blank(line.substr(kItemNameWidth, kItemOuncesColumn - kItemNameWidth)) ||
-        !is_blank(line.substr(kItemOuncesColumn + kItemOuncesWidth,
-                              kItemCaloriesColumn - kItemOuncesColumn - kItemOuncesWidth)))
+    const char* const c = line.data();
+    // The fixed columns first: blanks around the ounces, Z9.99, and the
+    // calories right-aligned, two to four digits with blanks before them.
+    static_assert(kItemOuncesColumn == 35 && kItemCaloriesColumn == 42 && kItemCaloriesDigits == 4 &&
+                  kShownDigits == 2);
+    if (c[32] != ' ' || c[33] != ' ' || c[34] != ' ' || c[37] != '.' || c[40] != ' ' || c[41] != ' ' ||
+        !(c[35] == ' ' || is_digit(c[35])) || !is_digit(c[36]) || !is_digit(c[38]) || !is_digit(c[39]) ||
+        !is_digit(c[44]) || !is_digit(c[45]))
         return false;
-    std::string_view ounces = line.substr(kItemOuncesColumn, kItemOuncesWidth);
-    if (!(ounces[0] == ' ' || is_digit(ounces[0])) || !is_digit(ounces[1]) || ounces[2] != '.' ||
-        !is_digit(ounces[3]) || !is_digit(ounces[4]))
+    int calories = digit(c[44]) * 10 + digit(c[45]);
+    if (is_digit(c[43])) {
+        calories += digit(c[43]) * 100;
+        if (is_digit(c[42]))
+            calories += digit(c[42]) * 1000;
+        else if (c[42] != ' ')
+            return false;
+    } else if (c[43] != ' ' || c[42] != ' ') {
         return false;
-    long calories = right_aligned_number(line.substr(kItemCaloriesColumn, kItemCaloriesWidth), kShownDigits, kItemCaloriesDigits);
-    if (calories < 0) return false;
-    item.food_name.assign(trim_trailing_blanks(name));
-    item.ounces_hundredths = (ounces[0] == ' ' ? 0 : digit(ounces[0]) * 1000) + digit(ounces[1]) * 100 +
-                             digit(ounces[3]) * 10 + digit(ounces[4]);
-    item.calories = static_cast<int>(calories);
+    }
+    // The name: printable (no byte below a blank, no DEL) and not all
+    // blanks; eight bytes at a time.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr std::uint64_t kBlanks = kOnes * ' ';
+    std::uint64_t words[kItemNameWidth / 8];
+    std::memcpy(words, c, sizeof words);
+    std::uint64_t control = 0;
+    std::uint64_t not_blank = 0;
+    for (std::uint64_t x : words) {
+        const std::uint64_t del = x ^ (kOnes * 0x7F);
+        control |= ((x - kOnes * 0x20) & ~x & kHighs) | ((del - kOnes) & ~del & kHighs);
+        not_blank |= x ^ kBlanks;
+    }
+    if (control != 0 || not_blank == 0) return false;
+    // The name ends at the last byte that is not a blank: in the last word
+    // that holds one, its highest such byte (the words are little-endian).
+    std::size_t word = kItemNameWidth / 8;
+    std::uint64_t differs = 0;
+    while ((differs = words[--word] ^ kBlanks) == 0) {
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        item.food_name.assign(c, word * 8 + static_cast<std::size_t>(63 - std::countl_zero(differs)) / 8 + 1);
+    } else {
+        std::size_t name_length = word * 8 + 8;
+        while (c[name_length - 1] == ' ') --name_length;
+        item.food_name.assign(c, name_length);
+    }
+    item.ounces_hundredths = (c[35] == ' ' ? 0 : digit(c[35]) * 1000) + digit(c[36]) * 100 + digit(c[38]) * 10 +
+                             digit(c[39]);
+    item.calories = calories;
     return true;
 }
 
@@ -129,9 +177,22 @@ std::string format_meal_total_line(long meal_total) {
 }
 
 std::optional<long> read_meal_total_line(std::string_view line) {
-    if (!line.starts_with(kTotalLabel)) return std::nullopt;
-    long total = right_aligned_number(line.substr(kTotalLabel.size()), kShownDigits, kTotalDigits);
-    if (total < 0) return std::nullopt;
+    if (line.size() != kMealLineLength) {
+        if (!line.starts_with(kTotalLabel)) return std::nullopt;
+        long total = right_aligned_number(line.substr(kTotalLabel.size()), kShownDigits, kTotalDigits);
+        if (total < 0) return std::nullopt;
+        return total;
+    }
+    // A record: the label, blanks, and the digits that end in its last column.
+    if (std::memcmp(line.data(), kTotalLabel.data(), kTotalLabel.size()) != 0) return std::nullopt;
+    std::size_t digits = 0;
+    while (digits < kTotalDigits && is_digit(line[kMealLineLength - 1 - digits])) ++digits;
+    if (digits < kShownDigits) return std::nullopt;
+    const std::size_t blanks = kMealLineLength - kTotalLabel.size() - digits;
+    for (std::size_t i = 0; i < blanks; ++i)
+        if (line[kTotalLabel.size() + i] != ' ') return std::nullopt;
+    long total = 0;
+    for (std::size_t i = kMealLineLength - digits; i < kMealLineLength; ++i) total = total * 10 + digit(line[i]);
     return total;
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +26,57 @@ inline constexpr std::size_t kMealLineLength = 46;
 // taken for the start of a meal.
 inline constexpr std::string_view kMealMarker = "**MEAL**";
 
+// A record's characters when they are not the line's own bytes.
+using MealRecordSpace = std::array<char, kMealLineLength>;
+
+namespace meal_line_detail {
+
+// Whether any of the `count` (8 or more) bytes at `at` is below a blank: a
+// line end or a tab among them. Eight bytes at a time; the last word
+// overlaps the one before it.
+inline bool has_byte_below_blank(const char* at, std::size_t count) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    std::uint64_t found = 0;
+    auto word = [&](std::size_t offset) {
+        std::uint64_t x;
+        std::memcpy(&x, at + offset, sizeof x);
+        found |= (x - kOnes * 0x20) & ~x & kHighs;
+    };
+    for (std::size_t offset = 0; offset + 8 <= count; offset += 8) word(offset);
+    if (count % 8 != 0) word(count - 8);
+    return found != 0;
+}
+
+std::string_view padded_meal_record(std::string_view bytes, MealRecordSpace& space);
+
+}  // namespace meal_line_detail
+
+// The record of the line that starts at `at`, in `at`..`end`, text that
+// ends with a line end (LF): the line's first 46 characters, a CR before its
+// LF dropped, tabs read as blanks, blank-filled to 46. Most lines of a saved
+// meal already are their own record, 46 characters with CR LF after them:
+// the view is then of the line itself, else of `space`, which holds the
+// record. `at` moves past the line's LF.
+inline std::string_view next_meal_record(const char*& at, const char* end, MealRecordSpace& space) {
+    const std::size_t left = static_cast<std::size_t>(end - at);
+    if (left > kMealLineLength && (at[kMealLineLength] == '\n' ||
+                                   (left > kMealLineLength + 1 && at[kMealLineLength] == '\r' &&
+                                    at[kMealLineLength + 1] == '\n')) &&
+        !meal_line_detail::has_byte_below_blank(at, kMealLineLength)) {
+        std::string_view record(at, kMealLineLength);
+        at += at[kMealLineLength] == '\n' ? kMealLineLength + 1 : kMealLineLength + 2;
+        return record;
+    }
+    const auto* lf = static_cast<const char*>(std::memchr(at, '\n', left));
+    std::string_view bytes(at, static_cast<std::size_t>(lf - at));
+    at = lf + 1;
+    return meal_line_detail::padded_meal_record(bytes, space);
+}
+
 // "**MEAL** MM/DD/YY HH:MM" followed by blanks.
 std::string format_meal_header(DateTime when);
-bool is_meal_header_line(std::string_view line);
+inline bool is_meal_header_line(std::string_view line) { return line.starts_with(kMealMarker); }
 
 // The date and time of a header line as it holds them: a two-digit year.
 struct MealStamp {

@@ -15,9 +15,14 @@ const long kWindowDays = day_number(kLastWindowDay) - kFirstWindowNumber + 1;
 DailyTotals::DailyTotals() : slots_(static_cast<std::size_t>(kWindowDays)) {}
 
 void DailyTotals::add(const SavedMeal& meal) {
-    long index = day_number(meal.date) - kFirstWindowNumber;
-    if (index < 0 || index >= kWindowDays) return;
-    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    if (!any_added_ || meal.date != last_date_) {
+        const long index = day_number(meal.date) - kFirstWindowNumber;
+        last_date_ = meal.date;
+        last_index_ = index < 0 || index >= kWindowDays ? -1 : index;
+        any_added_ = true;
+    }
+    if (last_index_ < 0) return;
+    Slot& slot = slots_[static_cast<std::size_t>(last_index_)];
     ++slot.meals;
     slot.items += static_cast<long>(meal.item_count);
     slot.calories += meal.calories();
@@ -45,6 +50,21 @@ DailyHistory read_daily_history(MealFile& file, const DayRange& range) {
     history.scan = scan_meal_file(file, [&](const SavedMeal& meal) { totals.add(meal); });
     history.days = totals.days(range);
     return history;
+}
+
+void DailyTotalsFromEnd::read_latest(std::size_t days, std::uint64_t most_bytes) {
+    std::set<long> seen;
+    const std::uint64_t start = file_.bytes_left();
+    const MealsFromEnd::MealHandler add = [&](const SavedMeal& meal) {
+        totals_.add(meal);
+        if (seen.size() <= days) seen.insert(day_number(meal.date));
+    };
+    while (seen.size() <= days && start - file_.bytes_left() < most_bytes && file_.read_block(add)) {
+    }
+}
+
+bool DailyTotalsFromEnd::read_block() {
+    return file_.read_block([this](const SavedMeal& meal) { totals_.add(meal); });
 }
 
 HistorySummary summarise(const DailyTotals& totals, const DayRange& range, std::optional<long> goal) {

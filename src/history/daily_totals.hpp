@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "files/calendar.hpp"
+#include "history/meals_from_end.hpp"
 #include "history/saved_meals.hpp"
 
 namespace nutrilog {
@@ -49,6 +54,11 @@ private:
         long calories = 0;
     };
     std::vector<Slot> slots_;
+    // The meals of a day mostly follow each other: the day of the last
+    // meal added, and its slot (-1 outside the window).
+    CalendarDate last_date_{};
+    long last_index_ = -1;
+    bool any_added_ = false;
 };
 
 // The days of the selection and what reading the file came to.
@@ -58,6 +68,32 @@ struct DailyHistory {
 };
 
 DailyHistory read_daily_history(MealFile& file, const DayRange& range = {});
+
+// The daily totals of a meal file read from its end: the latest days first,
+// then the rest a block at a time. Once done they are those of
+// read_daily_history, whatever order the meals were saved in.
+class DailyTotalsFromEnd {
+public:
+    explicit DailyTotalsFromEnd(std::filesystem::path path, std::size_t block_bytes = MealsFromEnd::kBlockBytes)
+        : file_(std::move(path), block_bytes) {}
+
+    // False when the file cannot be read (file().scan() says why).
+    bool open() { return file_.open(); }
+    // Reads blocks until `days` days are whole in a file saved in date
+    // order (a meal of one day more is read: every meal before it is of an
+    // earlier day), or the start, or `most_bytes` read.
+    void read_latest(std::size_t days, std::uint64_t most_bytes);
+    // One block more; false once the file is read to its start.
+    bool read_block();
+    bool done() const { return file_.done(); }
+
+    const DailyTotals& totals() const { return totals_; }
+    const MealsFromEnd& file() const { return file_; }
+
+private:
+    MealsFromEnd file_;
+    DailyTotals totals_;
+};
 
 // Sums over the days of a range that hold meals.
 struct HistorySummary {

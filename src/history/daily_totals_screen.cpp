@@ -2,7 +2,9 @@
 #include "history/daily_totals_screen.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,23 +79,30 @@ std::string plural(long count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// How much of the file the screen reads before it first shows (enough for
+// the latest days of any file saved in date order), and between two looks
+// for a key while it reads the rest.
+constexpr std::uint64_t kOpeningBytes = 1u << 20;
+constexpr std::uint64_t kStepBytes = 2u << 20;
+
 class DailyTotalsScreen : public Panel {
 public:
-    DailyTotalsScreen(DailyHistory history, std::optional<long> goal)
-        : history_(std::move(history)),
+    DailyTotalsScreen(DailyTotalsFromEnd& reader, std::optional<long> goal)
+        : reader_(reader),
           goal_(goal),
-          days_(static_cast<int>(history_.days.size()), kDaysPerPage, PagedList::Ends::clamp,
-                PagedList::Pages::scrolling) {
-        const std::vector<DayTotal>& days = history_.days;
-        for (const DayTotal& day : days) {
-            full_scale_ = std::max(full_scale_, day.calories);
-            all_calories_ += day.calories;
+          days_(0, kDaysPerPage, PagedList::Ends::clamp, PagedList::Pages::scrolling) {
+        take_days();
+    }
+
+    bool working() const override { return !reader_.done(); }
+
+    // The file read a step further back; the days shown stay those shown
+    // (the latest, or the earlier ones paged to).
+    void work() override {
+        const std::uint64_t start = reader_.file().bytes_left();
+        while (start - reader_.file().bytes_left() < kStepBytes && reader_.read_block()) {
         }
-        if (goal_) {
-            full_scale_ = std::max(full_scale_, *goal_);
-            goal_cell_ = static_cast<int>(std::max(1L, bar_parts(*goal_, full_scale_, kBarCells, 1))) - 1;
-        }
-        days_.to_last_page();
+        take_days();
     }
 
     void draw(Screen& s) override {
@@ -110,8 +119,9 @@ public:
         key_help(s, 23, kBoxColumn, fit("   Use PgUp and PgDn for earlier and later days. Hit ESC to quit.", kBoxWidth),
                  kYellowOnBlue);
         s.display_at(24, kBoxColumn, fit("   " + note(), kBoxWidth), kYellowOnBlue);
+        busy_.paint(s);
 
-        const std::vector<DayTotal>& days = history_.days;
+        const std::vector<DayTotal>& days = days_shown_;
         if (days.empty()) {
             s.display_at(12, kTextColumn, centred("There are no saved meals in MEALS.TXT.", kTextWidth), kYellowOnRed);
             return;
@@ -166,19 +176,57 @@ public:
     }
 
 private:
-    // What the reading of the file leaves to be said: a read that failed on
-    // the way, or the lines that were not meal lines.
+    // The days as read so far, and the scale and the average of them all.
+    void take_days() {
+        const bool at_latest = days_.first() >= days_.last_page_start();
+        const std::optional<CalendarDate> first_shown =
+            days_shown_.empty() ? std::nullopt : std::optional(days_shown_[static_cast<std::size_t>(days_.first())].date);
+        days_shown_ = reader_.totals().days();
+        full_scale_ = 0;
+        all_calories_ = 0;
+        for (const DayTotal& day : days_shown_) {
+            full_scale_ = std::max(full_scale_, day.calories);
+            all_calories_ += day.calories;
+        }
+        if (goal_) {
+            full_scale_ = std::max(full_scale_, *goal_);
+            goal_cell_ = static_cast<int>(std::max(1L, bar_parts(*goal_, full_scale_, kBarCells, 1))) - 1;
+        }
+        days_ = PagedList(static_cast<int>(days_shown_.size()), kDaysPerPage, PagedList::Ends::clamp,
+                          PagedList::Pages::scrolling);
+        if (at_latest || !first_shown) {
+            days_.to_last_page();
+        } else {
+            days_.to_first_page();
+            while (days_shown_[static_cast<std::size_t>(days_.first())].date < *first_shown && days_.scroll_down()) {
+            }
+        }
+        if (reader_.done()) {
+            busy_.clear();
+        } else {
+            const std::uint64_t total = std::max<std::uint64_t>(1, reader_.file().text_bytes());
+            const auto percent = static_cast<int>(100 * (total - reader_.file().bytes_left()) / total);
+            busy_.say("Reading the earlier meals of MEALS.TXT: " + std::to_string(percent) + "% read", kBusyAttr);
+        }
+    }
+
+    // What the reading of the file leaves to be said, once it is read: a
+    // read that failed on the way, or the lines that were not meal lines.
     std::string note() const {
-        if (!history_.scan.read_whole()) return "MEALS.TXT could not be read to its end: " + history_.scan.reason;
-        long skipped = history_.scan.skipped_lines;
+        if (!reader_.done()) return {};
+        const MealScan scan = reader_.file().scan();
+        if (!scan.read_whole()) return "MEALS.TXT could not be read to its end: " + scan.reason;
+        long skipped = scan.skipped_lines;
         if (skipped == 0) return {};
         return plural(skipped, "line", "lines") + " of MEALS.TXT " + (skipped == 1 ? "is" : "are") +
                " not part of a saved meal.";
     }
 
-    DailyHistory history_;
+    DailyTotalsFromEnd& reader_;
     std::optional<long> goal_;
+    std::vector<DayTotal> days_shown_;
     PagedList days_;
+    MessageLine busy_;
     long full_scale_ = 0;
     long all_calories_ = 0;  // of every day of the file
     int goal_cell_ = 0;      // from 0, of the bar's cells
@@ -188,12 +236,18 @@ private:
 
 void show_daily_totals(Console& console, MealFile& meal_file, const std::filesystem::path& workdir,
                        std::optional<long> goal) {
-    DailyHistory history = read_daily_history(meal_file);
-    if (!history.scan.opened) {
+    // The latest days from the end of the file at once, the rest while the
+    // screen waits for keys.
+    DailyTotalsFromEnd reader(meal_file.path());
+    if (!reader.open()) {
+        // The meal file says what is wrong with it, as the review does.
+        meal_file.open_input_locked();
+        meal_file.close();
         report_meal_file_not_opened(console, meal_file, workdir);
         return;
     }
-    DailyTotalsScreen screen(std::move(history), goal);
+    reader.read_latest(kDaysPerPage, kOpeningBytes);
+    DailyTotalsScreen screen(reader, goal);
     run_screen(console, screen);
 }
 

@@ -40,20 +40,29 @@ long SavedMeal::ounces_hundredths() const {
 
 void SavedMealScanner::start_meal(std::string_view header) {
     if (state_ == State::items || state_ == State::total || state_ == State::closing) drop_meal(0);
-    if (parse_header(header, meal_)) {
-        meal_.item_count = 0;
-        meal_lines_ = 1;
-        state_ = State::items;
-    } else {
-        ++skipped_;
-        state_ = State::outside;
-    }
+    if (parse_header(header, meal_))
+        begin_items();
+    else
+        skip_line();
+}
+
+void SavedMealScanner::begin_items() {
+    meal_.item_count = 0;
+    meal_lines_ = 1;
+    state_ = State::items;
 }
 
 void SavedMealScanner::drop_meal(long lines_after) {
     skipped_ += meal_lines_ + lines_after;
     meal_lines_ = 0;
     state_ = State::outside;
+}
+
+void SavedMealScanner::close_meal() {
+    ++meal_.number;
+    meal_lines_ = 0;
+    state_ = State::after_closing;
+    on_meal_(meal_);
 }
 
 void SavedMealScanner::add_line(std::string_view line) {
@@ -70,34 +79,96 @@ void SavedMealScanner::add_line(std::string_view line) {
             state_ = State::outside;
             return;
         case State::items:
-            if (is_blank(line)) {
-                state_ = State::total;
-            } else if (meal_.item_count < SavedMeal::kMaxItems && read_meal_item_line(line, meal_.item_rows[meal_.item_count])) {
-                ++meal_.item_count;
-            } else {
+            if (is_blank(line))
+                end_items();
+            else if (meal_.item_count < SavedMeal::kMaxItems &&
+                     read_meal_item_line(line, meal_.item_rows[meal_.item_count]))
+                item_read();
+            else
                 drop_meal(1);
-                return;
-            }
-            ++meal_lines_;
             return;
         case State::total:
-            if (!read_meal_total_line(line)) {
+            if (read_meal_total_line(line))
+                total_read();
+            else
                 drop_meal(1);
-                return;
-            }
-            ++meal_lines_;
-            state_ = State::closing;
             return;
         case State::closing:
-            if (!is_meal_closing_line(line)) {
+            if (is_meal_closing_line(line))
+                close_meal();
+            else
                 drop_meal(1);
-                return;
-            }
-            ++meal_.number;
-            meal_lines_ = 0;
-            state_ = State::after_closing;
-            on_meal_(meal_);
             return;
+    }
+}
+
+namespace {
+
+// The bytes of a line of `length` characters at `at` with its line end
+// (LF, or CR LF), when one follows them there; else 0.
+std::size_t with_line_end(const char* at, std::size_t left, std::size_t length) {
+    if (left > length && at[length] == '\n') return length + 1;
+    if (left > length + 1 && at[length] == '\r' && at[length + 1] == '\n') return length + 2;
+    return 0;
+}
+
+constexpr std::size_t kHeaderLength = 23;  // "**MEAL** MM/DD/YY HH:MM"
+
+}  // namespace
+
+// The line a save writes at this point of a meal, read straight from the
+// file's bytes: a line as a save writes it holds no tab and no line end
+// within it, so it is its own record (the header and the blanks with their
+// blank fill), and every test below rejects a line end. Anything else is
+// left to add_line, through the record.
+std::size_t SavedMealScanner::take_saved_line(const char* at, std::size_t left) {
+    std::size_t taken = 0;
+    switch (state_) {
+        case State::outside:
+            taken = with_line_end(at, left, kHeaderLength);
+            if (taken == 0 || !parse_header({at, kHeaderLength}, meal_)) return 0;
+            begin_items();
+            return taken;
+        case State::after_closing:
+            taken = with_line_end(at, left, 0);
+            if (taken != 0) state_ = State::outside;
+            return taken;
+        case State::items:
+            if ((taken = with_line_end(at, left, 0)) != 0) {
+                end_items();
+                return taken;
+            }
+            // A header (it begins with '*') ends the meal: add_line's to say.
+            if (at[0] == '*' || meal_.item_count == SavedMeal::kMaxItems) return 0;
+            taken = with_line_end(at, left, kMealLineLength);
+            if (taken == 0 || !read_meal_item_line({at, kMealLineLength}, meal_.item_rows[meal_.item_count]))
+                return 0;
+            item_read();
+            return taken;
+        case State::total:
+            taken = with_line_end(at, left, kMealLineLength);
+            if (taken == 0 || !read_meal_total_line({at, kMealLineLength})) return 0;
+            total_read();
+            return taken;
+        case State::closing:
+            taken = with_line_end(at, left, kMealLineLength);
+            if (taken == 0 || !is_meal_closing_line({at, kMealLineLength})) return 0;
+            close_meal();
+            return taken;
+    }
+    return 0;
+}
+
+void SavedMealScanner::add_lines(std::string_view lines) {
+    MealRecordSpace space;
+    const char* at = lines.data();
+    const char* const end = at + lines.size();
+    while (at < end) {
+        if (const std::size_t taken = take_saved_line(at, static_cast<std::size_t>(end - at))) {
+            at += taken;
+            continue;
+        }
+        add_line(next_meal_record(at, end, space));
     }
 }
 
@@ -114,14 +185,15 @@ MealScan scan_meal_file(MealFile& file, const SavedMealScanner::MealHandler& on_
     scan.result = file.open_input_locked().result();
     scan.opened = scan.result == FileResult::ok;
     if (scan.opened) {
+        std::string_view lines;
         for (;;) {
-            FileResult read = file.read_next().result();
+            FileResult read = file.read_lines(lines).result();
             if (read == FileResult::no_more) break;
             if (read != FileResult::ok) {
                 scan.result = read;
                 break;
             }
-            scanner.add_line(file.line());
+            scanner.add_lines(lines);
         }
         file.close();
     }

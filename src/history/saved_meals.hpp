@@ -47,6 +47,8 @@ public:
 
     // `line` is a 46-character record as the meal file reader gives it.
     void add_line(std::string_view line);
+    // Whole lines as MealFile::read_lines gives them, each ended by LF.
+    void add_lines(std::string_view lines);
     // The file is over: a meal still open is not well-formed.
     void finish();
 
@@ -57,7 +59,26 @@ private:
     enum class State { outside, items, total, closing, after_closing };
 
     void start_meal(std::string_view header);
+    void begin_items();
+    void skip_line() {
+        ++skipped_;
+        state_ = State::outside;
+    }
+    void item_read() {
+        ++meal_.item_count;
+        ++meal_lines_;
+    }
+    void end_items() {
+        ++meal_lines_;
+        state_ = State::total;
+    }
+    void total_read() {
+        ++meal_lines_;
+        state_ = State::closing;
+    }
+    void close_meal();
     void drop_meal(long lines_after);
+    std::size_t take_saved_line(const char* at, std::size_t left);
 
     MealHandler on_meal_;
     State state_ = State::outside;

@@ -11,7 +11,9 @@
 
 #include "console/console.hpp"
 #include "base/cp437.hpp"
+#include "console/message_line.hpp"
 #include "console/script_terminal.hpp"
+#include "files/calendar.hpp"
 #include "files/database_places.hpp"
 #include "support/meal_text.hpp"
 #include "support/scratch_dir.hpp"
@@ -218,6 +220,55 @@ TEST_F(DailyTotalsScreenTest, AGoalSharesTheScaleAndIsMarkedOnEveryBar) {
     // Without a goal neither the mark nor its heading.
     run("");
     EXPECT_EQ(console.screen().text(5, 45, 32), std::string(32, ' '));
+}
+
+// A script terminal that keeps the first picture presented.
+struct FirstPicture : ScriptTerminal {
+    using ScriptTerminal::ScriptTerminal;
+    void present(const Screen& screen, std::optional<CursorPos> cursor) override {
+        if (presents() == 0) first = screen;
+        ScriptTerminal::present(screen, cursor);
+    }
+    Screen first;
+};
+
+// Years of days in date order, and at the very start a day later than all
+// of them (a clock set wrong): the screen opens on the latest days of the
+// file's end, says on line 25 that it reads on, takes keys meanwhile, and
+// ends with the days of the whole file, the later day last, and the page
+// paged to kept.
+TEST_F(DailyTotalsScreenTest, OpensOnTheLatestDaysAndReadsTheRestBetweenKeys) {
+    std::string bytes = saved_meal_text({2030, 6, 1, 12, 0}, {{"FROM THE FUTURE", 800, 3000}});
+    const long first = day_number({2010, 1, 1});
+    const long last = day_number({2026, 12, 24});
+    for (long day = first; day <= last; ++day) {
+        const CalendarDate d = date_of_day_number(day);
+        bytes += saved_meal_text({d.year, d.month, d.day, 12, 0}, {{"SOUP", 800, 100}});
+    }
+    write_bytes(dir / "MEALS.TXT", bytes);
+    const long days = last - first + 2;
+
+    FirstPicture t("<PgUp>");
+    Console c(t);
+    EXPECT_THROW(show_daily_totals(c, meal_file_place(dir.path())), ScriptExhausted);
+    EXPECT_EQ(text_at(t.first, 19, 5, 40), "2026-12-24 THU      1      1       100  ");
+    EXPECT_TRUE(t.first.line_text(25).starts_with("Reading the earlier meals of MEALS.TXT: "));
+    EXPECT_TRUE(attrs_are(t.first, 25, 1, 10, kBusyAttr.byte));
+    EXPECT_EQ(t.first.line_text(24).find_first_not_of(' '), std::string::npos);
+
+    // PgUp went back a page while the file was read; the page stays.
+    const std::string page = "Days " + std::to_string(days - 28) + " to " + std::to_string(days - 15) + " of " +
+                             std::to_string(days) + " with meals";
+    EXPECT_EQ(text_at(c.screen(), 20, 5, page.size()), page);
+    EXPECT_EQ(text_at(c.screen(), 6, 5, 10), "2026-11-27");
+    EXPECT_EQ(c.screen().line_text(25), std::string(80, ' '));
+
+    // The days of the whole file, the later day from the start last.
+    ScriptTerminal end_term("<End>");
+    Console at_end(end_term);
+    EXPECT_THROW(show_daily_totals(at_end, meal_file_place(dir.path())), ScriptExhausted);
+    EXPECT_EQ(text_at(at_end.screen(), 19, 5, 40), "2030-06-01 SAT      1      1      3000  ");
+    EXPECT_EQ(text_at(at_end.screen(), 18, 5, 10), "2026-12-24");
 }
 
 }  // namespace

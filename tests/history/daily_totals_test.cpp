@@ -98,6 +98,13 @@ TEST_F(HistoryFile, CountsTheLinesThatAreNotPartOfAWellFormedMeal) {
         {"text after the header's time", "**MEAL** 12/22/26 12:00 X\r\n" + item + tail + kApple, 1, 6},
         {"a control character in a name", header + "BR\x01" + bread.substr(3) + "\r\n" + tail + kApple, 1, 6},
         {"an end mark as the last byte", kApple + "\x1A", 1, 0},
+        // Lines that look like a save's but are read through their record.
+        {"a tab in a name reads as a blank", header + "BREAD\tROLL" + bread.substr(10) + "\r\n" + tail, 1, 0},
+        {"a header filled out with blanks", fit(header.substr(0, 23), 46) + "\r\n" + item + tail, 1, 0},
+        {"a line past 46 characters keeps its first 46", header + bread + "   EXTRA\r\n" + tail, 1, 0},
+        {"a name that begins like a header", header + "**MEAL** PIE" + bread.substr(12) + "\r\n" + tail + kApple, 1,
+         6},
+        {"a CR inside a name", header + "BR\rAD" + bread.substr(5) + "\r\n" + tail + kApple, 1, 6},
         // The widest total 13 items can add up to reads; a wider number is
         // no total (and is never added up: 22 digits overflow any integer).
         {"a six-digit total", header + item + "\r\n" + line(format_meal_total_line(129987)) + "\r\n" + closing +

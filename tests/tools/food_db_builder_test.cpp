@@ -222,6 +222,37 @@ TEST(FoodBlocks, RejectsANameGivenTwiceAfterCapitals) {
     EXPECT_EQ(block_foods({}).problems.size(), 1u);
 }
 
+// Names that begin alike for sixteen bytes and more, where the sort must
+// look past the bytes it keeps beside each food: key order (blank below
+// every other byte), and a name given twice however long it is.
+TEST(FoodBlocks, OrdersAndFindsTwiceNamesThatBeginAlike) {
+    const std::vector<std::string> names = {
+        "CHEESE, CHEDDAR, SHARP, SLICED", "CHEESE, CHEDDAR", "CHEESE, CHEDDAR, SHARP", "CHEESE, CHEDDAR!",
+        "CHEESE, CHEDDAR SHARP",          "CHEESE, CHEDDAR,", "CHEESE, CHEDDAR, MILD",  "CHEESE",
+        "CHEESE, CHEDDA",                 "CHEESE, CHEDDAR, SHARP, SLICEE", "CHEESE, CHEDDAR, SHARP, SLICED 2",
+    };
+    std::vector<Food> foods;
+    for (std::size_t i = 0; i < names.size(); ++i) foods.push_back({names[i], static_cast<int>(i)});
+    RecordSet set = block_foods(foods);
+    ASSERT_TRUE(set.problems.empty());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return compare_food_keys(key_view(make_food_key(a)), key_view(make_food_key(b))) < 0;
+    });
+    std::vector<std::string> stored;
+    for (const Food& f : foods_of(set.records)) stored.push_back(f.name);
+    EXPECT_EQ(stored, expected);
+
+    foods.push_back({"CHEESE, CHEDDAR, SHARP, SLICED", 1});
+    foods.push_back({"CHEESE, CHEDDA", 2});
+    RecordSet twice = block_foods(foods);
+    EXPECT_THAT(twice.problems, ::testing::SizeIs(2));
+    std::vector<std::string> messages;
+    for (const Problem& p : twice.problems) messages.push_back(p.message);
+    EXPECT_THAT(messages, ::testing::UnorderedElementsAre("\"CHEESE, CHEDDAR, SHARP, SLICED\" is given twice",
+                                                          "\"CHEESE, CHEDDA\" is given twice"));
+}
+
 TEST(FoodRepair, RebuildsFromEveryReadableEntry) {
     std::string good = food_fixture::database_image();
     std::string rec1 = good.substr(0, 608), rec2 = good.substr(608, 608), rec3 = good.substr(1216);
@@ -343,6 +374,33 @@ TEST(FoodDbCommand, SeveralFilesBuildOneDatabaseLaterFilesWinning) {
               1);
     EXPECT_THAT(err, HasSubstr((dir / "mine.csv").string() + ":3: \"BREAD\" is given twice, first on line 2"));
     EXPECT_FALSE(std::filesystem::exists(dir / "NEW.DAT"));
+}
+
+// The reader rewrites each name where it stands (quotes undoubled, accents
+// plain, capitals) and reads the facts after it again when it writes them:
+// the facts come out as written, in key order, and only the winning file's.
+TEST(FoodDbCommand, NamesRewrittenInPlaceKeepTheFactsBesideThem) {
+    food_fixture::TempDir dir;
+    food_fixture::write_file(dir / "foods.csv",
+                             "name,calories,measures,protein\n"
+                             "\"Cr\xC3\xA8me \"\"Br\xC3\xBBl\xC3\xA9\x65\"\"\",95,\"1 cup, heaped=250 | 2 tbsp=30\",3.5\n"
+                             "\"Bread, \"\"white\"\"\",75,1 slice=28,\n"
+                             "apple,15,,0.3\n"
+                             "zucchini,4,1 cup=120,1.2\n");
+    food_fixture::write_file(dir / "mine.csv", "name;calories;protein\nZUCCHINI;5;1.5\n\"Appl\xC3\xA9\";16;\n");
+    std::string out, err;
+    ASSERT_EQ(run({(dir / "foods.csv").c_str(), (dir / "mine.csv").c_str(), (dir / "CALORIE.DAT").c_str()}, &out, &err),
+              0)
+        << err;
+    EXPECT_THAT(out, HasSubstr("4 foods in 1 record; 2 of them replace a food of an earlier file"));
+    EXPECT_THAT(out, HasSubstr("household measures of 3 foods"));
+    ASSERT_EQ(run({"--dump", (dir / "CALORIE.DAT").c_str()}, &out, &err), 0) << err;
+    EXPECT_EQ(out,
+              "name,calories,measures,protein\n"
+              "APPLE,16,,\n"
+              "\"BREAD, \"\"WHITE\"\"\",75,1 SLICE=28,\n"
+              "\"CREME \"\"BRULEE\"\"\",95,\"1 CUP, HEAPED=250 | 1 TBSP=15\",3.5\n"
+              "ZUCCHINI,5,,1.5\n");
 }
 
 // Writes to the temporary file of `target` (in the same directory, named

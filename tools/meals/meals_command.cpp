@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -214,6 +215,42 @@ DayRange range_of(const Request& request, const Clock& clock) {
 
 std::string signed_difference(long value) { return value > 0 ? "+" + std::to_string(value) : std::to_string(value); }
 
+// The output is gathered in pieces of about this size, each written at once.
+constexpr std::size_t kOutputPiece = 64 * 1024;
+
+// `text` right-aligned in `width` columns, as printf's %*s puts it.
+void append_right(std::string& out, std::string_view text, std::size_t width) {
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out += text;
+}
+
+// `value` right-aligned in `width` columns, as printf's %*ld puts it.
+void append_right(std::string& out, long value, std::size_t width) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    append_right(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+}
+
+void append_two_digits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// YYYY-MM-DD, as format_iso_date writes it, without a string of its own.
+void append_iso_date(std::string& out, CalendarDate date) {
+    if (date.year < 0) {
+        out += format_iso_date(date);
+        return;
+    }
+    const int year = date.year % 10000;
+    append_two_digits(out, year / 100);
+    append_two_digits(out, year % 100);
+    out += '-';
+    append_two_digits(out, date.month % 100);
+    out += '-';
+    append_two_digits(out, date.day % 100);
+}
+
 std::string summary_line(const HistorySummary& summary, std::optional<long> goal) {
     std::string line = counted(summary.days, "day", "days") + ", " + std::to_string(summary.calories) + " calories, " +
                        std::to_string(summary.average) + " a day";
@@ -261,28 +298,43 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
     }
     out << '\n';
     bool some_at_least = false;
+    std::string row;
     totals.for_each_day(range, [&](const DayTotal& day) {
-        std::snprintf(text, sizeof text, "%-10s  %5ld  %5ld  %8ld", format_iso_date(day.date).c_str(), day.meals,
-                      day.items, day.calories);
-        out << text;
+        const std::size_t start = row.size();
+        append_iso_date(row, day.date);
+        row.append(start + 10 > row.size() ? start + 10 - row.size() : 0, ' ');
+        row += "  ";
+        append_right(row, day.meals, 5);
+        row += "  ";
+        append_right(row, day.items, 5);
+        row += "  ";
+        append_right(row, day.calories, 8);
         if (goal) {
-            std::snprintf(text, sizeof text, "  %8s", signed_difference(day.calories - *goal).c_str());
-            out << text;
+            row += "  ";
+            append_right(row, signed_difference(day.calories - *goal), 8);
         }
-        if (nutrients != nullptr) {
-            auto found = nutrients->find(day_number(day.date));
-            const NutrientTotals none;
-            const NutrientTotals& of_day = found == nutrients->end() ? none : found->second;
-            for (const TableNutrient& column : kTableNutrients) {
-                some_at_least = some_at_least || of_day.at_least(column.nutrient);
-                std::snprintf(text, sizeof text, "  %9s", table_amount(of_day, column.nutrient).c_str());
-                out << text;
+        if (nutrients == nullptr) {
+            row += '\n';
+            if (row.size() >= kOutputPiece) {
+                out << row;
+                row.clear();
             }
-            std::snprintf(text, sizeof text, "  %7d%%", of_day.coverage_percent());
+            return;
+        }
+        out << row;
+        row.clear();
+        auto found = nutrients->find(day_number(day.date));
+        const NutrientTotals none;
+        const NutrientTotals& of_day = found == nutrients->end() ? none : found->second;
+        for (const TableNutrient& column : kTableNutrients) {
+            some_at_least = some_at_least || of_day.at_least(column.nutrient);
+            std::snprintf(text, sizeof text, "  %9s", table_amount(of_day, column.nutrient).c_str());
             out << text;
         }
-        out << '\n';
+        std::snprintf(text, sizeof text, "  %7d%%", of_day.coverage_percent());
+        out << text << '\n';
     });
+    out << row;
     out << summary_line(summarise(totals, range, goal), goal) << '\n';
     if (nutrients != nullptr) {
         out << "Nutrients of the items found by name in the food database; COVERAGE is the share of the\n"
@@ -348,13 +400,6 @@ void append_number(std::string& out, long value) {
     char digits[24];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, end);
-}
-
-void append_ounces(std::string& out, long hundredths) {
-    append_number(out, hundredths / 100);
-    out += '.';
-    out += static_cast<char>('0' + hundredths / 10 % 10);
-    out += static_cast<char>('0' + hundredths % 10);
 }
 
 // A name of code page 437 bytes in UTF-8; most names are plain ASCII.
@@ -451,6 +496,80 @@ struct DaySums {
     }
 };
 
+// Output text gathered in one buffer and written out a large piece at a time.
+class Gathered {
+public:
+    // Room for `size` more bytes at the end; `wrote` then says where the
+    // bytes written there end.
+    char* room(std::size_t size) {
+        if (buffer_.size() - used_ < size) buffer_.resize(std::max(2 * buffer_.size(), used_ + size));
+        return buffer_.data() + used_;
+    }
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    Gathered& operator+=(std::string_view text) {
+        char* at = room(text.size());
+        std::memcpy(at, text.data(), text.size());
+        wrote(at + text.size());
+        return *this;
+    }
+    std::size_t size() const { return used_; }
+    void write_to(std::ostream& out) {
+        out.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+
+private:
+    std::vector<char> buffer_ = std::vector<char>(2 * kOutputPiece);
+    std::size_t used_ = 0;
+};
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// A number's digits; those of a row (below 10,000) by hand.
+char* put_number(char* at, long value) {
+    if (value < 0 || value >= 10000) return std::to_chars(at, at + 24, value).ptr;
+    const int n = static_cast<int>(value);
+    if (n >= 1000) *at++ = static_cast<char>('0' + n / 1000);
+    if (n >= 100) *at++ = static_cast<char>('0' + n / 100 % 10);
+    if (n >= 10) *at++ = static_cast<char>('0' + n / 10 % 10);
+    *at++ = static_cast<char>('0' + n % 10);
+    return at;
+}
+
+// Hundredths of an ounce as 1.50: the whole ounces, then two digits.
+char* put_ounces(char* at, long hundredths) {
+    at = put_number(at, hundredths / 100);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + hundredths / 10 % 10);
+    *at++ = static_cast<char>('0' + hundredths % 10);
+    return at;
+}
+
+// The bytes that keep a name from going into a CSV field or a JSON string
+// as it stands: any byte from 0x80 on (code page 437, written as UTF-8),
+// and what the format quotes or escapes.
+struct SpecialBytes {
+    std::array<bool, 256> special{};
+    constexpr explicit SpecialBytes(std::string_view bytes) {
+        for (int b = 0x80; b < 0x100; ++b) special[static_cast<std::size_t>(b)] = true;
+        for (char c : bytes) special[static_cast<unsigned char>(c)] = true;
+    }
+    bool plain(std::string_view name) const {
+        bool any = false;
+        for (char c : name) any |= special[static_cast<unsigned char>(c)];
+        return !any;
+    }
+};
+constexpr SpecialBytes kCsvSpecial(",\"\r\n");
+constexpr SpecialBytes kJsonSpecial("\"\\");
+
+// The most bytes a row's fixed parts take beside its stamp and name:
+// separators, the field names of JSON, the ounces and the calories.
+constexpr std::size_t kMostRowFixed = 96;
+
 // Writes the rows of the meals in `range` as they are read, gathered a
 // piece at a time.
 class RowWriter {
@@ -461,72 +580,70 @@ public:
     void add(const SavedMeal& meal) {
         if (!range_.contains(meal.date)) return;
         begin();
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%s,%02d:%02d,%ld,", format_iso_date(meal.date).c_str(),
-                      meal.hour % 100, meal.minute % 100, meal.number);
-        std::string_view date(stamp, 10), time(stamp + 11, 5);
+        // What every row of the meal starts with: "YYYY-MM-DD,HH:MM,N," in
+        // CSV, the date, time and meal fields up to the food's in JSON.
+        std::string date_time;
+        append_iso_date(date_time, meal.date);
+        date_time += ' ';
+        append_two_digits(date_time, meal.hour % 100);
+        date_time += ':';
+        append_two_digits(date_time, meal.minute % 100);
+        const std::string_view date = std::string_view(date_time).substr(0, 10);
+        const std::string_view time = std::string_view(date_time).substr(11, 5);
+        head_.clear();
+        if (output_ == Output::csv) {
+            head_ += date;
+            head_ += ',';
+            head_ += time;
+            head_ += ',';
+            append_number(head_, meal.number);
+            head_ += ',';
+        } else {
+            head_ += "{\"date\":\"";
+            head_ += date;
+            head_ += "\",\"time\":\"";
+            head_ += time;
+            head_ += "\",\"meal\":";
+            append_number(head_, meal.number);
+            head_ += ",\"food\":";
+        }
         for (const MealItem& item : meal.items()) {
+            const std::string_view name = name_field(item.food_name);
+            char* at = text_.room(head_.size() + name.size() + kMostRowFixed);
             if (output_ == Output::csv) {
-                text_ += stamp;
-                name_.clear();
-                append_name(name_, item.food_name);
-                append_csv_field(text_, name_);
-                text_ += ',';
-                append_ounces(text_, item.ounces_hundredths);
-                text_ += ',';
-                append_number(text_, item.calories);
-                if (nutrients_ != nullptr) {
-                    const Nutrients& found = nutrients_->of(item.food_name).nutrients;
-                    for (const NutrientInfo& info : nutrient_table()) {
-                        text_ += ',';
-                        if (const std::optional<long>& per_100g = found[info.nutrient])
-                            text_ += nutrient_amount_text(nutrient_in_serving(*per_100g, item.ounces_hundredths));
-                    }
-                }
-                text_ += '\n';
+                at = put(at, head_);
+                at = put(at, name);
+                *at++ = ',';
+                at = put_ounces(at, item.ounces_hundredths);
+                *at++ = ',';
+                at = put_number(at, item.calories);
+                text_.wrote(at);
+                if (nutrients_ != nullptr) add_csv_nutrients(item);
+                text_ += "\n";
             } else {
-                text_ += rows_ == 0 ? "\n{\"date\":\"" : ",\n{\"date\":\"";
-                text_ += date;
-                text_ += "\",\"time\":\"";
-                text_ += time;
-                text_ += "\",\"meal\":";
-                append_number(text_, meal.number);
-                text_ += ",\"food\":";
-                name_.clear();
-                append_name(name_, item.food_name);
-                append_json_string(text_, name_);
-                text_ += ",\"ounces\":";
-                append_ounces(text_, item.ounces_hundredths);
-                text_ += ",\"calories\":";
-                append_number(text_, item.calories);
-                if (nutrients_ != nullptr) {
-                    const Nutrients& found = nutrients_->of(item.food_name).nutrients;
-                    for (const NutrientInfo& info : nutrient_table()) {
-                        text_ += ",\"";
-                        text_ += info.column;
-                        text_ += "\":";
-                        if (const std::optional<long>& per_100g = found[info.nutrient])
-                            text_ += nutrient_amount_text(nutrient_in_serving(*per_100g, item.ounces_hundredths));
-                        else
-                            text_ += "null";
-                    }
-                }
-                text_ += '}';
+                at = put(at, rows_ == 0 ? "\n" : ",\n");
+                at = put(at, head_);
+                at = put(at, name);
+                at = put(at, ",\"ounces\":");
+                at = put_ounces(at, item.ounces_hundredths);
+                at = put(at, ",\"calories\":");
+                at = put_number(at, item.calories);
+                text_.wrote(at);
+                if (nutrients_ != nullptr) add_json_nutrients(item);
+                text_ += "}";
             }
             ++rows_;
         }
-        if (text_.size() >= kPiece) flush();
+        if (text_.size() >= kOutputPiece) text_.write_to(out_);
     }
 
     void end() {
         begin();
         if (output_ == Output::json) text_ += rows_ == 0 ? "]\n" : "\n]\n";
-        flush();
+        text_.write_to(out_);
     }
 
 private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-
     // The heading, once: written with the first row, or at the end, so that
     // a file that cannot be opened leaves the output empty.
     void begin() {
@@ -539,12 +656,49 @@ private:
         text_ += "date,time,meal,food,ounces,calories";
         if (nutrients_ != nullptr)
             for (const NutrientInfo& info : nutrient_table()) text_ += "," + std::string(info.column);
-        text_ += '\n';
+        text_ += "\n";
     }
 
-    void flush() {
-        out_ << text_;
-        text_.clear();
+    // The food field of a row: a plain ASCII name as it stands (in quotes
+    // in JSON), any other in UTF-8, quoted as CSV or escaped as JSON needs.
+    std::string_view name_field(const std::string& name) {
+        if ((output_ == Output::csv ? kCsvSpecial : kJsonSpecial).plain(name)) {
+            if (output_ == Output::csv) return name;
+            field_.assign(1, '"');
+            field_ += name;
+            field_ += '"';
+            return field_;
+        }
+        utf8_.clear();
+        append_name(utf8_, name);
+        field_.clear();
+        if (output_ == Output::csv)
+            append_csv_field(field_, utf8_);
+        else
+            append_json_string(field_, utf8_);
+        return field_;
+    }
+
+    void add_csv_nutrients(const MealItem& item) {
+        const Nutrients& found = nutrients_->of(item.food_name).nutrients;
+        for (const NutrientInfo& info : nutrient_table()) {
+            text_ += ",";
+            if (const std::optional<long>& per_100g = found[info.nutrient])
+                text_ += nutrient_amount_text(nutrient_in_serving(*per_100g, item.ounces_hundredths));
+        }
+    }
+
+    void add_json_nutrients(const MealItem& item) {
+        const Nutrients& found = nutrients_->of(item.food_name).nutrients;
+        for (const NutrientInfo& info : nutrient_table()) {
+            text_ += ",\"";
+            text_ += info.column;
+            text_ += "\":";
+            if (const std::optional<long>& per_100g = found[info.nutrient])
+                text_ += nutrient_amount_text(nutrient_in_serving(*per_100g, item.ounces_hundredths));
+            else
+                text_ += "null";
+        }
     }
 
     std::ostream& out_;
@@ -553,8 +707,10 @@ private:
     ItemNutrientLookup* nutrients_;
     bool begun_ = false;
     long rows_ = 0;
-    std::string text_;
-    std::string name_;
+    Gathered text_;
+    std::string head_;   // what the rows of the meal being written start with
+    std::string utf8_;   // a name that is not plain, in UTF-8
+    std::string field_;  // and as its field
 };
 
 void report_skipped(std::ostream& err, long skipped) {

@@ -38,16 +38,6 @@ RecordSet block_foods(std::vector<Food> foods);
 // on the later food's CSV line.
 std::vector<Problem> duplicate_names(std::span<const FoodWithFacts> foods);
 
-struct Merged {
-    std::vector<FoodWithFacts> foods;
-    std::size_t replaced = 0;  // foods that replaced one of the same name from an earlier list
-};
-
-// The foods of several lists, in the order first given: a food of a later
-// list replaces the food of the same name of an earlier one (facts and
-// all). The nutrilog-mkdb build of several CSV files, later files winning.
-Merged merge_food_lists(std::vector<std::vector<FoodWithFacts>> lists);
-
 // The foods of `records` in order, empty entries left out.
 std::vector<Food> foods_of(std::span<const FoodRecord> records);
 
@@ -72,6 +62,11 @@ Repair repair_database(std::string_view damaged);
 // The nutrilog-mkdb command (its arguments without the program name):
 //   FOODS.csv... CALORIE.DAT build the database from one or more CSV files,
 //                            a later file's food replacing an earlier one's
+//                            (facts and all). The files are read whole and
+//                            their names viewed where they stand; one sort
+//                            of small entries finds the names given twice
+//                            and the foods replaced, and the database and
+//                            its facts are written from it a piece at a time.
 //   --dump CALORIE.DAT       print it back as CSV on `out`
 //   --repair CALORIE.DAT     rebuild it from what is still readable
 //   --help                   usage on `out`

@@ -119,7 +119,27 @@ int sync_directory(const FileSystemOps& ops, const std::filesystem::path& dir) {
 
 }  // namespace
 
+bool ContentWriter::write(std::string_view bytes) {
+    std::size_t done = 0;
+    while (error_ == 0 && done < bytes.size()) {
+        ssize_t n = ops_.write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error_ = errno;
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    return error_ == 0;
+}
+
 std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                 const FileSystemOps& ops) {
+    return write_file_atomically(target, [bytes](ContentWriter& file) { file.write(bytes); }, ops);
+}
+
+std::optional<std::string> write_file_atomically(const std::filesystem::path& target,
+                                                 const std::function<void(ContentWriter&)>& content,
                                                  const FileSystemOps& ops) {
     std::string error;
     std::optional<std::filesystem::path> file = follow_links(target, error);
@@ -134,20 +154,23 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
     TempFileGuard guard;
     int fd = create_temp_file(guard, ops, dir, file->filename().string(), temp);
     if (fd < 0) return system_error("cannot create a temporary file in " + dir.string());
-    auto fail = [&](std::string_view what) {
-        std::string message = system_error(what);
+    auto fail = [&](std::string_view what, int code = errno) {
+        std::string message = system_error(what, code);
         ops.close(fd);
         ::unlink(temp.c_str());
         return message;
     };
     if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail("cannot set the mode of " + temp);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("cannot write " + temp);
-        done += static_cast<std::size_t>(n);
+    ContentWriter writer(ops, fd);
+    try {
+        content(writer);
+    } catch (...) {
+        // Not enough memory to make the content, say: no temporary file is left behind.
+        ops.close(fd);
+        ::unlink(temp.c_str());
+        throw;
     }
+    if (writer.error() != 0) return fail("cannot write " + temp, writer.error());
     if (ops.fsync(fd) != 0) return fail("cannot flush " + temp);
     if (ops.close(fd) != 0) {
         std::string message = system_error("cannot close " + temp);

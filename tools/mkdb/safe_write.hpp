@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,29 @@ namespace nutrilog {
 // on success.
 // `ops` are the calls the file and the directory are written and synced with.
 std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                 const FileSystemOps& ops = {});
+
+// The temporary file of a write in progress, which takes the new content
+// piece by piece.
+class ContentWriter {
+public:
+    ContentWriter(const FileSystemOps& ops, int fd) : ops_(ops), fd_(fd) {}
+    // Writes `bytes` on; false when this write or an earlier one failed (the
+    // rest is then not written, and the write reports the failure).
+    bool write(std::string_view bytes);
+    // The errno of the failed write; 0 while none has failed.
+    int error() const { return error_; }
+
+private:
+    const FileSystemOps& ops_;
+    int fd_;
+    int error_ = 0;
+};
+
+// The same, for content too large to be held whole: `content` writes it to
+// the temporary file in pieces, and the write goes on as above.
+std::optional<std::string> write_file_atomically(const std::filesystem::path& target,
+                                                 const std::function<void(ContentWriter&)>& content,
                                                  const FileSystemOps& ops = {});
 
 // Why `output` cannot be written when `inputs` are read to make it: it is
