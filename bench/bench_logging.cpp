@@ -2,7 +2,9 @@
 // Logging a day over a 100 MB MEALS.TXT: F3's recent foods and F7's first
 // page of saved meals, read from the end of the file (the last 30 days or the
 // latest page only), each within 50 ms; and nutrilog-meals --delete of a meal
-// in the middle of the file against a plain cp of it, within 2x.
+// in the middle of the file against a plain cp of it, within 2x, and against
+// cp with a sync of the copy.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,11 +30,13 @@
 #include "meal/meal_state.hpp"
 #include "meal/recent_foods.hpp"
 #include "meal/saved_meal_list.hpp"
+#include "run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using nutrilog::bench::run_program;
 
 constexpr nutrilog::CalendarDate kToday{2026, 12, 25};
 constexpr int kMealsPerDay = 40;
@@ -130,33 +134,83 @@ int main() {
         std::printf("RESULT logging: F7 saved meals, 100 MB MEALS.TXT|%.2f ms|<= 50 ms|%s\n", first_page,
                     first_page <= 50 ? "yes" : "no");
 
-        // --delete of a meal half-way through, against cp of the same file.
-        const double cp = median_ms(3, [&] {
-            fs::remove(root / "COPY.TXT");
-            const Clock::time_point start = Clock::now();
-            const std::string command = "cp '" + meals.string() + "' '" + (root / "COPY.TXT").string() + "'";
-            if (std::system(command.c_str()) != 0) throw std::runtime_error("cp failed");
-            return since_ms(start);
-        });
-        fs::remove(root / "COPY.TXT");
+        // nutrilog-meals --delete of a meal half-way through, against cp of
+        // the same file (and cp with a sync of the copy, which is what the
+        // deletion's fsync of its new file costs beside it), in rounds of one
+        // each, as processes of their own.
+        const std::string tool = (fs::canonical("/proc/self/exe").parent_path() / "nutrilog-meals").string();
+        const fs::path copy = root / "COPY.TXT", backup = root / "MEALS.BAK";
         long number = 0;
         {
             nutrilog::MealFile file(meals);
             number = nutrilog::scan_meal_file(file, [](const nutrilog::SavedMeal&) {}).meals / 2;
         }
-        const double deletion = median_ms(3, [&] {
-            const Clock::time_point start = Clock::now();
+        constexpr int kRounds = 7;
+        std::vector<double> cp_ms, cp_sync_ms, delete_ms, ratios, sync_ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            fs::remove(copy);
+            const double cp = run_program("cp", {meals.string(), copy.string()}).seconds * 1000;
+            fs::remove(copy);
+            const double cp_sync = (run_program("cp", {meals.string(), copy.string()}).seconds +
+                                    run_program("sync", {copy.string()}).seconds) * 1000;
+            fs::remove(copy);
+            // The backup of the round before holds the old file: gone first,
+            // as the copy is, so that neither run frees a file meanwhile.
+            fs::remove(backup);
+            const double deletion =
+                run_program(tool, {"--delete", std::to_string(number), "--yes", meals.string()}).seconds * 1000;
+            cp_ms.push_back(cp);
+            cp_sync_ms.push_back(cp_sync);
+            delete_ms.push_back(deletion);
+            ratios.push_back(deletion / cp);
+            sync_ratios.push_back(deletion / cp_sync);
+        }
+        fs::remove(backup);
+
+        // Where the deletion's time goes: finding the meal (the scan up to
+        // it), and a copy of the whole file as the deletion copies it, then
+        // its fsync.
+        std::vector<double> scan_ms, copy_ms, fsync_ms;
+        for (int round = 0; round < kRounds; ++round) {
+            Clock::time_point start = Clock::now();
             const nutrilog::MealSearch search = nutrilog::find_saved_meal(meals, number);
             if (!search.place) throw std::runtime_error("no meal to delete");
-
-            const nutrilog::DeletionResult done = nutrilog::delete_saved_meal(meals, *search.place, root / "MEALS.BAK");
-            if (!done.ok()) throw std::runtime_error(done.error);
-            return since_ms(start);
-        });
-        const double ratio = deletion / cp;
-        std::printf("--delete over %.0f MB: %.1f ms, cp %.1f ms (medians of 3)\n", size / 1e6, deletion, cp);
+            scan_ms.push_back(since_ms(start));
+            fs::remove(copy);
+            const int in = ::open(meals.c_str(), O_RDONLY | O_CLOEXEC);
+            const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (in < 0 || out < 0) throw std::runtime_error("cannot copy " + meals.string());
+            start = Clock::now();
+            for (ssize_t n; (n = ::copy_file_range(in, nullptr, out, nullptr, 8 << 20, 0)) > 0;) {
+            }
+            copy_ms.push_back(since_ms(start));
+            start = Clock::now();
+            ::fsync(out);
+            fsync_ms.push_back(since_ms(start));
+            ::close(in);
+            ::close(out);
+        }
+        fs::remove(copy);
+        const auto show = [](const char* what, const std::vector<double>& values, const char* unit = " ms") {
+            const nutrilog::bench::Spread s = nutrilog::bench::spread(values);
+            std::printf("  %s: %.2f%s (%.2f to %.2f)\n", what, s.median, unit, s.low, s.high);
+        };
+        std::printf("--delete over %.0f MB, medians of %d rounds (lowest to highest):\n", size / 1e6, kRounds);
+        show("nutrilog-meals --delete", delete_ms);
+        show("cp", cp_ms);
+        show("cp and sync of the copy", cp_sync_ms);
+        show("--delete over cp, round by round", ratios, "x");
+        show("--delete over cp and sync, round by round", sync_ratios, "x");
+        std::printf("  where --delete's time goes:\n");
+        show("  finding the meal (the scan up to it)", scan_ms);
+        show("  a plain copy of the file in the kernel", copy_ms);
+        show("  its fsync", fsync_ms);
+        const double ratio = nutrilog::bench::median(ratios), sync_ratio = nutrilog::bench::median(sync_ratios);
         std::printf("RESULT logging: --delete vs cp, 100 MB MEALS.TXT|%.2fx (%.1f ms vs %.1f ms)|<= 2x|%s\n", ratio,
-                    deletion, cp, ratio <= 2 ? "yes" : "no");
+                    nutrilog::bench::median(delete_ms), nutrilog::bench::median(cp_ms), ratio <= 2 ? "yes" : "no");
+        std::printf("RESULT logging: --delete vs cp and sync, 100 MB MEALS.TXT|%.2fx (%.1f ms vs %.1f ms)|<= 2x|%s\n",
+                    sync_ratio, nutrilog::bench::median(delete_ms), nutrilog::bench::median(cp_sync_ms),
+                    sync_ratio <= 2 ? "yes" : "no");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_logging: %s\n", e.what());
         status = 1;

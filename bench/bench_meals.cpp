@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "files/meal_file.hpp"
+#include "run_program.hpp"
 
 namespace {
 
@@ -62,39 +63,9 @@ void write_meal_file(const fs::path& file, std::size_t bytes, const std::vector<
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-struct Run {
-    double seconds = 0;
-    long peak_kb = 0;
-};
-
-// Runs `program` (a path, or a name looked up in PATH) with `args`, its
-// output thrown away.
-Run run_program(const std::string& program, const std::vector<std::string>& args) {
-    Clock::time_point start = Clock::now();
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Run run{std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program + " failed");
-    return run;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using Run = nutrilog::bench::ProgramRun;
+using nutrilog::bench::median;
+using nutrilog::bench::run_program;
 
 // The median time and the highest peak of kRuns runs.
 Run measure(const fs::path& tool, const std::vector<std::string>& args) {
@@ -118,11 +89,10 @@ struct Rounds {
     double median_of(std::size_t command) const { return median(seconds[command]); }
     // The command's time over the first command's, round by round: the
     // lowest, the median and the highest.
-    std::array<double, 3> ratios(std::size_t command) const {
+    nutrilog::bench::Spread ratios(std::size_t command) const {
         std::vector<double> r;
         for (std::size_t i = 0; i < seconds[0].size(); ++i) r.push_back(seconds[command][i] / seconds[0][i]);
-        std::sort(r.begin(), r.end());
-        return {r.front(), r[r.size() / 2], r.back()};
+        return nutrilog::bench::spread(r);
     }
 };
 
@@ -184,14 +154,14 @@ int main(int, char** argv) {
             double target;
         };
         for (const Row& row : {Row{1, "daily table", 2}, Row{2, "--csv", 3}, Row{3, "--json", 3}}) {
-            const std::array<double, 3> ratio = rounds.ratios(row.command);
+            const nutrilog::bench::Spread ratio = rounds.ratios(row.command);
             const double seconds = rounds.median_of(row.command), wc = rounds.median_of(0);
             std::printf("%s of %.0f MB: %.1f ms, wc -l %.1f ms (medians of %d rounds); its time over wc -l's "
                         "round by round: %.2fx to %.2fx, median %.2fx\n",
-                        row.what, megabytes, seconds * 1000, wc * 1000, kRounds, ratio[0], ratio[2], ratio[1]);
+                        row.what, megabytes, seconds * 1000, wc * 1000, kRounds, ratio.low, ratio.high, ratio.median);
             std::printf("RESULT meals: %s vs wc -l, 100 MB MEALS.TXT|%.2fx (%.1f ms vs %.1f ms)|<= %.0fx|%s\n",
-                        row.what, ratio[1], seconds * 1000, wc * 1000, row.target,
-                        ratio[1] <= row.target ? "yes" : "no");
+                        row.what, ratio.median, seconds * 1000, wc * 1000, row.target,
+                        ratio.median <= row.target ? "yes" : "no");
         }
         std::printf("RESULT meals: --nutrients daily table vs without, 100 MB|%.2fx (%.3f s vs %.3f s)|<= 1.5x|%s\n",
                     nutrients_ratio, nutrients.seconds, plain.seconds, nutrients_ratio <= 1.5 ? "yes" : "no");

@@ -16,6 +16,7 @@
 #include "files/meal_file.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "history/daily_totals.hpp"
+#include "history/meal_deletion.hpp"
 #include "history/saved_meals.hpp"
 #include "meals/meals_command.hpp"
 
@@ -98,6 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(second.skipped_lines == 0, "a meal written again has lines that are skipped");
     check(read_again.size() == meals.size(), "meals written again read back as a different number");
     for (std::size_t i = 0; i < meals.size(); ++i) check(same(meals[i], read_again[i]), "a meal reads back changed");
+
+    // --delete finds each meal where the scan has it: its bytes begin with its
+    // header and read alone as that meal and nothing else.
+    for (const std::size_t n : {std::size_t{1}, meals.size() / 2 + 1, meals.size()}) {
+        if (n == 0 || n > meals.size()) continue;
+        const MealSearch search = find_saved_meal(path, static_cast<long>(n));
+        check(search.error.empty() && search.place.has_value(), "--delete did not find a meal the scan found");
+        check(search.meals == static_cast<long>(n), "--delete counted the meals up to the one found differently");
+        check(same(search.place->meal, meals[n - 1]), "--delete found another meal than the scan");
+        fuzz::write_file(again, search.place->bytes);
+        MealScan alone;
+        const std::vector<SavedMeal> found = scan(again, alone);
+        check(found.size() == 1 && alone.skipped_lines == 0 && same(found[0], meals[n - 1]),
+              "the bytes --delete would take out are not the meal alone");
+    }
 
     long day_meals = 0;
     for (const DayTotal& day : totals.days()) day_meals += day.meals;

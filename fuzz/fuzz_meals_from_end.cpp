@@ -4,8 +4,11 @@
 // through F7's reader), the same count of lines that are not meal lines, the
 // same days; and for a file whose dates never go down, the latest days are
 // whole as soon as the D screen opens, before the rest of the file is read.
-// The first byte of the input picks the block size.
+// The meals of some days found by their headers alone (the day line, the
+// rest of the recent foods) are those read from the start, and so are the
+// recent foods. The first byte of the input picks the block size.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,10 +17,13 @@
 
 #include "files/meal_file.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "base/text.hpp"
 #include "history/daily_totals.hpp"
+#include "history/dated_meals.hpp"
 #include "history/latest_meals.hpp"
 #include "history/meals_from_end.hpp"
 #include "history/saved_meals.hpp"
+#include "meal/recent_foods.hpp"
 
 namespace {
 
@@ -49,6 +55,25 @@ void check_latest_first(const std::vector<SavedMeal>& forward, const std::vector
                         std::string_view what) {
     check(backward.size() == forward.size(), what);
     for (std::size_t i = 0; i < forward.size(); ++i) check(same(forward[forward.size() - 1 - i], backward[i]), what);
+}
+
+// The recent foods as their rule says, from every meal of the file, the
+// latest first.
+std::vector<RecentFood> recent_foods_of(const std::vector<SavedMeal>& forward, CalendarDate today) {
+    const long last = day_number(today), first = last - (kRecentDays - 1);
+    std::vector<RecentFood> foods;
+    for (auto meal = forward.rbegin(); meal != forward.rend(); ++meal) {
+        const long day = day_number(meal->date);
+        if (day < first || day > last) continue;
+        for (const MealItem& item : meal->items()) {
+            const std::string name(trim_trailing_blanks(item.food_name));
+            auto seen = std::find_if(foods.begin(), foods.end(), [&](const RecentFood& f) { return f.name == name; });
+            if (seen == foods.end()) seen = foods.insert(foods.end(), RecentFood{name, 0, item.ounces_hundredths});
+            ++seen->times;
+        }
+    }
+    std::stable_sort(foods.begin(), foods.end(), [](const RecentFood& a, const RecentFood& b) { return a.times > b.times; });
+    return foods;
 }
 
 std::vector<DayTotal> last_days(std::vector<DayTotal> days, std::size_t count) {
@@ -108,5 +133,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (totals.read_block()) {
     }
     check(same_days(totals.totals().days(), expected), "the days read from the end differ");
+
+    // The days of the meal in the middle of the file, and the thirty days
+    // up to the date of its last meal.
+    if (!forward.empty()) {
+        const CalendarDate middle = forward[forward.size() / 2].date;
+        const DayRange days{date_of_day_number(day_number(middle) - static_cast<long>(size % 3)), middle};
+        std::vector<SavedMeal> dated, expected_dated;
+        const DatedMealsSearch search =
+            find_dated_meals(path, days, [&](const SavedMeal& meal) { dated.push_back(meal); }, UINT64_MAX, block);
+        check(search.result == FileResult::ok, "the search for dated meals failed");
+        for (const SavedMeal& meal : forward)
+            if (days.contains(meal.date)) expected_dated.push_back(meal);
+        check_latest_first(expected_dated, dated, "the meals found by date differ from those read from the start");
+
+        const CalendarDate today = forward.back().date;
+        LatestMeals recent_file(path);
+        check(recent_file.open(), "the recent foods' reader did not open the file");
+        const std::vector<RecentFood> recent = recent_foods(recent_file, today), oracle = recent_foods_of(forward, today);
+        check(recent.size() == oracle.size(), "the recent foods differ in number");
+        for (std::size_t i = 0; i < oracle.size(); ++i)
+            check(recent[i].name == oracle[i].name && recent[i].times == oracle[i].times &&
+                      recent[i].ounces_hundredths == oracle[i].ounces_hundredths,
+                  "the recent foods differ from those of the whole file");
+    }
     return 0;
 }

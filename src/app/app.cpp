@@ -8,7 +8,7 @@
 #include "console/run_screen.hpp"
 #include "exercise/exercise_chart.hpp"
 #include "fastfood/fastfood_guide.hpp"
-#include "history/daily_totals.hpp"
+#include "history/dated_meals.hpp"
 #include "history/daily_totals_screen.hpp"
 #include "files/meal_file.hpp"
 #include "files/database_places.hpp"
@@ -62,11 +62,7 @@ int run_nutrilog(AppServices& services) {
                          run_fast_food_guide, &facts, services.workdir};
     meal_ctx.logging = services.logging;
     meal_ctx.goal = services.goal;
-    meal_ctx.saved_calories = [&services](CalendarDate day) {
-        MealFile file(services.meal_file);
-        const DailyHistory history = read_daily_history(file, DayRange{day, day});
-        return history.days.empty() ? 0L : history.days.front().calories;
-    };
+    meal_ctx.saved_calories = [&services](CalendarDate day) { return calories_saved_on(services.meal_file, day); };
 
     while (true) {
         switch (run_main_menu(console)) {

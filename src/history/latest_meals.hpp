@@ -36,6 +36,10 @@ public:
     bool at_start() const { return at_start_; }
     const std::string& reason() const { return reason_; }
     bool missing() const { return missing_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Where the meals not yet given end: every header before this byte is
+    // that of a meal saved before those given.
+    std::uint64_t unread_bytes() const { return tail_start_ + tail_.size(); }
 
 private:
     bool previous_line(std::string& line);

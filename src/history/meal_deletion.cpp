@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "base/text.hpp"
@@ -22,14 +22,6 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
 constexpr auto kLockPatience = std::chrono::seconds(2);
-
-// A line's bytes as the meal file's reader gives them, into `record`.
-void record_of(std::string_view bytes, std::string& record) {
-    if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
-    record.assign(bytes.substr(0, std::min(bytes.size(), kMealLineLength)));
-    std::replace(record.begin(), record.end(), '\t', ' ');
-    record.resize(kMealLineLength, ' ');
-}
 
 std::int64_t mtime_of(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -61,21 +53,154 @@ bool write_all(int fd, const char* from, std::size_t size) {
 }
 
 // Copies bytes [from, to) of `in` to the end of `out`: in the kernel where it
-// can, else through `buffer`.
+// can, else through `buffer`. Each piece copied is sent on its way to the
+// disk at once, so that the disk writes while the next piece is copied and
+// the fsync at the end has only the last pieces to wait for.
 bool copy_range(int in, int out, std::uint64_t from, std::uint64_t to, std::vector<char>& buffer) {
+    constexpr std::size_t kPiece = 8 << 20;
+    const auto start_writing = [out](std::uint64_t written, std::size_t size) {
+        // Only a head start: the fsync at the end is what makes it durable.
+        ::sync_file_range(out, static_cast<off_t>(written), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    };
     while (from < to) {
         off_t at = static_cast<off_t>(from);
-        const ssize_t n = ::copy_file_range(in, &at, out, nullptr, static_cast<std::size_t>(to - from), 0);
+        const off_t written = ::lseek(out, 0, SEEK_CUR);
+        const ssize_t n = ::copy_file_range(in, &at, out, nullptr,
+                                            static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, to - from)), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        if (written >= 0) start_writing(static_cast<std::uint64_t>(written), static_cast<std::size_t>(n));
         from += static_cast<std::uint64_t>(n);
     }
     while (from < to) {
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - from));
+        const off_t written = ::lseek(out, 0, SEEK_CUR);
         if (!read_at(in, buffer.data(), size, from) || !write_all(out, buffer.data(), size)) return false;
+        if (written >= 0) start_writing(static_cast<std::uint64_t>(written), size);
         from += size;
     }
     return true;
+}
+
+
+// What reading the lines of a meal file one at a time came to.
+struct LineSearch {
+    std::optional<MealPlace> found;
+    long meals = 0;  // up to the one found
+    bool ok = true;  // false: a read failed (errno says why)
+};
+
+// Reads the lines of the file from `start` (where a line starts) on, one at
+// a time, for meal `number` as counted from there and the line after it.
+LineSearch search_line_by_line(int fd, std::uint64_t size, std::uint64_t start, long number) {
+    std::uint64_t text_end = size;  // a final 0x1A is the end of the text
+    // The start offsets of the lines read lately (a ring of them), to find
+    // the header of the meal the scanner hands over at its closing line.
+    constexpr std::size_t kStarts = 32;  // more than a meal's lines
+    std::array<std::uint64_t, kStarts> starts{};
+    std::uint64_t lines_read = 0;
+    std::optional<MealPlace> found;
+    bool look_after = false;  // the line after the found meal, when blank, goes with it
+    SavedMealScanner scanner([&](const SavedMeal& meal) {
+        if (meal.number != number || found) return;
+        const std::size_t before_closing = meal.item_count + 3;  // header, items, blank, total
+        found = MealPlace{};
+        found->meal = meal;
+        found->begin = starts[(lines_read - 1 - before_closing) % kStarts];
+    });
+    // One line: its record and the offsets where it starts and ends.
+    const auto take_line = [&](std::string_view record, std::uint64_t start, std::uint64_t end) {
+        if (look_after) {
+            look_after = false;
+            if (is_blank(record)) found->end = end;
+        }
+        starts[lines_read++ % kStarts] = start;
+        const bool before = found.has_value();
+        scanner.add_line(record);
+        if (!before && found) {
+            found->end = end;
+            look_after = true;
+        }
+    };
+    std::vector<char> block(kBlock);
+    MealRecordSpace space;
+    std::string line;  // the start of a line that runs on into the next block, and then its LF
+    std::uint64_t line_start = start;
+    bool ok = true;
+    // The reading stops once the meal and the line after it are read.
+    const auto done = [&] { return found.has_value() && !look_after; };
+    const auto take_held_line = [&](std::uint64_t end) {
+        line += '\n';
+        const char* at = line.data();
+        take_line(next_meal_record(at, at + line.size(), space), line_start, end);
+        line.clear();
+    };
+    for (std::uint64_t at = start; at < size && !done();) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - at));
+        if (!read_at(fd, block.data(), n, at)) {
+            ok = false;
+            break;
+        }
+        if (at + n == size && block[n - 1] == '\x1A') text_end = size - 1;
+        const std::size_t usable = static_cast<std::size_t>(std::min<std::uint64_t>(n, text_end - at));
+        const char* from = block.data();
+        const char* const usable_end = block.data() + usable;
+        if (!line.empty()) {
+            // The line held from the block before ends in this one.
+            const auto* lf = static_cast<const char*>(std::memchr(from, '\n', usable));
+            if (lf == nullptr) {
+                // Its record is in its first 46 characters and a CR after them.
+                if (line.size() < kMealLineLength + 1)
+                    line.append(from, std::min<std::size_t>(usable, kMealLineLength + 1 - line.size()));
+                at += n;
+                continue;
+            }
+            if (line.size() < kMealLineLength + 1)
+                line.append(from, std::min<std::size_t>(static_cast<std::size_t>(lf - from), kMealLineLength + 1 - line.size()));
+            from = lf + 1;
+            take_held_line(at + static_cast<std::uint64_t>(from - block.data()));
+            line_start = at + static_cast<std::uint64_t>(from - block.data());
+        }
+        // The whole lines of the block, read in place.
+        const auto* last_lf = static_cast<const char*>(::memrchr(from, '\n', static_cast<std::size_t>(usable_end - from)));
+        const char* const lines_end = last_lf == nullptr ? from : last_lf + 1;
+        while (from < lines_end && !done()) {
+            const char* const begins = from;
+            const std::string_view record = next_meal_record(from, lines_end, space);
+            take_line(record, at + static_cast<std::uint64_t>(begins - block.data()),
+                      at + static_cast<std::uint64_t>(from - block.data()));
+            line_start = at + static_cast<std::uint64_t>(from - block.data());
+        }
+        if (!done()) line.assign(from, std::min<std::size_t>(static_cast<std::size_t>(usable_end - from), kMealLineLength + 1));
+        at += n;
+    }
+    if (ok && !done() && !line.empty()) take_held_line(text_end);
+    scanner.finish();
+    return {std::move(found), scanner.meals(), ok};
+}
+
+// Where the header of meal `number` stands, found by whole lines a block at
+// a time through the scanner's reading of them (a save's lines straight from
+// their bytes); nothing when it is not found so (a line longer than a block,
+// or the meal's closing line the unended last line of the file): the
+// line-by-line reading then has the last word.
+std::optional<std::uint64_t> locate_meal(int fd, std::uint64_t size, long number) {
+    std::optional<std::uint64_t> begin;
+    SavedMealScanner scanner([&](const SavedMeal& meal) {
+        if (meal.number == number && !begin) begin = scanner.meal_offset();
+    });
+    std::vector<char> block(kBlock);
+    for (std::uint64_t at = 0; at < size && !begin;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - at));
+        if (!read_at(fd, block.data(), n, at)) return std::nullopt;
+        const auto* last_lf = static_cast<const char*>(::memrchr(block.data(), '\n', n));
+        if (last_lf == nullptr) return std::nullopt;
+        const std::size_t whole = static_cast<std::size_t>(last_lf - block.data()) + 1;
+        scanner.add_lines({block.data(), whole}, at);
+        // The line that runs on past the block is read again with the next.
+        at += whole;
+    }
+    return begin;
 }
 
 }  // namespace
@@ -93,77 +218,23 @@ MealSearch find_saved_meal(const std::filesystem::path& path, long number) {
         ::close(fd);
         return search;
     }
-    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    std::uint64_t text_end = size;  // a final 0x1A is the end of the text
-
-    // The start offsets of the lines read lately, to find the header of the
-    // meal the scanner hands over at its closing line.
-    std::deque<std::uint64_t> starts;
-    std::optional<MealPlace> found;
-    bool look_after = false;  // the line after the found meal, when blank, goes with it
-    SavedMealScanner scanner([&](const SavedMeal& meal) {
-        if (meal.number != number || found) return;
-        const std::size_t before_closing = meal.item_count + 3;  // header, items, blank, total
-        found = MealPlace{};
-        found->meal = meal;
-        found->begin = starts[starts.size() - 1 - before_closing];
-    });
-    // One line: its bytes and the offsets where it starts and ends.
-    std::string record;
-    const auto take_line = [&](std::string_view bytes, std::uint64_t start, std::uint64_t end) {
-        record_of(bytes, record);
-        if (look_after) {
-            look_after = false;
-            if (is_blank(record)) found->end = end;
-        }
-        starts.push_back(start);
-        if (starts.size() > 24) starts.pop_front();
-        const bool before = found.has_value();
-        scanner.add_line(record);
-        if (!before && found) {
-            found->end = end;
-            look_after = true;
-        }
-    };
-    std::vector<char> block(kBlock);
-    std::string line;
-    std::uint64_t line_start = 0;
-    bool ok = true;
-    // The reading stops once the meal and the line after it are read.
-    const auto done = [&] { return found.has_value() && !look_after; };
-    for (std::uint64_t at = 0; at < size && !done();) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - at));
-        if (!read_at(fd, block.data(), n, at)) {
-            ok = false;
-            break;
-        }
-        if (at + n == size && block[n - 1] == '\x1A') text_end = size - 1;
-        const std::size_t usable = static_cast<std::size_t>(std::min<std::uint64_t>(n, text_end - at));
-        std::size_t from = 0;
-        for (const char* lf; from < usable && !done() &&
-                             (lf = static_cast<const char*>(std::memchr(block.data() + from, '\n', usable - from)));) {
-            const std::size_t i = static_cast<std::size_t>(lf - block.data());
-            if (line.empty()) {
-                take_line(std::string_view(block.data() + from, i - from), line_start, at + i + 1);
-            } else {
-                line.append(block.data() + from, i - from);
-                take_line(line, line_start, at + i + 1);
-                line.clear();
-            }
-            line_start = at + i + 1;
-            from = i + 1;
-        }
-        line.append(block.data() + from, usable - from);
-        at += n;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    // The meal is looked for a block at a time; its bytes and the line after
+    // it are then read one line at a time from its header, where the meal is
+    // the first one.
+    LineSearch lines;
+    if (const std::optional<std::uint64_t> begin = locate_meal(fd, size, number)) {
+        lines = search_line_by_line(fd, size, *begin, 1);
+        lines.meals = number;
     }
-    if (ok && !done() && !line.empty()) take_line(line, line_start, text_end);
-    scanner.finish();
-    if (!ok) {
+    if (!lines.found) lines = search_line_by_line(fd, size, 0, number);
+    if (!lines.ok) {
         search.error = errno_text(errno);
         ::close(fd);
         return search;
     }
-    search.meals = scanner.meals();
+    std::optional<MealPlace>& found = lines.found;
+    search.meals = lines.meals;
     if (found) {
         found->size = size;
         found->mtime_ns = mtime_of(st);

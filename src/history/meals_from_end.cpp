@@ -27,6 +27,15 @@ constexpr std::size_t kRecordBytes = kMealLineLength + 1;
 
 }  // namespace
 
+void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
+                      std::array<char, kMealLineLength>& record) {
+    if (length <= kRecordBytes && size > 0 && bytes[size - 1] == '\r') --size;
+    size = std::min(size, kMealLineLength);
+    if (size > 0) std::memcpy(record.data(), bytes, size);
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(size), record.end(), ' ');
+    std::replace(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size), '\t', ' ');
+}
+
 MealsFromEnd::MealsFromEnd(std::filesystem::path path, std::size_t block_bytes)
     : path_(std::move(path)),
       block_bytes_(std::max<std::size_t>(1, block_bytes)),
@@ -34,8 +43,48 @@ MealsFromEnd::MealsFromEnd(std::filesystem::path path, std::size_t block_bytes)
           if (on_meal_ != nullptr) (*on_meal_)(meal);
       }) {}
 
-MealsFromEnd::~MealsFromEnd() {
+MealText::~MealText() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+int MealText::open(const std::filesystem::path& path) {
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd_ < 0 && retry_after_interruption());
+    if (fd_ < 0) return errno;
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    // A save in progress holds the lock until its lines are all written:
+    // the end is taken once it is done. Without locks on the file system,
+    // the end is taken as it is.
+    const int locked = wait_for_lock(FileSystemOps{}, fd_, F_RDLCK, kLockPatience);
+    if (locked == kFileInUse || locked == EINTR) return locked;
+    const int error = ::fstat(fd_, &st) != 0 ? errno : 0;
+    struct flock region{};
+    region.l_type = F_UNLCK;
+    region.l_whence = SEEK_SET;
+    ::fcntl(fd_, F_SETLK, &region);
+    if (error != 0) return error;
+    end_ = static_cast<std::uint64_t>(st.st_size);
+    if (end_ == 0) return 0;
+    std::vector<char> last;
+    if (int failed = read(end_ - 1, 1, last)) return failed;
+    if (last[0] == kEndOfText) --end_;
+    return 0;
+}
+
+int MealText::read(std::uint64_t from, std::size_t size, std::vector<char>& into) const {
+    into.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, into.data() + got, size - got, static_cast<off_t>(from + got));
+        if (n < 0 && retry_after_interruption()) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 bool MealsFromEnd::fail(int error) {
@@ -47,70 +96,29 @@ bool MealsFromEnd::fail(int error) {
 
 bool MealsFromEnd::open() {
     done_ = true;
-    do {
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd_ < 0 && retry_after_interruption());
-    if (fd_ < 0) {
-        missing_ = errno == ENOENT;
-        result_ = FileResult::open_failed;
-        reason_ = describe_file_error(errno, path_);
-        return false;
-    }
-    struct stat st{};
-    int error = ::fstat(fd_, &st) != 0 ? errno : 0;
-    if (error == 0 && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
-    // A save in progress holds the lock until its lines are all written:
-    // the end is taken once it is done. Without locks on the file system,
-    // the end is taken as it is.
-    if (error == 0) {
-        error = wait_for_lock(FileSystemOps{}, fd_, F_RDLCK, kLockPatience);
-        if (error != 0 && error != kFileInUse && error != EINTR) error = 0;
-        if (error == 0 && ::fstat(fd_, &st) != 0) error = errno;
-        struct flock region{};
-        region.l_type = F_UNLCK;
-        region.l_whence = SEEK_SET;
-        ::fcntl(fd_, F_SETLK, &region);
-    }
-    if (error != 0) {
+    if (int error = text_.open(path_)) {
+        missing_ = error == ENOENT;
         result_ = FileResult::open_failed;
         reason_ = describe_file_error(error, path_);
         return false;
     }
-    text_end_ = static_cast<std::uint64_t>(st.st_size);
     result_ = FileResult::ok;
-    if (text_end_ == 0) return true;
+    if (text_.end() == 0) return true;
     std::vector<char> last;
-    if (!fill(text_end_ - 1, 1, last)) {
+    if (int error = text_.read(text_.end() - 1, 1, last)) {
+        fail(error);
         result_ = FileResult::open_failed;
         return false;
     }
-    // A final 0x1A is the old end mark; the text's last line end, when
-    // there is one, ends the last line.
-    if (last[0] == kEndOfText) {
-        --text_end_;
-        if (text_end_ == 0) return true;
-        if (!fill(text_end_ - 1, 1, last)) {
-            result_ = FileResult::open_failed;
-            return false;
-        }
-    }
-    line_end_ = last[0] == '\n' ? text_end_ - 1 : text_end_;
+    // The text's last line end, when there is one, ends the last line.
+    line_end_ = last[0] == '\n' ? text_.end() - 1 : text_.end();
     search_ = line_end_;
     done_ = false;
     return true;
 }
 
 bool MealsFromEnd::fill(std::uint64_t from, std::size_t size, std::vector<char>& into) {
-    into.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd_, into.data() + got, size - got, static_cast<off_t>(from + got));
-        if (n < 0 && retry_after_interruption()) continue;
-        if (n < 0) return fail(errno);
-        // The file became shorter than its end when opened.
-        if (n == 0) return fail(EIO);
-        got += static_cast<std::size_t>(n);
-    }
+    if (int error = text_.read(from, size, into)) return fail(error);
     return true;
 }
 
@@ -157,14 +165,8 @@ bool MealsFromEnd::take_line(std::uint64_t start, const std::vector<char>& chunk
         if (!fill(start, size, line_start_)) return false;
         bytes = line_start_.data();
     }
-    // A CR before the line end is dropped; then the first 46 characters,
-    // tabs as blanks, blank-filled.
-    if (length <= kRecordBytes && size > 0 && bytes[size - 1] == '\r') --size;
-    size = std::min(size, kMealLineLength);
     Record record;
-    std::memcpy(record.data(), bytes, size);
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(size), record.end(), ' ');
-    std::replace(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size), '\t', ' ');
+    fill_meal_record(bytes, size, length, record);
     take_record(record, on_meal);
     return true;
 }

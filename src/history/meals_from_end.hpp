@@ -15,6 +15,37 @@
 
 namespace nutrilog {
 
+// A line's record as MealFile reads it, from the line's first bytes (`size`
+// of them, at most kMealLineLength + 1) and its whole length without the
+// line end: a CR that ends the line dropped, then the first 46 characters,
+// tabs as blanks, blank-filled.
+void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
+                      std::array<char, kMealLineLength>& record);
+
+// A meal file open for reading at any place. Its end is fixed when it is
+// opened, after any save in progress (under the shared lock, taken and given
+// back at once): the bytes before it are whole saved meals, and a meal saved
+// while the file is read comes after them. The text ends there, without the
+// old end mark (a final 0x1A).
+class MealText {
+public:
+    MealText() = default;
+    ~MealText();
+    MealText(const MealText&) = delete;
+    MealText& operator=(const MealText&) = delete;
+
+    // 0, or the errno of the failure (kNotRegularFile, kFileInUse).
+    int open(const std::filesystem::path& path);
+    // [from, from + size) into `into`: 0, or the errno (EIO for a file that
+    // became shorter).
+    int read(std::uint64_t from, std::size_t size, std::vector<char>& into) const;
+    std::uint64_t end() const { return end_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t end_ = 0;
+};
+
 // The saved meals of a meal file read from its end a block at a time, so
 // that the latest meals are at hand at once however long the file is, and
 // the rest follows in steps of bounded work. Read to its start, it finds
@@ -26,11 +57,7 @@ namespace nutrilog {
 // afresh; so each meal is read forward from its header over the lines that
 // follow it, which were read just before. After at most 17 lines a meal is
 // over, and every further line up to the next header is a line skipped.
-//
-// The end of the file is fixed when it is opened, after any save in progress
-// (under the shared lock, taken and given back at once): the bytes before it
-// are whole saved meals, and a meal saved while the file is read comes after
-// them. Lines read as MealFile reads them.
+// The end is MealText's. Lines read as MealFile reads them.
 class MealsFromEnd {
 public:
     using MealHandler = std::function<void(const SavedMeal&)>;
@@ -38,7 +65,7 @@ public:
     static constexpr std::size_t kBlockBytes = 256 * 1024;
 
     explicit MealsFromEnd(std::filesystem::path path, std::size_t block_bytes = kBlockBytes);
-    ~MealsFromEnd();
+    ~MealsFromEnd() = default;
     MealsFromEnd(const MealsFromEnd&) = delete;
     MealsFromEnd& operator=(const MealsFromEnd&) = delete;
 
@@ -58,7 +85,7 @@ public:
     const std::string& reason() const { return reason_; }
     bool missing() const { return missing_; }
     // The text's length (without the old end mark) and what is left of it.
-    std::uint64_t text_bytes() const { return text_end_; }
+    std::uint64_t text_bytes() const { return text_.end(); }
     std::uint64_t bytes_left() const { return done_ ? 0 : search_; }
 
     // So far; once done, those of the whole file.
@@ -80,8 +107,7 @@ private:
 
     std::filesystem::path path_;
     std::size_t block_bytes_;
-    int fd_ = -1;
-    std::uint64_t text_end_ = 0;
+    MealText text_;
     std::uint64_t line_end_ = 0;  // where the next line to read ends (its line end, or the text's end)
     std::uint64_t search_ = 0;    // no line end lies in [search_, line_end_)
     bool done_ = true;

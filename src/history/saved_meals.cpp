@@ -47,6 +47,7 @@ void SavedMealScanner::start_meal(std::string_view header) {
 }
 
 void SavedMealScanner::begin_items() {
+    meal_offset_ = line_offset_;
     meal_.item_count = 0;
     meal_lines_ = 1;
     state_ = State::items;
@@ -159,11 +160,12 @@ std::size_t SavedMealScanner::take_saved_line(const char* at, std::size_t left) 
     return 0;
 }
 
-void SavedMealScanner::add_lines(std::string_view lines) {
+void SavedMealScanner::add_lines(std::string_view lines, std::uint64_t offset) {
     MealRecordSpace space;
     const char* at = lines.data();
     const char* const end = at + lines.size();
     while (at < end) {
+        line_offset_ = offset + static_cast<std::uint64_t>(at - lines.data());
         if (const std::size_t taken = take_saved_line(at, static_cast<std::size_t>(end - at))) {
             at += taken;
             continue;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -47,12 +48,16 @@ public:
 
     // `line` is a 46-character record as the meal file reader gives it.
     void add_line(std::string_view line);
-    // Whole lines as MealFile::read_lines gives them, each ended by LF.
-    void add_lines(std::string_view lines);
+    // Whole lines as MealFile::read_lines gives them, each ended by LF;
+    // `offset` is where the first of them stands in the file.
+    void add_lines(std::string_view lines, std::uint64_t offset = 0);
     // The file is over: a meal still open is not well-formed.
     void finish();
 
     long meals() const { return meal_.number; }
+    // Where the header of the meal last handed over stands in the file, when
+    // its lines came through add_lines with their offset.
+    std::uint64_t meal_offset() const { return meal_offset_; }
     long skipped_lines() const { return skipped_; }
 
 private:
@@ -85,6 +90,8 @@ private:
     SavedMeal meal_;
     long meal_lines_ = 0;
     long skipped_ = 0;
+    std::uint64_t line_offset_ = 0;  // of the line being read, in add_lines
+    std::uint64_t meal_offset_ = 0;  // of the header of the meal being read
 };
 
 // What reading a whole meal file came to.

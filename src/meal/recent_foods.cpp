@@ -6,6 +6,7 @@
 
 #include "base/text.hpp"
 #include "files/food_database.hpp"
+#include "history/dated_meals.hpp"
 #include "history/latest_meals.hpp"
 
 namespace nutrilog {
@@ -19,20 +20,31 @@ std::vector<RecentFood> recent_foods(LatestMeals& file, CalendarDate today) {
     };
     std::vector<RecentFood> foods;
     std::unordered_map<std::string, Seen> seen;
-    while (true) {
-        const std::vector<SavedMeal> meals = file.earlier(1);
-        if (meals.empty()) break;
-        const SavedMeal& meal = meals.front();
-        const long day = day_number(meal.date);
-        if (day < stop_before) break;
-        if (day < first || day > last) continue;
+    const auto take = [&](const SavedMeal& meal) {
         for (const MealItem& item : meal.items()) {
             std::string name(trim_trailing_blanks(item.food_name));
             auto [where, added] = seen.try_emplace(name, Seen{foods.size()});
             if (added) foods.push_back(RecentFood{name, 0, item.ounces_hundredths});
             ++foods[where->second.at].times;
         }
+    };
+    bool stopped = false;
+    while (true) {
+        const std::vector<SavedMeal> meals = file.earlier(1);
+        if (meals.empty()) break;
+        const SavedMeal& meal = meals.front();
+        const long day = day_number(meal.date);
+        if (day < stop_before) {
+            stopped = true;
+            break;
+        }
+        if (day >= first && day <= last) take(meal);
     }
+    // A meal of those days may still stand anywhere before (logged for a day
+    // that was over, or under a clock set wrong): the rest of the file is
+    // searched for their headers alone.
+    if (stopped)
+        find_dated_meals(file.path(), DayRange{date_of_day_number(first), today}, take, file.unread_bytes());
     // Stable: among foods saved as often, the one seen first (the latest) stays first.
     std::stable_sort(foods.begin(), foods.end(),
                      [](const RecentFood& a, const RecentFood& b) { return a.times > b.times; });

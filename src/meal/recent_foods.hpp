@@ -28,10 +28,11 @@ struct RecentFood {
 
 // The foods of the meals saved in the kRecentDays days up to `today`, the
 // most often saved first, a tie the most recently saved first. The file is
-// read from its end, one meal at a time, and the reading stops at the first
-// meal saved kRecentDays days before the window began: meals come in date
-// order but for the odd day logged later, so the file's old part is never
-// read.
+// read from its end, one meal at a time, up to the first meal saved
+// kRecentDays days before the window began (meals come in date order but
+// for the odd day logged later); the rest of the file is only searched for
+// the headers of meals of the window, so that a meal of those days saved
+// out of order anywhere is counted too.
 std::vector<RecentFood> recent_foods(LatestMeals& file, CalendarDate today);
 
 // The database's food named `name` exactly, or nothing.

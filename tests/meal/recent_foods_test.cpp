@@ -49,6 +49,18 @@ TEST(RecentFoods, TheMostOftenSavedFirstTiesTheLatestFirstAtTheLastSize) {
     EXPECT_EQ(ranked(saved_meal_text({2026, 10, 1, 7, 0}, {{"EGG", 100, 75}})), "");
 }
 
+// A meal of the last 30 days saved before much older ones (logged with
+// --date, or under a clock set wrong) counts as any other, after those
+// saved later.
+TEST(RecentFoods, AMealOfTheWindowSavedBeforeOlderMealsCounts) {
+    std::string old_meals;
+    for (int day = 1; day <= 20; ++day) old_meals += saved_meal_text({2026, 6, day, 7, 0}, {{"PORRIDGE", 100, 60}});
+    const std::string bytes = saved_meal_text({2026, 12, 2, 7, 0}, {{"TEA", 800, 2}, {"EGG", 100, 75}}) +
+                              old_meals + saved_meal_text({2026, 12, 24, 7, 0}, {{"EGG", 200, 150}}) +
+                              saved_meal_text({2026, 12, 10, 7, 0}, {{"TEA", 400, 1}});
+    EXPECT_EQ(ranked(bytes), "TEA x2 @400; EGG x2 @200; ");
+}
+
 const Names kFoods = {"APPLE", "BACON", "COFFEE", "EGG, FRIED", "TOAST"};
 
 std::vector<FoodRecord> records() {
