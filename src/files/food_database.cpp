@@ -239,6 +239,21 @@ FileResult FoodDatabase::for_each_record(const std::function<void(const FoodReco
     return FileResult::ok;
 }
 
+FileResult FoodDatabase::read_record(std::size_t index, FoodRecord& record) const {
+    if (!open_) return FileResult::not_open;
+    if (index >= static_cast<std::size_t>(count_)) return FileResult::no_more;
+    std::array<char, kFoodRecordSize> bytes;
+    const auto offset = static_cast<off_t>(index * kFoodRecordSize);
+    ssize_t n;
+    do {
+        n = ops_.pread(fd_, bytes.data(), bytes.size(), offset);
+    } while (n < 0 && retry_after_interruption());
+    if (n != static_cast<ssize_t>(bytes.size())) return FileResult::io_error;
+    if (record_fault({bytes.data(), bytes.size()}, index)) return FileResult::damaged;
+    record = FoodRecord::from_bytes(bytes);
+    return FileResult::ok;
+}
+
 FileResult FoodDatabase::read_at(std::ptrdiff_t index) {
     position_ = Position::at;
     if (index < 0 || index >= count_) {

@@ -74,6 +74,10 @@ public:
     // not_open while closed, io_error when a read fails and damaged when a
     // record is no longer sound (the file changed under us).
     FileResult for_each_record(const std::function<void(const FoodRecord&)>& visit) const;
+    // Reads record `index` (from 0) into `record`, leaving the position and
+    // the record area as they are: ok; no_more past the last record;
+    // not_open, io_error, damaged as for_each_record.
+    FileResult read_record(std::size_t index, FoodRecord& record) const;
 
     // Food n (1 to 16) of the record last read (all blank before the
     // first read): an empty entry is a food without a name.

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <numeric>
-#include <unordered_map>
+#include <stdexcept>
 #include <utility>
 
 #include "base/text.hpp"
@@ -16,8 +17,6 @@
 namespace nutrilog {
 namespace {
 
-std::string reversed(std::string_view text) { return {text.rbegin(), text.rend()}; }
-
 // The three lanes of FoodWordIndex::word_hits_: bit i of a lane for typed word i.
 constexpr unsigned kWholeLane = 0;  // the typed word is the name word (or its singular or plural)
 constexpr unsigned kBeginLane = 16; // the name word begins with the typed word, or is it whole
@@ -26,466 +25,747 @@ constexpr std::uint64_t kLaneBits = 0xFFFF;
 
 std::uint64_t lane(std::uint64_t hits, unsigned which) { return (hits >> which) & kLaneBits; }
 
-// Rank buckets: form classes (0 to 3), head (0 to 2), order (0, 1), first word (0, 1).
+// Rank buckets: form classes (0 to 3), head (0 to 2), order (0, 1), first word
+// (0, 1); within each, the foods by their names' word counts (0 to 16).
 constexpr unsigned kMostForms = 3;
 constexpr unsigned kRanks = (kMostForms + 1) * 3 * 2 * 2;
+constexpr unsigned kMostNameWords = 16;
+constexpr unsigned kBuckets = kRanks * (kMostNameWords + 1);
 // How many of the four form classes a set of them holds.
 constexpr std::uint8_t kFormCounts[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// Each byte as the capital it files under, or 0 where it ends a word.
+constexpr auto kCapitals = [] {
+    std::array<char, 256> capitals{};
+    for (std::size_t c = 0; c < 256; ++c)
+        if (is_letter_or_digit(static_cast<char>(c))) capitals[c] = to_capital(static_cast<char>(c));
+    return capitals;
+}();
+
+std::uint32_t text_hash(std::string_view text) {
+    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, 8);
+        h = (h ^ v) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    }
+    if (i < text.size()) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text.data() + i, text.size() - i);
+        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
+    }
+    // Every bit of the text into the low bits, which pick the table slot.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+// The bits set in v, without the library call that std::popcount becomes
+// where the processor's own instruction is not assumed.
+constexpr unsigned bits_in(std::uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555ULL;
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((v * 0x0101010101010101ULL) >> 56);
+}
+
+unsigned varint_size(std::uint64_t v) {
+    unsigned n = 1;
+    for (; v >= 128; v >>= 7) ++n;
+    return n;
+}
+
+std::uint8_t* put_varint(std::uint8_t* out, std::uint64_t v) {
+    for (; v >= 128; v >>= 7) *out++ = static_cast<std::uint8_t>(v | 128);
+    *out++ = static_cast<std::uint8_t>(v);
+    return out;
+}
+
+std::uint64_t get_varint(const std::uint8_t*& in) {
+    std::uint64_t v = *in & 127;
+    for (unsigned shift = 7; (*in++ & 128) != 0; shift += 7) v |= static_cast<std::uint64_t>(*in & 127) << shift;
+    return v;
+}
+
+// The last three letters of a key as one number: the words whose keys end
+// with a typed key of three letters or more are among those of its number.
+std::uint32_t tail_of(std::string_view key) {
+    const auto at = [&](std::size_t back) { return static_cast<std::uint32_t>(static_cast<unsigned char>(key[key.size() - back])); };
+    return at(3) << 16 | at(2) << 8 | at(1);
+}
+
+// The first eight bytes of a text as a number that sorts as they do.
+std::uint64_t leading_bytes(std::string_view text) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        v = v << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    return v;
+}
+
+// Sorts `items` (a number and a word each) by their numbers, `bytes` bytes of
+// them, one byte a pass from the lowest; a pass whose byte is the same for
+// every item is left out. `tick` runs once per item of a pass.
+template <typename Tick>
+void radix_sort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, const Tick& tick) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> other(items.size());
+    for (unsigned pass = 0; pass < bytes; ++pass) {
+        const unsigned shift = pass * 8;
+        std::array<std::size_t, 257> starts{};
+        for (const auto& item : items) ++starts[((item.first >> shift) & 255) + 1];
+        if (std::any_of(starts.begin() + 1, starts.end(), [&](std::size_t n) { return n == items.size(); })) continue;
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const auto& item : items) {
+            tick();
+            other[starts[(item.first >> shift) & 255]++] = item;
+        }
+        items.swap(other);
+    }
+}
+
+// Bytes written once and read back once, in blocks of their own: growing
+// never copies what is written, and a block goes as soon as it is read.
+class ByteQueue {
+public:
+    void put(std::uint64_t v) {
+        if (blocks_.empty() || used_.back() + 10 > kBlock) {
+            blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlock));
+            used_.push_back(0);
+        }
+        std::uint8_t* at = blocks_.back().get() + used_.back();
+        used_.back() = static_cast<std::size_t>(put_varint(at, v) - blocks_.back().get());
+    }
+    std::uint64_t get() {
+        if (read_at_ == used_[read_block_]) {
+            blocks_[read_block_].reset();
+            ++read_block_;
+            read_at_ = 0;
+        }
+        const std::uint8_t* at = blocks_[read_block_].get() + read_at_;
+        const std::uint64_t v = get_varint(at);
+        read_at_ = static_cast<std::size_t>(at - blocks_[read_block_].get());
+        return v;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::vector<std::size_t> used_;
+    std::size_t read_block_ = 0;
+    std::size_t read_at_ = 0;
+};
+
+// Whether another food has the head of a food's name (its words before the
+// first comma) as its own head: its name is that head alone, or begins with
+// it and a comma. Worked out as the names come in their sort order, with no
+// name kept: the names that are a head H or begin with "H," all stand among
+// those that begin with H and a character from the blank to the comma, which
+// follow each other in that order. For each such H still open it counts the
+// names that share it and remembers the raw foods that wait on the count.
+class HeadSharing {
+public:
+    // `name` and `head` without their blank fill; `raw_food` the number of a
+    // food whose RAW is to go when nothing shares its head, or kNone.
+    template <typename Unraw>
+    void add(std::string_view name, std::string_view head, std::uint32_t raw_food, const Unraw& unraw) {
+        while (depth_ > 0 && !in_region(name, open_[depth_ - 1].text)) close(open_[--depth_], unraw);
+        if (depth_ == 0 || open_[depth_ - 1].text != head) {
+            if (depth_ == open_.size()) open_.emplace_back();
+            Open& o = open_[depth_++];
+            o.text.assign(head);
+            o.count = 0;
+            o.only = kNone;
+            o.others.clear();
+        }
+        Open& top = open_[depth_ - 1];
+        const bool own = name.size() == head.size() || (name.size() > head.size() && name[head.size()] == ',');
+        if (own) {
+            if (++top.count == 1) top.only = raw_food;
+        } else if (raw_food != kNone) {
+            top.others.push_back(raw_food);
+        }
+    }
+
+    template <typename Unraw>
+    void finish(const Unraw& unraw) {
+        while (depth_ > 0) close(open_[--depth_], unraw);
+    }
+
+private:
+    struct Open {
+        std::string text;            // the head
+        std::uint32_t count = 0;     // the names that are it or begin with it and a comma
+        std::uint32_t only = kNone;  // the raw food among them, while there is one name
+        std::vector<std::uint32_t> others;  // raw foods whose head it is, not among them
+    };
+
+    static bool in_region(std::string_view name, std::string_view head) {
+        if (!name.starts_with(head)) return false;
+        if (name.size() == head.size()) return true;
+        const auto next = static_cast<unsigned char>(name[head.size()]);
+        return next >= ' ' && next <= ',';
+    }
+
+    template <typename Unraw>
+    static void close(const Open& o, const Unraw& unraw) {
+        if (o.count == 1 && o.only != kNone) unraw(o.only);
+        if (o.count == 0)
+            for (std::uint32_t food : o.others) unraw(food);
+    }
+
+    std::vector<Open> open_;
+    std::size_t depth_ = 0;
+};
 
 }  // namespace
 
-// Files the foods as they come, then puts foods and words into the orders
-// the searches rely on.
+// What the ranking gathers of one food found, from the postings of the words
+// the typed words hit.
+struct FoodWordIndex::Accumulated {
+    std::uint64_t first_at = ~std::uint64_t{0};  // 4 bits a typed word: the first place it finds
+    std::uint16_t begun = 0;                      // the places whose word a typed word begins
+    std::uint16_t whole = 0;                      // the places whose word a typed word is whole
+    bool first = false;                           // the first typed word begins the name's first word
+};
+
+template <typename Visit>
+void FoodWordIndex::for_each_posting(std::uint32_t word, const Visit& visit) const {
+    const std::uint8_t* at = postings_.data() + postings_starts_[word];
+    const std::uint8_t* const end = postings_.data() + postings_starts_[word + 1];
+    std::uint64_t food = 0;
+    while (at < end) {
+        const std::uint64_t v = get_varint(at);
+        food += v >> 4;
+        visit(static_cast<std::uint32_t>(food), static_cast<unsigned>(v & 15));
+    }
+}
+
+// Files the foods as they come, in their names' sort order, each under its
+// words; then writes the postings and sorts the words for the searches. The
+// words of each food wait in a queue of bytes between the two, so that the
+// database is read once and nothing of a name is kept.
 class FoodWordIndex::Builder {
-public:
-    explicit Builder(Checkpoint checkpoint = nullptr, const WordFilter* filter = nullptr)
-        : checkpoint_(checkpoint), filter_(filter) {}
-
-    void add(const FoodRecord& record) {
-        tick(kFoodEntriesPerRecord);
-        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
-            if (record.entry_is_empty(n)) continue;
-            if (filter_ != nullptr) {
-                names_.push_back(make_food_key(record.name(n)));
-                if (!filter_->keeps(record.name(n))) continue;
-            }
-            Pending food;
-            food.name = make_food_key(record.name(n));
-            food.calories = record.calories(n);
-            food.words_begin = word_runs_.size();
-            const auto file_word = [&](std::string_view word) {
-                ++food.word_count;
-                lookup_.assign(word);
-                const auto [it, added] = word_numbers_.try_emplace(lookup_, 0);
-                if (added) it->second = number_for(lookup_);
-                if (std::find(word_runs_.begin() + static_cast<std::ptrdiff_t>(food.words_begin), word_runs_.end(),
-                              it->second) == word_runs_.end())
-                    word_runs_.push_back(it->second);
-            };
-            // The head of the name, then the rest.
-            const std::string_view name = record.name(n);
-            const std::size_t comma = std::min(name.find(','), name.size());
-            for_each_food_word(name.substr(0, comma), file_word);
-            food.head_end = word_runs_.size();
-            food.head_length = trim_trailing_blanks(name.substr(0, comma)).size();
-            for_each_food_word(name.substr(comma), file_word);
-            food.words_end = word_runs_.size();
-            pending_.push_back(food);
-        }
-    }
-
-    // A checkpoint ended the build.
-    bool stopped() const { return stopped_; }
-
-    // Built in a member, so that a stopped build leaves it with the rest.
-    FoodWordIndex finish() {
-        FoodWordIndex& index = index_;
-
-        // Words by text; `renumber` takes a word's first-seen number to its place.
-        std::vector<std::uint32_t> by_text(texts_.size());
-        std::iota(by_text.begin(), by_text.end(), 0U);
-        std::sort(by_text.begin(), by_text.end(), [&](auto a, auto b) {
-            tick();
-            return texts_[a] < texts_[b];
-        });
-        std::vector<std::uint32_t> renumber(texts_.size());
-        index.words_.resize(texts_.size());
-        for (std::uint32_t place = 0; place < by_text.size(); ++place) {
-            tick();
-            renumber[by_text[place]] = place;
-            Word& word = index.words_[place];
-            word.text = std::move(texts_[by_text[place]]);
-            word.key = word_key(word.text);
-            word.forms = forms_[by_text[place]];
-        }
-
-        // Foods best first, so that each word's foods, filed in this order,
-        // come out ascending and a search never sorts more than it found.
-        const std::vector<std::size_t> by_name = name_order();
-        const std::vector<std::size_t> order = best_first(by_name);
-        // RAW only tells a food apart from its cooked forms: where no other
-        // food shares the head of its name (CLOUDBERRIES, RAW), raw is how
-        // it is eaten.
-        if (filter_ != nullptr && !std::is_sorted(names_.begin(), names_.end(), [](const FoodKey& a, const FoodKey& b) {
-                return compare_food_keys(key_view(a), key_view(b)) < 0;
-            }))
-            std::sort(names_.begin(), names_.end(), [](const FoodKey& a, const FoodKey& b) {
-                return compare_food_keys(key_view(a), key_view(b)) < 0;
-            });
-        const auto eaten_raw = [&](std::size_t i) {
-            if (filter_ != nullptr)
-                return !head_shared(i, names_.size(), [&](std::size_t k) { return key_view(names_[k]); });
-            return !head_shared(i, by_name.size(), [&](std::size_t k) { return key_view(pending_[by_name[k]].name); });
+    // A food found to be eaten raw: no other food shares the head of its
+    // name, so RAW tells it from nothing.
+    auto unraw() {
+        return [this](std::uint32_t food) {
+            index_.food_info_[food] = static_cast<std::uint16_t>(index_.food_info_[food] & ~(kFormRaw << kFormShift));
         };
-
-        index.foods_.reserve(order.size());
-        index.rank_info_.reserve(order.size());
-        for (std::size_t i : order) {
-            tick();
-            const Pending& food = pending_[i];
-            const auto number = static_cast<std::uint32_t>(index.foods_.size());
-            RankInfo info{0, static_cast<std::uint32_t>(index.food_words_.size()),
-                          static_cast<std::uint8_t>(std::min<std::size_t>(food.words_end - food.words_begin, kMostWords)),
-                          static_cast<std::uint8_t>(std::min<std::size_t>(food.head_end - food.words_begin, kMostWords)), 0,
-                          0};
-            for (std::size_t k = food.words_begin; k < food.words_end; ++k) {
-                const std::uint32_t w = renumber[word_runs_[k]];
-                if (k == food.words_begin) info.first_word = w;
-                if (k - food.words_begin < kMostWords) index.food_words_.push_back(w);
-                info.forms |= index.words_[w].forms;
-                index.words_[w].foods.push_back(number);
-            }
-            if ((info.forms & kFormRaw) != 0 && eaten_raw(i)) info.forms &= static_cast<std::uint8_t>(~kFormRaw);
-            info.form_count = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(info.forms)));
-            index.foods_.push_back({food.name, food.calories});
-            index.rank_info_.push_back(info);
-        }
-
-        const auto word_total = static_cast<std::uint32_t>(index.words_.size());
-        index.by_key_.resize(word_total);
-        std::iota(index.by_key_.begin(), index.by_key_.end(), 0U);
-        std::sort(index.by_key_.begin(), index.by_key_.end(), [&](auto a, auto b) {
-            tick();
-            return index.words_[a].key < index.words_[b].key;
-        });
-        index.by_tail_.reserve(word_total);
-        for (std::uint32_t w = 0; w < word_total; ++w) {
-            tick();
-            index.by_tail_.emplace_back(reversed(index.words_[w].key), w);
-        }
-        std::sort(index.by_tail_.begin(), index.by_tail_.end(), [&](const auto& a, const auto& b) {
-            tick();
-            return a < b;
-        });
-
-        index.word_marks_.assign(word_total, 0);
-        index.food_marks_.assign(index.foods_.size(), 0);
-        index.order_bits_.assign((index.foods_.size() + 63) / 64, 0);
-        index.word_hits_.assign(word_total, 0);
-        index.ranked_.resize(kRanks);
-        return std::move(index_);
     }
 
-    // The word counts are kept in a byte (a name of 32 characters has at most 16 words).
-    static constexpr std::size_t kMostWords = 255;
+public:
+    Builder(FoodWordIndex& index, Checkpoint checkpoint, const WordFilter* filter)
+        : index_(index), checkpoint_(checkpoint), filter_(filter), table_(4096, 0) {
+        index_.word_starts_.assign(1, 0);
+    }
+
+    // False once a name came before the one filed last.
+    bool in_order() const { return in_order_; }
+
+    void add_record(const FoodRecord& record, std::size_t number) {
+        tick(kFoodEntriesPerRecord);
+        for (int n = 1; n <= kFoodEntriesPerRecord && in_order_; ++n)
+            if (!record.entry_is_empty(n))
+                add_food(record.name(n), static_cast<std::uint32_t>(number * kFoodEntriesPerRecord + (n - 1)));
+    }
+
+    // `name` blank-filled to its 32 characters; `entry` its place in the records.
+    void add_food(std::string_view name, std::uint32_t entry) {
+        if (!in_order_) return;
+        if (!previous_.empty() && compare_food_keys(previous_, name) > 0) {
+            in_order_ = false;
+            return;
+        }
+        previous_.assign(name.substr(0, kFoodNameWidth));
+        const std::string_view own = trim_trailing_blanks(name);
+        const std::size_t comma = std::min(own.find(','), own.size());
+        std::uint32_t raw_food = kNone;
+        if (filter_ == nullptr || filter_->keeps(name)) {
+            const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
+            if (entry != number && !listing_entries_) {
+                listing_entries_ = true;
+                index_.entries_.resize(number);
+                std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+            }
+            if (listing_entries_) index_.entries_.push_back(entry);
+            const std::uint16_t info = file_words(own, comma, number);
+            index_.food_info_.push_back(info);
+            if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
+        }
+        heads_.add(own, trim_trailing_blanks(own.substr(0, comma)), raw_food, unraw());
+    }
+
+    void finish() {
+        heads_.finish(unraw());
+        write_postings();
+        sort_words();
+        const std::size_t words = index_.word_starts_.size() - 1;
+        index_.word_hits_.assign(words, 0);
+        index_.found_bits_.assign((index_.food_info_.size() + 63) / 64, 0);
+        index_.other_bits_.assign(index_.found_bits_.size(), 0);
+    }
+
+    // The foods of `records`, in their names' sort order, each a name and
+    // where it stands; for a database whose entries are not in that order.
+    static std::vector<std::pair<FoodKey, std::uint32_t>> sorted_names(const std::vector<FoodRecord>& records) {
+        std::vector<std::pair<FoodKey, std::uint32_t>> names;
+        for (std::size_t r = 0; r < records.size(); ++r)
+            for (int n = 1; n <= kFoodEntriesPerRecord; ++n)
+                if (!records[r].entry_is_empty(n))
+                    names.emplace_back(make_food_key(records[r].name(n)),
+                                       static_cast<std::uint32_t>(r * kFoodEntriesPerRecord + (n - 1)));
+        std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+            return compare_food_keys(key_view(a.first), key_view(b.first)) < 0;
+        });
+        return names;
+    }
 
 private:
-    struct Pending {
-        FoodKey name;
-        int calories = 0;
-        std::size_t head_length = 0;  // of the name before its first comma
-        std::size_t word_count = 0;
-        std::size_t words_begin = 0;  // its words in word_runs_: first-seen numbers, each once,
-        std::size_t head_end = 0;     // the name's first word first, the head's words up to head_end
-        std::size_t words_end = 0;
-    };
+    // Files food `number` under the words of `name`, each once; returns
+    // what the ranking reads of it.
+    std::uint16_t file_words(std::string_view name, std::size_t comma, std::uint32_t number) {
+        std::array<std::uint32_t, kMostNameWords> words;
+        unsigned different = 0, all = 0, head = 0;
+        std::uint8_t forms = 0;
+        char word[kFoodNameWidth];
+        std::size_t length = 0;
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            const char capital = i < name.size() ? kCapitals[static_cast<unsigned char>(name[i])] : '\0';
+            if (capital != '\0') {
+                if (length < sizeof word) word[length++] = capital;
+                continue;
+            }
+            if (length > 0) {
+                ++all;
+                const std::uint32_t w = word_number(std::string_view(word, length));
+                length = 0;
+                if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
+                    different < words.size()) {
+                    words[different++] = w;
+                    forms |= index_.word_forms_[w];
+                }
+            }
+            if (i == comma) head = different;
+        }
+        queue_.put(different);
+        for (unsigned place = 0; place < different; ++place) {
+            const std::uint32_t w = words[place];
+            queue_.put(w);
+            if (stands_in(w)) continue;
+            bytes_[w] += varint_size((std::uint64_t{number - last_food_[w]} << 4) | place);
+            last_food_[w] = number;
+        }
+        return static_cast<std::uint16_t>(std::min(all, 31U) | head << kHeadShift | unsigned{forms} << kFormShift);
+    }
 
-    // The number of a word first seen: its own, or with a filter and no
+    // The number of a word: its own, met before or new; with a filter and no
     // typed word finding it, that of the stand-in for its form classes.
-    std::uint32_t number_for(const std::string& text) {
+    std::uint32_t word_number(std::string_view text) {
+        const std::uint32_t hash = text_hash(text);
+        std::size_t slot = hash & (table_.size() - 1);
+        for (; table_[slot] != 0; slot = (slot + 1) & (table_.size() - 1)) {
+            const std::uint32_t w = table_[slot] - 1;
+            if (hashes_[w] == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
+        }
         const std::uint8_t forms = form_classes(text);
-        const bool stands_in = filter_ != nullptr && !filter_->finds_word(text);
-        if (stands_in && stand_ins_[forms] != 0) return stand_ins_[forms] - 1;
-        const auto number = static_cast<std::uint32_t>(texts_.size());
-        // A stand-in's text begins with a control character, which no
-        // typed word does: no search finds it.
-        texts_.push_back(stands_in ? std::string{'\x01', static_cast<char>('A' + forms)} : text);
-        forms_.push_back(forms);
-        if (stands_in) stand_ins_[forms] = number + 1;
-        return number;
+        std::uint32_t filed = kNone;
+        if (filter_ != nullptr && !filter_->finds_word(text)) {
+            // A stand-in's text begins with a control character, which no
+            // typed word does: no search finds it.
+            if (stand_ins_[forms] == kNone) {
+                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms, 0);
+                filed_as_.push_back(stand_ins_[forms]);
+            }
+            filed = stand_ins_[forms];
+        }
+        const std::uint32_t w = new_word(text, forms, hash);
+        if (filter_ != nullptr) filed_as_.push_back(filed == kNone ? w : filed);
+        table_[slot] = w + 1;
+        if (hashes_.size() * 2 > table_.size()) grow_table();
+        return filed == kNone ? w : filed;
+    }
+
+    std::uint32_t new_word(std::string_view text, std::uint8_t forms, std::uint32_t hash) {
+        const auto w = static_cast<std::uint32_t>(hashes_.size());
+        index_.word_chars_.insert(index_.word_chars_.end(), text.begin(), text.end());
+        index_.word_starts_.push_back(static_cast<std::uint32_t>(index_.word_chars_.size()));
+        index_.word_forms_.push_back(forms);
+        hashes_.push_back(hash);
+        bytes_.push_back(0);
+        last_food_.push_back(0);
+        return w;
+    }
+
+    void grow_table() {
+        std::vector<std::uint32_t> table(table_.size() * 2, 0);
+        for (std::uint32_t w = 0; w < hashes_.size(); ++w) {
+            if (!filed_as_.empty() && index_.text_of(w).starts_with('\x01')) continue;
+            std::size_t slot = hashes_[w] & (table.size() - 1);
+            while (table[slot] != 0) slot = (slot + 1) & (table.size() - 1);
+            table[slot] = w + 1;
+        }
+        table_.swap(table);
+    }
+
+    // A word no search finds: a stand-in, or a word filed as one.
+    bool stands_in(std::uint32_t w) const {
+        return !filed_as_.empty() && (filed_as_[w] != w || index_.text_of(w).starts_with('\x01'));
+    }
+
+    // The postings of every word, from the words of each food in the queue.
+    void write_postings() {
+        const std::size_t words = hashes_.size();
+        std::vector<std::uint32_t>().swap(table_);
+        std::vector<std::uint32_t>().swap(hashes_);
+        std::vector<std::uint32_t>& starts = index_.postings_starts_;
+        starts.assign(words + 1, 0);
+        for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + bytes_[w];
+        index_.postings_.resize(starts[words]);
+        // bytes_ becomes where each word's next posting goes.
+        std::copy(starts.begin(), starts.end() - 1, bytes_.begin());
+        std::fill(last_food_.begin(), last_food_.end(), 0U);
+        std::uint8_t* const postings = index_.postings_.data();
+        const auto foods = static_cast<std::uint32_t>(index_.food_info_.size());
+        for (std::uint32_t number = 0; number < foods; ++number) {
+            tick();
+            const auto different = static_cast<unsigned>(queue_.get());
+            for (unsigned place = 0; place < different; ++place) {
+                const auto w = static_cast<std::uint32_t>(queue_.get());
+                if (stands_in(w)) continue;
+                const std::uint64_t v = (std::uint64_t{number - last_food_[w]} << 4) | place;
+                bytes_[w] = static_cast<std::uint32_t>(put_varint(postings + bytes_[w], v) - postings);
+                last_food_[w] = number;
+            }
+        }
+        queue_ = ByteQueue();
+        std::vector<std::uint32_t>().swap(bytes_);
+        std::vector<std::uint32_t>().swap(last_food_);
+    }
+
+    // The three orders of the words a search may find.
+    void sort_words() {
+        const auto words = static_cast<std::uint32_t>(index_.word_starts_.size() - 1);
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
+        items.reserve(words);
+        const auto tick_once = [this] { tick(); };
+        const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
+
+        // By text: by the first eight bytes, then the whole text where they are the same.
+        for (std::uint32_t w = 0; w < words; ++w)
+            if (searchable(w)) items.emplace_back(leading_bytes(index_.text_of(w)), w);
+        radix_sort(items, 8, tick_once);
+        for (std::size_t i = 0; i < items.size();) {
+            std::size_t j = i + 1;
+            while (j < items.size() && items[j].first == items[i].first) ++j;
+            if (j - i > 1)
+                std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j),
+                          [&](const auto& a, const auto& b) { return index_.text_of(a.second) < index_.text_of(b.second); });
+            i = j;
+        }
+        index_.by_text_.resize(items.size());
+        std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.second; });
+
+        // By the hash of the key, and by the key's last three letters.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> tails;
+        std::string key;
+        items.clear();
+        for (std::uint32_t w = 0; w < words; ++w) {
+            if (!searchable(w)) continue;
+            tick();
+            word_key_to(index_.text_of(w), key);
+            items.emplace_back(text_hash(key), w);
+            if (key.size() >= kShortestTailKey) tails.emplace_back(tail_of(key), w);
+        }
+        radix_sort(items, 4, tick_once);
+        index_.by_key_.resize(items.size());
+        std::transform(items.begin(), items.end(), index_.by_key_.begin(), [](const auto& item) { return item.second; });
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
+        radix_sort(tails, 3, tick_once);
+        index_.by_tail_.resize(tails.size());
+        std::transform(tails.begin(), tails.end(), index_.by_tail_.begin(), [](const auto& item) { return item.second; });
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
-    // food filed, a comparison of a sort): a few milliseconds apart.
+    // food filed, an item of a sort pass): a few milliseconds apart.
     static constexpr std::uint32_t kTicksPerCheckpoint = 16 * 1024;
     void tick(std::uint32_t steps = 1) {
         ticks_ += steps;
         if (ticks_ >= kTicksPerCheckpoint) {
             ticks_ = 0;
-            if (checkpoint_ == nullptr) return;
-            try {
-                checkpoint_();
-            } catch (...) {
-                stopped_ = true;
-                throw;
-            }
+            if (checkpoint_ != nullptr) checkpoint_();
         }
     }
 
-    std::string_view name_of(std::size_t i) const { return trim_trailing_blanks(key_view(pending_[i].name)); }
-
-    // The foods in the names' sort order. A database comes in name order
-    // already, so this sorts only foods from elsewhere.
-    std::vector<std::size_t> name_order() {
-        const auto name_below = [&](std::size_t a, std::size_t b) {
-            tick();
-            return compare_food_keys(key_view(pending_[a].name), key_view(pending_[b].name)) < 0;
-        };
-        std::vector<std::size_t> order(pending_.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        if (!std::is_sorted(order.begin(), order.end(), name_below)) std::stable_sort(order.begin(), order.end(), name_below);
-        return order;
-    }
-
-    // Fewer words first, then the names' sort order.
-    std::vector<std::size_t> best_first(std::vector<std::size_t> order) {
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            tick();
-            return pending_[a].word_count < pending_[b].word_count;
-        });
-        return order;
-    }
-
-    // Whether another food of the database has the head of food i's name
-    // as its own head: its name is that head alone, or begins with it and a
-    // comma. `count` and `key_at(k)` give the names of every food of the
-    // database in sort order (with a filter, the foods it passed over too:
-    // the rank of a kept food must not depend on which others were kept).
-    template <typename KeyAt>
-    bool head_shared(std::size_t i, std::size_t count, const KeyAt& key_at) const {
-        const std::string_view own = name_of(i);
-        const std::string_view head = own.substr(0, pending_[i].head_length);
-        const auto first_not_below = [&](std::string_view key) {
-            std::size_t low = 0;
-            std::size_t high = count;
-            while (low < high) {
-                const std::size_t mid = low + (high - low) / 2;
-                if (compare_food_keys(key_at(mid), key) < 0) {
-                    low = mid + 1;
-                } else {
-                    high = mid;
-                }
-            }
-            return low;
-        };
-        // How many names from the first not below `key` pass `test`, up to two.
-        const auto up_to_two = [&](std::string_view key, const auto& test) {
-            std::size_t found = 0;
-            for (std::size_t k = first_not_below(key); k < count && found < 2 && test(key_at(k)); ++k) ++found;
-            return found;
-        };
-        const FoodKey head_key = make_food_key(head);
-        const std::size_t alone =
-            up_to_two(key_view(head_key), [&](std::string_view key) { return key == key_view(head_key); });
-        if (alone > (own == head ? 1U : 0U)) return true;
-        const std::string with_comma = std::string(head) + ',';
-        if (with_comma.size() > kFoodNameWidth) return false;
-        const FoodKey comma_key = make_food_key(with_comma);
-        const std::size_t after_comma =
-            up_to_two(key_view(comma_key), [&](std::string_view key) { return key.starts_with(with_comma); });
-        return after_comma > (own.starts_with(with_comma) ? 1U : 0U);
-    }
-
+    FoodWordIndex& index_;
     Checkpoint checkpoint_ = nullptr;
-    std::uint32_t ticks_ = 0;
-    bool stopped_ = false;
-    FoodWordIndex index_;
-    std::unordered_map<std::string, std::uint32_t> word_numbers_;
-    std::string lookup_;
-    std::vector<std::string> texts_;
-    std::vector<std::uint8_t> forms_;  // the form classes of each word of texts_
-    std::vector<FoodKey> names_;       // with a filter: the names of every food, kept or not
     const WordFilter* filter_ = nullptr;
-    std::array<std::uint32_t, 256> stand_ins_{};  // by form classes: a stand-in's number + 1, or 0
-    std::vector<std::uint32_t> word_runs_;
-    std::vector<Pending> pending_;
+    std::uint32_t ticks_ = 0;
+    bool in_order_ = true;
+    bool listing_entries_ = false;  // some food is not the entry of its number
+    std::string previous_;  // the name filed last, blank-filled
+
+    // While filing: the words by the hash of their texts (number + 1, or 0),
+    // each word's hash, the bytes of its postings and the food filed last
+    // under it; with a filter, the number each word is filed under.
+    std::vector<std::uint32_t> table_;
+    std::vector<std::uint32_t> hashes_;
+    std::vector<std::uint32_t> bytes_;
+    std::vector<std::uint32_t> last_food_;
+    std::vector<std::uint32_t> filed_as_;
+    std::array<std::uint32_t, 16> stand_ins_ = [] {
+        std::array<std::uint32_t, 16> none{};
+        none.fill(kNone);
+        return none;
+    }();
+    ByteQueue queue_;
+    HeadSharing heads_;
 };
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint) {
-    auto builder = std::make_unique<Builder>(checkpoint);
-    try {
-        if (foods.for_each_record([&](const FoodRecord& record) { builder->add(record); }) != FileResult::ok)
-            return std::nullopt;
-        return builder->finish();
-    } catch (...) {
-        // A checkpoint ends the build only to end the program: freeing the
-        // half-built index, a million small pieces, would hold up the end
-        // by more than the build had left to do, so it goes with the process.
-        if (builder->stopped()) static_cast<void>(builder.release());
-        throw;
-    }
+    return build_from(foods, checkpoint, nullptr);
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, const WordFilter& filter) {
-    Builder builder(nullptr, &filter);
-    if (foods.for_each_record([&](const FoodRecord& record) { builder.add(record); }) != FileResult::ok)
-        return std::nullopt;
-    return builder.finish();
+    return build_from(foods, nullptr, &filter);
 }
 
 FoodWordIndex FoodWordIndex::from_records(const std::vector<FoodRecord>& records, const WordFilter* filter) {
-    Builder builder(nullptr, filter);
-    for (const FoodRecord& record : records) builder.add(record);
-    return builder.finish();
-}
-
-std::uint32_t FoodWordIndex::next_stamp() const {
-    if (++stamp_ == 0) {
-        // After four billion stamps the old marks could look new again.
-        std::fill(word_marks_.begin(), word_marks_.end(), 0U);
-        std::fill(food_marks_.begin(), food_marks_.end(), 0U);
-        stamp_ = 1;
+    FoodWordIndex index;
+    index.records_ = records;
+    {
+        Builder builder(index, nullptr, filter);
+        for (std::size_t r = 0; r < records.size(); ++r) builder.add_record(records[r], r);
+        if (builder.in_order()) {
+            builder.finish();
+            return index;
+        }
     }
-    return stamp_;
+    FoodWordIndex sorted;
+    sorted.records_ = records;
+    Builder builder(sorted, nullptr, filter);
+    for (const auto& [name, entry] : Builder::sorted_names(records)) builder.add_food(key_view(name), entry);
+    builder.finish();
+    return sorted;
 }
 
+std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods, Checkpoint checkpoint,
+                                                       const WordFilter* filter) {
+    FoodWordIndex index;
+    index.database_ = &foods;
+    {
+        Builder builder(index, checkpoint, filter);
+        std::size_t number = 0;
+        if (foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); }) !=
+            FileResult::ok)
+            return std::nullopt;
+        if (builder.in_order()) {
+            builder.finish();
+            return index;
+        }
+    }
+    // Entries out of their names' order (a database from elsewhere): the
+    // names sorted first, then filed in that order.
+    std::vector<FoodRecord> records;
+    if (foods.for_each_record([&](const FoodRecord& record) { records.push_back(record); }) != FileResult::ok)
+        return std::nullopt;
+    const auto names = Builder::sorted_names(records);
+    std::vector<FoodRecord>().swap(records);
+    FoodWordIndex sorted;
+    sorted.database_ = &foods;
+    Builder builder(sorted, checkpoint, filter);
+    for (const auto& [name, entry] : names) builder.add_food(key_view(name), entry);
+    builder.finish();
+    return sorted;
+}
 
 Food FoodWordIndex::food(std::uint32_t number) const {
-    const Filed& filed = foods_.at(number);
-    return Food{std::string(trim_trailing_blanks(key_view(filed.name))), filed.calories, FoodSource::database};
+    if (number >= food_info_.size()) throw std::out_of_range("no food " + std::to_string(number) + " in the word index");
+    const std::uint32_t entry = entries_.empty() ? number : entries_[number];
+    const std::size_t record = entry / kFoodEntriesPerRecord;
+    const int n = static_cast<int>(entry % kFoodEntriesPerRecord) + 1;
+    if (database_ == nullptr) return records_.at(record).food(n);
+    if (record != cached_record_) {
+        cached_record_ = static_cast<std::size_t>(-1);
+        if (database_->read_record(record, cached_) != FileResult::ok) return Food{};
+        cached_record_ = record;
+    }
+    return cached_.food(n);
 }
 
 std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std::size_t i) const {
-    const std::uint32_t stamp = next_stamp();
     std::vector<std::uint32_t> found;
     const std::string key = word_key(typed);
-    const auto take = [&](std::uint32_t w, bool begins) {
-        const bool whole = words_[w].text == typed || words_[w].key == key;
-        if (word_hits_[w] == 0) hit_words_.push_back(w);
-        word_hits_[w] |= (std::uint64_t{whole} << (kWholeLane + i)) | (std::uint64_t{begins} << (kBeginLane + i)) |
-                         (std::uint64_t{1} << (kFindLane + i));
-        if (word_marks_[w] == stamp) return;
-        word_marks_[w] = stamp;
-        found.push_back(w);
+    const std::uint64_t find_bit = std::uint64_t{1} << (kFindLane + i);
+    const auto take = [&](std::uint32_t w, bool whole, bool begins) {
+        std::uint64_t& hits = word_hits_[w];
+        if (hits == 0) hit_words_.push_back(w);
+        if ((hits & find_bit) == 0) found.push_back(w);
+        hits |= (std::uint64_t{whole} << (kWholeLane + i)) | (std::uint64_t{begins} << (kBeginLane + i)) | find_bit;
+    };
+    std::string other_key;
+    const auto key_of = [&](std::uint32_t w) -> const std::string& {
+        word_key_to(text_of(w), other_key);
+        return other_key;
     };
 
-    // Words that begin with the typed word.
-    auto first = std::lower_bound(words_.begin(), words_.end(), typed,
-                                  [](const Word& w, std::string_view t) { return w.text < t; });
-    for (auto it = first; it != words_.end() && it->text.starts_with(typed); ++it)
-        take(static_cast<std::uint32_t>(it - words_.begin()), true);
+    // Words of the same key: singular and plural alike, found whole.
+    const std::uint32_t key_hash = text_hash(key);
+    auto same = std::lower_bound(by_key_.begin(), by_key_.end(), key_hash,
+                                 [&](std::uint32_t w, std::uint32_t h) { return text_hash(key_of(w)) < h; });
+    for (; same != by_key_.end() && text_hash(key_of(*same)) == key_hash; ++same)
+        if (other_key == key) take(*same, true, true);
 
-    // Words of the same key: singular and plural alike.
-    auto same = std::lower_bound(by_key_.begin(), by_key_.end(), key,
-                                 [&](std::uint32_t w, const std::string& k) { return words_[w].key < k; });
-    for (auto it = same; it != by_key_.end() && words_[*it].key == key; ++it) take(*it, true);
+    // Words that begin with the typed word.
+    auto first = std::lower_bound(by_text_.begin(), by_text_.end(), typed,
+                                  [&](std::uint32_t w, std::string_view t) { return text_of(w) < t; });
+    for (; first != by_text_.end() && text_of(*first).starts_with(typed); ++first)
+        take(*first, text_of(*first) == typed, true);
 
     // Words whose key ends with the typed key: the last part of a compound.
     if (key.size() >= kShortestTailKey) {
-        const std::string tail = reversed(key);
+        const std::uint32_t tail = tail_of(key);
         auto end_match = std::lower_bound(by_tail_.begin(), by_tail_.end(), tail,
-                                          [](const auto& entry, const std::string& t) { return entry.first < t; });
-        for (auto it = end_match; it != by_tail_.end() && it->first.starts_with(tail); ++it) take(it->second, false);
+                                          [&](std::uint32_t w, std::uint32_t t) { return tail_of(key_of(w)) < t; });
+        for (; end_match != by_tail_.end() && tail_of(key_of(*end_match)) == tail; ++end_match)
+            if (other_key.ends_with(key)) take(*end_match, false, false);
     }
     return found;
 }
 
 std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    const auto count = [&](const std::vector<std::uint32_t>& words) {
-        std::size_t foods = 0;
-        for (std::uint32_t w : words) foods += words_[w].foods.size();
-        return foods;
+    const auto size = [&](const std::vector<std::uint32_t>& words) {
+        std::size_t bytes = 0;
+        for (std::uint32_t w : words) bytes += postings_size(w);
+        return bytes;
     };
-    // Start from the typed word that finds the fewest foods, then keep the
-    // foods that each other typed word finds too.
-    std::vector<std::pair<std::size_t, std::size_t>> by_count;
-    for (std::size_t i = 0; i < finds.size(); ++i) by_count.emplace_back(count(finds[i]), i);
-    std::sort(by_count.begin(), by_count.end());
-    // One typed word: its foods go straight into the order bits, which
-    // count a food filed under several of its words once.
+    const auto mark = [&](const std::vector<std::uint32_t>& words, std::vector<std::uint64_t>& bits) {
+        for (std::uint32_t w : words)
+            for_each_posting(w, [&](std::uint32_t food, unsigned) { bits[food / 64] |= std::uint64_t{1} << (food % 64); });
+    };
+    // The foods of the typed word whose words hold the fewest, then those
+    // that each other typed word finds too.
+    std::vector<std::pair<std::size_t, std::size_t>> by_size;
+    for (std::size_t i = 0; i < finds.size(); ++i) by_size.emplace_back(size(finds[i]), i);
+    std::sort(by_size.begin(), by_size.end());
+    mark(finds[by_size.front().second], found_bits_);
+    for (std::size_t k = 1; k < by_size.size(); ++k) {
+        mark(finds[by_size[k].second], other_bits_);
+        for (std::size_t b = 0; b < found_bits_.size(); ++b) {
+            found_bits_[b] &= other_bits_[b];
+            other_bits_[b] = 0;
+        }
+    }
+
+    // Each food found gets a place of its own, in the order of the food numbers.
+    std::vector<std::uint32_t> places(found_bits_.size());
+    std::uint32_t count = 0;
+    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
+        places[b] = count;
+        count += bits_in(found_bits_[b]);
+    }
     std::vector<std::uint32_t> matches;
-    bool in_order_bits = false;
-    if (finds.size() == 1 && by_count.front().first >= 64) {
-        for (std::uint32_t w : finds.front())
-            for (std::uint32_t food : words_[w].foods) order_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
-        in_order_bits = true;
-    } else {
-        std::uint32_t stamp = next_stamp();
-        for (std::uint32_t w : finds[by_count.front().second])
-            for (std::uint32_t food : words_[w].foods)
-                if (food_marks_[food] != stamp) {
-                    food_marks_[food] = stamp;
-                    matches.push_back(food);
-                }
-        for (std::size_t k = 1; k < by_count.size() && !matches.empty(); ++k) {
-            stamp = next_stamp();
-            for (std::uint32_t w : finds[by_count[k].second])
-                for (std::uint32_t food : words_[w].foods) food_marks_[food] = stamp;
-            std::erase_if(matches, [&](std::uint32_t food) { return food_marks_[food] != stamp; });
-        }
-    }
+    if (count == 0) return matches;
 
-    // The form classes that the typed words name themselves do not count.
+    // What the ranking needs of each: where the typed words find its words.
+    std::vector<Accumulated> gathered(count);
     std::uint8_t typed_forms = 0;
-    for (std::uint32_t w : hit_words_)
-        if (lane(word_hits_[w], kBeginLane) != 0) typed_forms |= words_[w].forms;
+    for (std::uint32_t w : hit_words_) {
+        const std::uint64_t hits = word_hits_[w];
+        const bool begins = lane(hits, kBeginLane) != 0, whole = lane(hits, kWholeLane) != 0;
+        const bool first = (lane(hits, kBeginLane) & 1) != 0;
+        const std::uint64_t finders = lane(hits, kFindLane);
+        // The form classes that the typed words name themselves do not count.
+        if (begins) typed_forms |= word_forms_[w];
+        for_each_posting(w, [&](std::uint32_t food, unsigned place) {
+            const std::uint64_t bits = found_bits_[food / 64];
+            const std::uint64_t below = (std::uint64_t{1} << (food % 64)) - 1;
+            if ((bits & (below + 1)) == 0) return;
+            Accumulated& a = gathered[places[food / 64] + bits_in(bits & below)];
+            if (begins) a.begun = static_cast<std::uint16_t>(a.begun | 1U << place);
+            if (whole) a.whole = static_cast<std::uint16_t>(a.whole | 1U << place);
+            if (place == 0 && first) a.first = true;
+            for (std::uint64_t f = finders; f != 0; f &= f - 1) {
+                const unsigned shift = 4 * static_cast<unsigned>(std::countr_zero(f));
+                if (((a.first_at >> shift) & 15) > place)
+                    a.first_at = (a.first_at & ~(std::uint64_t{15} << shift)) | (std::uint64_t{place} << shift);
+            }
+        });
+    }
 
-    // Each food into its rank, in the order of the food numbers, which is
-    // best first within a rank (fewer words, sort order). Beyond a few foods,
-    // setting one bit per food and reading the bits back in order is faster
-    // than sorting them.
-    const auto file = [&](std::uint32_t food) { ranked_[rank_of(food, finds.size(), typed_forms)].push_back(food); };
-    if (!in_order_bits && matches.size() < 64) {
-        std::sort(matches.begin(), matches.end());
-        for (std::uint32_t food : matches) file(food);
-    } else {
-        for (std::uint32_t food : matches) order_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
-        for (std::size_t word = 0; word < order_bits_.size(); ++word) {
-            for (std::uint64_t bits = order_bits_[word]; bits != 0; bits &= bits - 1)
-                file(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-            order_bits_[word] = 0;
+    // Each food into its bucket: its rank, then the number of words of its
+    // name; within a bucket in the order of the food numbers (the names' sort
+    // order). A counting sort puts them in order.
+    const std::size_t typed_count = finds.size();
+    std::vector<std::uint16_t> bucket_of(count);
+    std::array<std::uint32_t, kBuckets + 1> starts{};
+    matches.resize(count);
+    std::uint32_t slot = 0;
+    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
+        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
+            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            const std::uint16_t info = food_info_[food];
+            const Accumulated& a = gathered[slot];
+            const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
+            const unsigned head_mask = (1U << head_count_of(info)) - 1;
+            const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
+                                  : (a.whole & head_mask) != head_mask                 ? 1
+                                                                                       : 0;
+            // The typed words in the order typed: where each is first found
+            // along the name never goes back.
+            unsigned order = 0;
+            for (std::size_t i = 1; i < typed_count && order == 0; ++i)
+                if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
+            const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
+            const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
+            bucket_of[slot] = static_cast<std::uint16_t>(bucket);
+            ++starts[bucket + 1];
+            matches[slot++] = food;
         }
+        found_bits_[b] = 0;
     }
-    matches.clear();
-    for (std::vector<std::uint32_t>& foods : ranked_) {
-        matches.insert(matches.end(), foods.begin(), foods.end());
-        foods.clear();
-    }
-    return matches;
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> ranked(count);
+    for (std::uint32_t k = 0; k < count; ++k) ranked[starts[bucket_of[k]]++] = matches[k];
+    return ranked;
 }
 
 std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    // The typed words each food holds, as bits, gathered word by word.
-    std::unordered_map<std::uint32_t, std::uint32_t> held;
-    for (std::size_t i = 0; i < finds.size(); ++i)
-        for (std::uint32_t w : finds[i])
-            for (std::uint32_t food : words_[w].foods) held[food] |= 1U << i;
+    // The typed words each food holds, as bits: from a sorted list of the
+    // foods and typed words when the words hold few foods, else from bits
+    // set for every food.
+    std::size_t postings = 0;
+    for (const std::vector<std::uint32_t>& words : finds)
+        for (std::uint32_t w : words) postings += postings_size(w);
     std::uint32_t best = 0;
-    for (const auto& [food, bits] : held) {
+    const auto consider = [&](std::uint32_t bits) {
         const int count = std::popcount(bits), best_count = std::popcount(best);
         // As many words: the later typed words name the food ("black coffee").
         if (count > best_count || (count == best_count && bits > best)) best = bits;
-    }
-    return best;
-}
-
-unsigned FoodWordIndex::rank_of(std::uint32_t food, std::size_t typed_count, std::uint8_t typed_forms) const {
-    const RankInfo& info = rank_info_[food];
-    const unsigned forms =
-        std::min<unsigned>(typed_forms == 0 ? info.form_count : kFormCounts[info.forms & ~typed_forms & 0xF], kMostForms);
-    const std::uint32_t* words = food_words_.data() + info.words_begin;
-    const std::uint64_t first_hits = word_hits_[info.first_word];
-
-    // The head: each word found whole, each found by its beginning, or not.
-    unsigned head = info.head_count == 0 || lane(first_hits, kBeginLane) == 0 ? 2 : lane(first_hits, kWholeLane) == 0 ? 1 : 0;
-    for (std::size_t p = 1; p < info.head_count && head < 2; ++p) {
-        const std::uint64_t hits = word_hits_[words[p]];
-        if (lane(hits, kBeginLane) == 0)
-            head = 2;
-        else if (lane(hits, kWholeLane) == 0)
-            head = 1;
-    }
-
-    // The typed words in the order typed: where each is first found along
-    // the name never goes back.
-    unsigned order = 0;
-    if (typed_count > 1) {
-        std::uint64_t seen = 0;
-        std::size_t last_typed = 0;
-        for (std::size_t p = 0; p < info.word_count && order == 0; ++p) {
-            std::uint64_t fresh = lane(word_hits_[words[p]], kFindLane) & ~seen;
-            seen |= fresh;
-            for (; fresh != 0; fresh &= fresh - 1) {
-                const auto i = static_cast<std::size_t>(std::countr_zero(fresh));
-                if (i < last_typed) order = 1;
-                last_typed = std::max(last_typed, i);
-            }
+    };
+    if (postings < food_info_.size() / 16) {
+        std::vector<std::uint64_t> held;
+        for (std::size_t i = 0; i < finds.size(); ++i)
+            for (std::uint32_t w : finds[i])
+                for_each_posting(w, [&](std::uint32_t food, unsigned) { held.push_back(std::uint64_t{food} << 4 | i); });
+        std::sort(held.begin(), held.end());
+        for (std::size_t k = 0; k < held.size();) {
+            std::uint32_t bits = 0;
+            const std::uint64_t food = held[k] >> 4;
+            for (; k < held.size() && held[k] >> 4 == food; ++k) bits |= 1U << (held[k] & 15);
+            consider(bits);
         }
+        return best;
     }
-
-    const unsigned first = info.word_count > 0 && (lane(first_hits, kBeginLane) & 1) != 0 ? 0 : 1;
-    return ((forms * 3 + head) * 2 + order) * 2 + first;
+    std::vector<std::uint16_t> held(food_info_.size(), 0);
+    for (std::size_t i = 0; i < finds.size(); ++i)
+        for (std::uint32_t w : finds[i])
+            for_each_posting(w, [&](std::uint32_t food, unsigned) { held[food] = static_cast<std::uint16_t>(held[food] | 1U << i); });
+    for (const std::uint32_t bits : held) consider(bits);
+    return best;
 }
 
 WordSearch FoodWordIndex::search_words(const std::vector<std::string>& typed_words) const {
@@ -495,7 +775,7 @@ WordSearch FoodWordIndex::search_words(const std::vector<std::string>& typed_wor
     for (std::size_t i = 0; i < typed_words.size(); ++i) {
         finds.push_back(find_words(typed_words[i], i));
         every_word_finds = every_word_finds && std::any_of(finds.back().begin(), finds.back().end(),
-                                                           [&](std::uint32_t w) { return !words_[w].foods.empty(); });
+                                                           [&](std::uint32_t w) { return postings_size(w) > 0; });
     }
     if (every_word_finds) result.foods = foods_under_all(finds);
     if (!result.foods.empty()) result.held = typed_words;

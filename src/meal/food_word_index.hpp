@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +51,8 @@ public:
 
     // Reads every record of `foods` without moving its position or its
     // record area; nullopt when a read fails. `checkpoint` runs at least
-    // every few milliseconds of the work.
+    // every few milliseconds of the work. The index keeps no names: food()
+    // reads them from `foods`, which must stay open while the index lives.
     static std::optional<FoodWordIndex> build(const FoodDatabase& foods, Checkpoint checkpoint = nullptr);
     // The same for the foods that `filter` keeps only, for searches by the
     // filter's typed words (or some of them). A search ranks each food by
@@ -61,7 +61,8 @@ public:
     // typed word finds is filed as one stand-in word for all such words of
     // the same form classes: it ranks as they do, and no search finds it.
     static std::optional<FoodWordIndex> build(const FoodDatabase& foods, const WordFilter& filter);
-    // From records in memory (tests, benchmarks), all foods or those `filter` keeps.
+    // From records in memory (tests, benchmarks), all foods or those `filter`
+    // keeps; the index keeps a copy of the records for food().
     static FoodWordIndex from_records(const std::vector<FoodRecord>& records, const WordFilter* filter = nullptr);
 
     // The foods holding the words of `typed`, ranked as above; when none
@@ -70,40 +71,38 @@ public:
     // food when `typed` has no word or no typed word finds anything.
     WordSearch search(std::string_view typed) const;
 
-    // The database food filed under `number`.
+    // The database food filed under `number`; a food without a name when
+    // its record can no longer be read.
     Food food(std::uint32_t number) const;
-    std::size_t food_count() const { return foods_.size(); }
+    std::size_t food_count() const { return food_info_.size(); }
 
     // Every word of a typed name of 32 characters takes part in the ranking.
     static constexpr std::size_t kMostTypedWords = 16;
 
 private:
-    // A food as filed: its name kept in its 32-character key, which needs no
-    // allocation for 100,000 foods.
-    struct Filed {
-        FoodKey name;
-        int calories = 0;
-    };
-    // What the ranking reads of a food, apart from its name so that a search
-    // runs through little memory.
-    struct RankInfo {
-        std::uint32_t first_word = 0;
-        std::uint32_t words_begin = 0;  // its words in food_words_, each once, in the name's order
-        std::uint8_t word_count = 0;
-        std::uint8_t head_count = 0;    // how many of them stand before the first comma
-        std::uint8_t forms = 0;         // the form classes of its words
-        std::uint8_t form_count = 0;    // how many classes
-    };
-    struct Word {
-        std::string text;
-        std::string key;
-        std::vector<std::uint32_t> foods;  // ascending, which is best first
-        std::uint8_t forms = 0;
-    };
-
     class Builder;
+    struct Accumulated;
 
-    std::uint32_t next_stamp() const;
+    static std::optional<FoodWordIndex> build_from(const FoodDatabase& foods, Checkpoint checkpoint,
+                                                   const WordFilter* filter);
+
+    // What the ranking reads of a food, in 16 bits: how many words its name
+    // has (each time it has one), how many different ones stand before its
+    // first comma, and the form classes of its words.
+    static constexpr unsigned kWordCountBits = 5, kHeadShift = 5, kFormShift = 10;
+    static unsigned word_count_of(std::uint16_t info) { return info & 31U; }
+    static unsigned head_count_of(std::uint16_t info) { return (info >> kHeadShift) & 31U; }
+    static std::uint8_t forms_of(std::uint16_t info) { return static_cast<std::uint8_t>((info >> kFormShift) & 15U); }
+
+    std::string_view text_of(std::uint32_t word) const {
+        return {word_chars_.data() + word_starts_[word], word_starts_[word + 1] - word_starts_[word]};
+    }
+    std::size_t postings_size(std::uint32_t word) const { return postings_starts_[word + 1] - postings_starts_[word]; }
+    // Calls visit(food, place) for every food filed under `word`, ascending:
+    // `place` is where the word first stands among the name's different words.
+    template <typename Visit>
+    void for_each_posting(std::uint32_t word, const Visit& visit) const;
+
     // Marks in word_hits_ how typed word `i` finds each word, and returns
     // the words it finds, each once.
     std::vector<std::uint32_t> find_words(std::string_view typed, std::size_t i) const;
@@ -112,25 +111,41 @@ private:
     std::vector<std::uint32_t> foods_under_all(const std::vector<std::vector<std::uint32_t>>& finds) const;
     // The typed words (a bit each) that some food holds the most of.
     std::uint32_t most_held(const std::vector<std::vector<std::uint32_t>>& finds) const;
-    unsigned rank_of(std::uint32_t food, std::size_t typed_count, std::uint8_t typed_forms) const;
 
-    std::vector<Filed> foods_;                // best first: fewer words, then sort order
-    std::vector<RankInfo> rank_info_;         // by food
-    std::vector<std::uint32_t> food_words_;   // the words of each food, by word number
-    std::vector<Word> words_;  // by text, for the words a typed word begins
-    std::vector<std::uint32_t> by_key_;                           // word numbers by key
-    std::vector<std::pair<std::string, std::uint32_t>> by_tail_;  // reversed keys, for compound ends
-    // Scratch marks for a search: a word or food is marked when its mark
-    // equals the search's stamp, so no search has to clear them.
-    mutable std::vector<std::uint32_t> word_marks_;
-    mutable std::vector<std::uint32_t> food_marks_;
-    mutable std::uint32_t stamp_ = 0;
-    mutable std::vector<std::uint64_t> order_bits_;  // all clear between searches
-    // How each typed word finds a word (whole, beginning, any: one bit per
-    // typed word in each of three lanes); all clear between searches.
+    // Where the names are: the database, or the records given.
+    const FoodDatabase* database_ = nullptr;
+    std::vector<FoodRecord> records_;
+    // The entry of each food (record * 16 + entry - 1); empty when food n
+    // is entry n, as in a database without gaps, filed whole.
+    std::vector<std::uint32_t> entries_;
+    std::vector<std::uint16_t> food_info_;  // by food number: the names' sort order
+
+    // The words, in the order first met: their texts back to back, their
+    // form classes, and the foods filed under each, as differences from the
+    // food before, shifted left by four for the word's place in the name, in
+    // 7-bit groups (the high bit: more follows).
+    std::vector<char> word_chars_;
+    std::vector<std::uint32_t> word_starts_;
+    std::vector<std::uint8_t> word_forms_;
+    std::vector<std::uint32_t> postings_starts_;
+    std::vector<std::uint8_t> postings_;
+    // The words a typed word may find, in three orders: by text (the words a
+    // typed word begins), by key (singular and plural alike), and by key
+    // read from its end (the last part of a compound).
+    std::vector<std::uint32_t> by_text_;
+    std::vector<std::uint32_t> by_key_;
+    std::vector<std::uint32_t> by_tail_;
+
+    // Scratch for a search, all clear between searches: how each typed word
+    // finds a word (whole, beginning, any: one bit per typed word in each of
+    // three lanes), the words hit, the foods found as bits.
     mutable std::vector<std::uint64_t> word_hits_;
     mutable std::vector<std::uint32_t> hit_words_;
-    mutable std::vector<std::vector<std::uint32_t>> ranked_;  // the foods of a search by rank
+    mutable std::vector<std::uint64_t> found_bits_;
+    mutable std::vector<std::uint64_t> other_bits_;
+    // The record food() read last.
+    mutable std::size_t cached_record_ = static_cast<std::size_t>(-1);
+    mutable FoodRecord cached_;
 };
 
 }  // namespace nutrilog

@@ -19,27 +19,29 @@ constexpr Irregular kIrregulars[] = {
 
 }  // namespace
 
-void for_each_food_word(std::string_view text, const std::function<void(std::string_view)>& visit) {
+std::vector<std::string> food_words(std::string_view text) {
+    std::vector<std::string> words;
     std::string word;
     for (char c : text) {
         if (is_letter_or_digit(c)) {
             word += to_capital(c);
         } else if (!word.empty()) {
-            visit(word);
+            words.push_back(std::move(word));
             word.clear();
         }
     }
-    if (!word.empty()) visit(word);
-}
-
-std::vector<std::string> food_words(std::string_view text) {
-    std::vector<std::string> words;
-    for_each_food_word(text, [&](std::string_view word) { words.emplace_back(word); });
+    if (!word.empty()) words.push_back(std::move(word));
     return words;
 }
 
 std::string word_key(std::string_view word) {
-    std::string key(word);
+    std::string key;
+    word_key_to(word, key);
+    return key;
+}
+
+void word_key_to(std::string_view word, std::string& key) {
+    key.assign(word);
     for (const Irregular& irregular : kIrregulars)
         if (key == irregular.plural) key = irregular.singular;
 
@@ -48,7 +50,7 @@ std::string word_key(std::string_view word) {
     if (key.size() >= 4 && ends_with(key, "IES")) {
         key.resize(key.size() - 3);
         key += 'I';
-        return key;
+        return;
     }
     if (key.size() >= 4 && ends_with(key, "ES")) {
         key.resize(key.size() - 2);
@@ -65,7 +67,6 @@ std::string word_key(std::string_view word) {
     } else if (key.size() >= 2 && key.back() == 'Y') {
         key.back() = 'I';
     }
-    return key;
 }
 
 std::uint8_t form_classes(std::string_view word) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +12,6 @@ namespace nutrilog {
 // letters in capitals. Everything else (blanks, commas, hyphens, apostrophes,
 // '%') only separates them, so MCDONALD'S holds MCDONALD and S.
 std::vector<std::string> food_words(std::string_view text);
-// The same words one at a time, each valid only during its call.
-void for_each_food_word(std::string_view text, const std::function<void(std::string_view)>& visit);
 
 // A word with its plural ending and its last vowel sound made plain, so that
 // the singular and the plural of a word share it: BERRY and BERRIES give
@@ -22,6 +19,9 @@ void for_each_food_word(std::string_view text, const std::function<void(std::str
 // COOKIES COOKI, LEAF and LEAVES LEAF. Not a dictionary form: only ever
 // compared with other keys.
 std::string word_key(std::string_view word);
+// The same into `key`, whose room is used again: no allocation once it has
+// held a key as long.
+void word_key_to(std::string_view word, std::string& key);
 
 // The shortest typed key that may also match the end of a longer word (the
 // last part of a compound: BERRY in STRAWBERRIES, NUT in WALNUT).
