@@ -84,12 +84,17 @@ TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
         for (std::size_t block : {1, 2, 7, 47, 64, 100000}) {
             MealsFromEnd file(dir / "MEALS.TXT", block);
             ASSERT_TRUE(file.open());
+            // Each block's meals in file order, the blocks from the end.
             std::vector<SavedMeal> meals;
             DailyTotals totals;
-            while (file.read_block([&](const SavedMeal& m) {
-                meals.push_back(m);
-                totals.add(m);
-            })) {
+            bool more = true;
+            while (more) {
+                std::vector<SavedMeal> block_meals;
+                more = file.read_block([&](const SavedMeal& m) {
+                    block_meals.push_back(m);
+                    totals.add(m);
+                });
+                meals.insert(meals.end(), block_meals.rbegin(), block_meals.rend());
             }
             EXPECT_TRUE(file.done());
             EXPECT_EQ(file.result(), FileResult::ok);
