@@ -559,11 +559,13 @@ RecordSet block_foods(std::vector<Food> foods) {
 }
 
 std::vector<Problem> duplicate_names(std::span<const FoodWithFacts> foods) {
+    // One byte between the names, so that each food starts at a place of its own.
     std::string names;
     std::vector<std::size_t> starts;  // of each food's name in `names`
     for (const FoodWithFacts& f : foods) {
         starts.push_back(names.size());
         names += f.food.name;
+        names += '\n';
     }
     SortedFoods sorted({names});
     for (std::size_t i = 0; i < foods.size(); ++i)
