@@ -291,12 +291,27 @@ constexpr TableNutrient kTableNutrients[] = {
 };
 
 // A day's total as the label rounds it ("52.3", "2301"), ">=" before it
-// when some item of the day has no figure for it.
-std::string table_amount(const NutrientTotals& day, Nutrient n) {
-    std::string text = label_amount_text(n, day.total(n));
-    text = text.substr(0, text.rfind(' '));
-    std::erase(text, ',');
-    return (day.at_least(n) ? ">=" : "") + text;
+// when some item of the day has no figure for it; into `text`.
+std::string_view table_amount(std::string& text, const NutrientTotals& day, Nutrient n) {
+    const long thousandths = day.total(n);
+    text.assign(day.at_least(n) ? ">=" : "");
+    if (thousandths < 0) {
+        std::string label = label_amount_text(n, thousandths);
+        label = label.substr(0, label.rfind(' '));
+        std::erase(label, ',');
+        return text += label;
+    }
+    // The label's rounding, without its unit and thousands commas.
+    char digits[24];
+    if (nutrient_info(n).decimals == 0) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, (thousandths + 500) / 1000).ptr);
+        return text;
+    }
+    const long tenths = (thousandths + 50) / 100;
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr);
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+    return text;
 }
 
 void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& range, std::optional<long> goal,
@@ -314,6 +329,7 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
     out << '\n';
     bool some_at_least = false;
     std::string row;
+    std::string cell;
     totals.for_each_day(range, [&](const DayTotal& day) {
         const std::size_t start = row.size();
         append_iso_date(row, day.date);
@@ -336,18 +352,21 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
             }
             return;
         }
-        out << row;
-        row.clear();
         auto found = nutrients->find(day_number(day.date));
         const NutrientTotals none;
         const NutrientTotals& of_day = found == nutrients->end() ? none : found->second;
         for (const TableNutrient& column : kTableNutrients) {
             some_at_least = some_at_least || of_day.at_least(column.nutrient);
-            std::snprintf(text, sizeof text, "  %9s", table_amount(of_day, column.nutrient).c_str());
-            out << text;
+            row += "  ";
+            append_right(row, table_amount(cell, of_day, column.nutrient), 9);
         }
-        std::snprintf(text, sizeof text, "  %7d%%", of_day.coverage_percent());
-        out << text << '\n';
+        row += "  ";
+        append_right(row, of_day.coverage_percent(), 7);
+        row += "%\n";
+        if (row.size() >= kOutputPiece) {
+            out << row;
+            row.clear();
+        }
     });
     out << row;
     out << summary_line(summarise(totals, range, goal), goal) << '\n';
@@ -492,6 +511,16 @@ struct DaySums {
             ++servings_without;
             calories_without += item_calories;
         }
+    }
+
+    // The sums of another part of the same day.
+    void add(const DaySums& other) {
+        for (std::size_t n = 0; n < kNutrientCount; ++n) weighted[n] += other.weighted[n];
+        unknown |= other.unknown;
+        servings += other.servings;
+        servings_without += other.servings_without;
+        calories += other.calories;
+        calories_without += other.calories_without;
     }
 
     NutrientTotals totals() const {
@@ -950,8 +979,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
 
     // The table and the chart only add the meals up: a large file is read
     // in pieces side by side, each adding up its own days.
-    const bool in_pieces = !lookup && !request.from_stdin && env.piece_bytes > 0 &&
-                           (request.output == Output::table || request.output == Output::chart);
+    const bool in_pieces = !request.from_stdin && env.piece_bytes > 0 &&
+                           (request.output == Output::table || (!lookup && request.output == Output::chart));
     MealScan scan;
     std::optional<MealScan> exported;
     if (exporting && !lookup && !request.from_stdin && env.piece_bytes > 0)
@@ -965,9 +994,14 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
         // memory stays small whatever order the days come in.
         struct PieceDays {
             std::vector<DayTotal> days;
+            // With --nutrients: the piece's sums of each day, and the
+            // figures of the names it met (the lookup is shared).
+            std::map<long, DaySums> sums;
+            std::unordered_map<std::string, const ItemNutrientLookup::Figures*> figures;
         };
         std::vector<PieceDays> piece_days(pieces);
         std::mutex totals_lock;
+        std::mutex lookup_lock;
         const auto hand_over = [&](std::vector<DayTotal>& days) {
             const std::lock_guard<std::mutex> hold(totals_lock);
             for (const DayTotal& day : days) totals.add_day(day);
@@ -976,7 +1010,9 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
         scan = scan_meal_file_in_pieces(
             file, pieces,
             [&](std::size_t piece) {
-                return [&days = piece_days[piece].days, &hand_over](const SavedMeal& meal) {
+                return [&part = piece_days[piece], &hand_over, &lookup, &lookup_lock, &range,
+                        last = static_cast<DaySums*>(nullptr), last_number = 0L](const SavedMeal& meal) mutable {
+                    std::vector<DayTotal>& days = part.days;
                     if (days.empty() || days.back().date != meal.date) {
                         if (days.size() == kDaysHandedOver) hand_over(days);
                         days.push_back({meal.date, 0, 0, 0});
@@ -984,10 +1020,27 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     ++days.back().meals;
                     days.back().items += static_cast<long>(meal.item_count);
                     days.back().calories += meal.calories();
+                    if (!lookup || !range.contains(meal.date)) return;
+                    const long number = day_number(meal.date);
+                    if (last == nullptr || number != last_number) {
+                        last = &part.sums[number];
+                        last_number = number;
+                    }
+                    for (const MealItem& item : meal.items()) {
+                        auto [known, added] = part.figures.try_emplace(item.food_name, nullptr);
+                        if (added) {
+                            const std::lock_guard<std::mutex> hold(lookup_lock);
+                            known->second = &lookup->of(item.food_name);
+                        }
+                        last->add(*known->second, item.ounces_hundredths, item.calories);
+                    }
                 };
             },
             env.piece_bytes);
-        for (PieceDays& piece : piece_days) hand_over(piece.days);
+        for (PieceDays& piece : piece_days) {
+            hand_over(piece.days);
+            for (const auto& [number, sums] : piece.sums) day_sums[number].add(sums);
+        }
     } else {
         scan = scan_meal_file(file, [&](const SavedMeal& meal) {
         if (exporting)
