@@ -28,6 +28,7 @@
 #include "base/clock.hpp"
 #include "console/console.hpp"
 #include "console/terminal.hpp"
+#include "timing_terminal.hpp"
 #include "files/calendar.hpp"
 #include "files/meal_file.hpp"
 #include "history/daily_totals.hpp"
@@ -38,6 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nutrilog::bench::TimingTerminal;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t{1} << 30;
@@ -115,20 +117,6 @@ fs::path meal_file_of_the_build() {
     return file;
 }
 
-// Notes when the first picture is presented, and answers the first look
-// for a key with ESC.
-class TimingTerminal : public nutrilog::Terminal {
-public:
-    void present(const nutrilog::Screen&, std::optional<nutrilog::CursorPos>) override {
-        if (!first_present_) first_present_ = Clock::now();
-    }
-    std::optional<nutrilog::Key> wait_key(int) override { return nutrilog::KeyName::esc; }
-    void beep() override {}
-    std::optional<Clock::time_point> first_present() const { return first_present_; }
-
-private:
-    std::optional<Clock::time_point> first_present_;
-};
 
 double screen_open_ms(const fs::path& meals) {
     TimingTerminal terminal;

@@ -64,7 +64,7 @@ public:
         const std::uint64_t length = line_end - at;
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kMealLineLength + 1));
         if (!hold(at, size)) return false;
-        fill_meal_record(window_.data() + (at - start_), size, length, record);
+        fill_meal_record(window_.data() + (at - start_), size, record);
         at = line_end + 1;
         return true;
     }

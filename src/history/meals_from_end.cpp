@@ -27,13 +27,16 @@ constexpr std::size_t kRecordBytes = kMealLineLength + 1;
 
 }  // namespace
 
-void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
-                      std::array<char, kMealLineLength>& record) {
-    if (length <= kRecordBytes && size > 0 && bytes[size - 1] == '\r') --size;
-    size = std::min(size, kMealLineLength);
-    if (size > 0) std::memcpy(record.data(), bytes, size);
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(size), record.end(), ' ');
-    std::replace(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size), '\t', ' ');
+void fill_meal_record(const char* bytes, std::size_t size, std::array<char, kMealLineLength>& record) {
+    // The bytes and a line end, read as the meal file's lines are.
+    std::array<char, kRecordBytes + 1> line;
+    size = std::min(size, kRecordBytes);
+    if (size > 0) std::memcpy(line.data(), bytes, size);
+    line[size] = '\n';
+    const char* at = line.data();
+    MealRecordSpace space;
+    const std::string_view read = next_meal_record(at, line.data() + size + 1, space);
+    std::memcpy(record.data(), read.data(), kMealLineLength);
 }
 
 MealsFromEnd::MealsFromEnd(std::filesystem::path path, std::size_t block_bytes)
@@ -168,7 +171,7 @@ bool MealsFromEnd::find_long_line_start() {
     const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kRecordBytes));
     if (!fill(start, size, chunk_)) return false;
     Record record;
-    fill_meal_record(chunk_.data(), size, length, record);
+    fill_meal_record(chunk_.data(), size, record);
     take_long_line(record);
     long_line_ = false;
     end_ = start;

@@ -15,12 +15,9 @@
 
 namespace nutrilog {
 
-// A line's record as MealFile reads it, from the line's first bytes (`size`
-// of them, at most kMealLineLength + 1) and its whole length without the
-// line end: a CR that ends the line dropped, then the first 46 characters,
-// tabs as blanks, blank-filled.
-void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
-                      std::array<char, kMealLineLength>& record);
+// A line's record as MealFile reads it, from its first `size` bytes: the
+// whole line, or its first kMealLineLength + 1 bytes, which decide it.
+void fill_meal_record(const char* bytes, std::size_t size, std::array<char, kMealLineLength>& record);
 
 // A meal file open for reading at any place. Its end is fixed when it is
 // opened, after any save in progress (under the shared lock, taken and given

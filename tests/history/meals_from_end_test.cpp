@@ -14,15 +14,8 @@
 namespace nutrilog {
 namespace {
 
+using testing::meal_stamps;
 using testing::saved_meal_text;
-
-std::string stamps(const std::vector<SavedMeal>& meals) {
-    std::string out;
-    for (const SavedMeal& m : meals)
-        out += format_iso_date(m.date) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute) + " " +
-               std::to_string(m.calories()) + " " + std::to_string(m.items().size()) + ";";
-    return out;
-}
 
 std::string days_text(const std::vector<DayTotal>& days) {
     std::string out;
@@ -46,7 +39,7 @@ Forward read_forward(const std::filesystem::path& file) {
         meals.insert(meals.begin(), m);
         totals.add(m);
     });
-    return {stamps(meals), scan.skipped_lines, days_text(totals.days())};
+    return {meal_stamps(meals), scan.skipped_lines, days_text(totals.days())};
 }
 
 TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
@@ -98,7 +91,7 @@ TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
             }
             EXPECT_TRUE(file.done());
             EXPECT_EQ(file.result(), FileResult::ok);
-            EXPECT_EQ(stamps(meals), forward.latest_first) << "block " << block << ": " << bytes;
+            EXPECT_EQ(meal_stamps(meals), forward.latest_first) << "block " << block << ": " << bytes;
             EXPECT_EQ(file.skipped_lines(), forward.skipped) << "block " << block << ": " << bytes;
             EXPECT_EQ(days_text(totals.days()), forward.days) << "block " << block;
         }
