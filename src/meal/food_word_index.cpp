@@ -44,25 +44,51 @@ constexpr auto kCapitals = [] {
     return capitals;
 }();
 
+// Mixes every bit of h into its low bits, which pick a table slot.
+std::uint32_t mixed(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+// A text's hash from eight bytes at a time.
 std::uint32_t text_hash(std::string_view text) {
     std::uint64_t h = text.size() * 0x9E3779B97F4A7C15ULL;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t v;
         std::memcpy(&v, text.data() + i, 8);
-        h = (h ^ v) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 32;
+        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
     }
     if (i < text.size()) {
         std::uint64_t v = 0;
         std::memcpy(&v, text.data() + i, text.size() - i);
         h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
     }
-    // Every bit of the text into the low bits, which pick the table slot.
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    return static_cast<std::uint32_t>(h);
+    return mixed(h);
+}
+
+// The same hash of a text that has at least seven bytes more after it, read
+// in whole eight-byte loads whose bytes past the text are masked off.
+std::uint32_t padded_text_hash(const char* text, std::size_t size) {
+    std::uint64_t h = size * 0x9E3779B97F4A7C15ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text + i, 8);
+        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
+    }
+    if (i < size) {
+        std::uint64_t v;
+        std::memcpy(&v, text + i, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            v &= ~std::uint64_t{0} >> (64 - 8 * (size - i));
+        else
+            v &= ~(~std::uint64_t{0} >> (8 * (size - i)));
+        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
+    }
+    return mixed(h);
 }
 
 // The bits set in v, without the library call that std::popcount becomes
@@ -271,35 +297,47 @@ public:
         for (int n = 1; n <= kFoodEntriesPerRecord && in_order_; ++n)
             if (!record.entry_is_empty(n))
                 add_food(record.name(n), static_cast<std::uint32_t>(number * kFoodEntriesPerRecord + (n - 1)));
+        file_batch();
     }
 
-    // `name` blank-filled to its 32 characters; `entry` its place in the records.
+    // `name` blank-filled to its 32 characters, to stay where it is until
+    // the batch it joins is filed; `entry` its place in the records.
     void add_food(std::string_view name, std::uint32_t entry) {
         if (!in_order_) return;
-        if (!previous_.empty() && compare_food_keys(previous_, name) > 0) {
+        if (have_previous_ && compare_food_keys(key_view(previous_), name) > 0) {
             in_order_ = false;
             return;
         }
-        previous_.assign(name.substr(0, kFoodNameWidth));
-        const std::string_view own = trim_trailing_blanks(name);
-        const std::size_t comma = std::min(own.find(','), own.size());
-        std::uint32_t raw_food = kNone;
-        if (filter_ == nullptr || filter_->keeps(name)) {
-            const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
-            if (entry != number && !listing_entries_) {
-                listing_entries_ = true;
-                index_.entries_.resize(number);
-                std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+        have_previous_ = true;
+        std::copy_n(name.begin(), kFoodNameWidth, previous_.begin());
+        if (batch_.size() == kBatchFoods) file_batch();
+        Pending& food = batch_.emplace_back();
+        food.own = trim_trailing_blanks(name);
+        food.comma = std::min(food.own.find(','), food.own.size());
+        food.entry = entry;
+        food.kept = filter_ == nullptr || filter_->keeps(name);
+        food.words_begin = static_cast<std::uint32_t>(words_.size());
+        if (!food.kept) return;
+        // The words in capitals, each with its hash.
+        std::size_t length = 0;
+        for (std::size_t i = 0; i <= food.own.size(); ++i) {
+            const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
+            if (capital != '\0') {
+                if (length < kFoodNameWidth) text_[text_used_ + length++] = capital;
+                continue;
             }
-            if (listing_entries_) index_.entries_.push_back(entry);
-            const std::uint16_t info = file_words(own, comma, number);
-            index_.food_info_.push_back(info);
-            if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
+            if (length > 0) {
+                const std::string_view text(text_.data() + text_used_, length);
+                words_.push_back({text, padded_text_hash(text.data(), text.size()), 0});
+                text_used_ += length;
+                length = 0;
+            }
+            if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words_.size()) - food.words_begin;
         }
-        heads_.add(own, trim_trailing_blanks(own.substr(0, comma)), raw_food, unraw());
     }
 
     void finish() {
+        file_batch();
         heads_.finish(unraw());
         write_postings();
         sort_words();
@@ -325,51 +363,98 @@ public:
     }
 
 private:
-    // Files food `number` under the words of `name`, each once; returns
-    // what the ranking reads of it.
-    std::uint16_t file_words(std::string_view name, std::size_t comma, std::uint32_t number) {
-        std::array<std::uint32_t, kMostNameWords> words;
-        unsigned different = 0, all = 0, head = 0;
-        std::uint8_t forms = 0;
-        char word[kFoodNameWidth];
-        std::size_t length = 0;
-        for (std::size_t i = 0; i <= name.size(); ++i) {
-            const char capital = i < name.size() ? kCapitals[static_cast<unsigned char>(name[i])] : '\0';
-            if (capital != '\0') {
-                if (length < sizeof word) word[length++] = capital;
-                continue;
-            }
-            if (length > 0) {
-                ++all;
-                const std::uint32_t w = word_number(std::string_view(word, length));
-                length = 0;
-                if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
-                    different < words.size()) {
-                    words[different++] = w;
-                    forms |= index_.word_forms_[w];
-                }
-            }
-            if (i == comma) head = different;
+    // A batch of foods waiting to be filed, and their words.
+    struct Pending {
+        std::string_view own;  // the name without its blank fill
+        std::size_t comma = 0;
+        std::uint32_t entry = 0;
+        bool kept = false;
+        std::uint32_t words_begin = 0;  // in words_
+        std::uint32_t head_words = 0;   // how many of its words stand before the comma
+    };
+    struct Word {
+        std::string_view text;
+        std::uint32_t hash;
+        std::uint32_t number;
+    };
+    static constexpr std::size_t kBatchFoods = kFoodEntriesPerRecord;
+
+    // Files the foods of the batch. The words are looked up in three sweeps
+    // first, each asking the memory for what the next needs, so that a large
+    // vocabulary waits on the memory once a batch instead of once a word.
+    void file_batch() {
+        if (!in_order_) batch_.clear(), words_.clear();
+        const std::size_t mask = table_.size() - 1;
+        for (const Word& w : words_) __builtin_prefetch(&table_[w.hash & mask]);
+        for (const Word& w : words_) {
+            const std::uint64_t entry = table_[w.hash & mask];
+            if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
         }
+        for (const Word& w : words_) {
+            const std::uint64_t entry = table_[w.hash & mask];
+            if (entry != 0 && entry >> 32 == w.hash)
+                __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
+        }
+        for (Word& w : words_) w.number = word_number(w.text, w.hash);
+        for (std::size_t k = 0; k < batch_.size(); ++k) {
+            const Pending& food = batch_[k];
+            std::uint32_t raw_food = kNone;
+            if (food.kept) {
+                const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
+                if (food.entry != number && !listing_entries_) {
+                    listing_entries_ = true;
+                    index_.entries_.resize(number);
+                    std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+                }
+                if (listing_entries_) index_.entries_.push_back(food.entry);
+                const auto words_end = k + 1 < batch_.size() ? batch_[k + 1].words_begin : static_cast<std::uint32_t>(words_.size());
+                const std::uint16_t info = file_words(food, words_end, number);
+                index_.food_info_.push_back(info);
+                if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
+            }
+            heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)), raw_food, unraw());
+        }
+        batch_.clear();
+        words_.clear();
+        text_used_ = 0;
+    }
+
+    // Files food `number` under its words, each once; returns what the
+    // ranking reads of it.
+    std::uint16_t file_words(const Pending& food, std::uint32_t words_end, std::uint32_t number) {
+        std::array<std::uint32_t, kMostNameWords> words;
+        unsigned different = 0, head = 0;
+        std::uint8_t forms = 0;
+        for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
+            if (k - food.words_begin == food.head_words) head = different;
+            const std::uint32_t w = words_[k].number;
+            if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
+                different < words.size()) {
+                words[different++] = w;
+                forms |= index_.word_forms_[w];
+            }
+        }
+        const unsigned all = words_end - food.words_begin;
+        if (all == food.head_words) head = different;
         queue_.put(different);
         for (unsigned place = 0; place < different; ++place) {
             const std::uint32_t w = words[place];
             queue_.put(w);
             if (stands_in(w)) continue;
-            bytes_[w] += varint_size((std::uint64_t{number - last_food_[w]} << 4) | place);
-            last_food_[w] = number;
+            Tally& t = tallies_[w];
+            t.bytes += varint_size((std::uint64_t{number - t.last_food} << 4) | place);
+            t.last_food = number;
         }
         return static_cast<std::uint16_t>(std::min(all, 31U) | head << kHeadShift | unsigned{forms} << kFormShift);
     }
 
     // The number of a word: its own, met before or new; with a filter and no
     // typed word finding it, that of the stand-in for its form classes.
-    std::uint32_t word_number(std::string_view text) {
-        const std::uint32_t hash = text_hash(text);
+    std::uint32_t word_number(std::string_view text, std::uint32_t hash) {
         std::size_t slot = hash & (table_.size() - 1);
         for (; table_[slot] != 0; slot = (slot + 1) & (table_.size() - 1)) {
-            const std::uint32_t w = table_[slot] - 1;
-            if (hashes_[w] == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
+            const auto w = static_cast<std::uint32_t>(table_[slot] & 0xFFFFFFFF) - 1;
+            if (table_[slot] >> 32 == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
         }
         const std::uint8_t forms = form_classes(text);
         std::uint32_t filed = kNone;
@@ -377,36 +462,34 @@ private:
             // A stand-in's text begins with a control character, which no
             // typed word does: no search finds it.
             if (stand_ins_[forms] == kNone) {
-                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms, 0);
+                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms);
                 filed_as_.push_back(stand_ins_[forms]);
             }
             filed = stand_ins_[forms];
         }
-        const std::uint32_t w = new_word(text, forms, hash);
+        const std::uint32_t w = new_word(text, forms);
         if (filter_ != nullptr) filed_as_.push_back(filed == kNone ? w : filed);
-        table_[slot] = w + 1;
-        if (hashes_.size() * 2 > table_.size()) grow_table();
+        table_[slot] = std::uint64_t{hash} << 32 | (w + 1);
+        if (++table_words_ * 2 > table_.size()) grow_table();
         return filed == kNone ? w : filed;
     }
 
-    std::uint32_t new_word(std::string_view text, std::uint8_t forms, std::uint32_t hash) {
-        const auto w = static_cast<std::uint32_t>(hashes_.size());
+    std::uint32_t new_word(std::string_view text, std::uint8_t forms) {
+        const auto w = static_cast<std::uint32_t>(index_.word_forms_.size());
         index_.word_chars_.insert(index_.word_chars_.end(), text.begin(), text.end());
         index_.word_starts_.push_back(static_cast<std::uint32_t>(index_.word_chars_.size()));
         index_.word_forms_.push_back(forms);
-        hashes_.push_back(hash);
-        bytes_.push_back(0);
-        last_food_.push_back(0);
+        tallies_.push_back({});
         return w;
     }
 
     void grow_table() {
-        std::vector<std::uint32_t> table(table_.size() * 2, 0);
-        for (std::uint32_t w = 0; w < hashes_.size(); ++w) {
-            if (!filed_as_.empty() && index_.text_of(w).starts_with('\x01')) continue;
-            std::size_t slot = hashes_[w] & (table.size() - 1);
+        std::vector<std::uint64_t> table(table_.size() * 2, 0);
+        for (const std::uint64_t entry : table_) {
+            if (entry == 0) continue;
+            std::size_t slot = (entry >> 32) & (table.size() - 1);
             while (table[slot] != 0) slot = (slot + 1) & (table.size() - 1);
-            table[slot] = w + 1;
+            table[slot] = entry;
         }
         table_.swap(table);
     }
@@ -418,32 +501,50 @@ private:
 
     // The postings of every word, from the words of each food in the queue.
     void write_postings() {
-        const std::size_t words = hashes_.size();
-        std::vector<std::uint32_t>().swap(table_);
-        std::vector<std::uint32_t>().swap(hashes_);
+        const std::size_t words = index_.word_forms_.size();
+        std::vector<std::uint64_t>().swap(table_);
         std::vector<std::uint32_t>& starts = index_.postings_starts_;
         starts.assign(words + 1, 0);
-        for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + bytes_[w];
+        for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + tallies_[w].bytes;
         index_.postings_.resize(starts[words]);
-        // bytes_ becomes where each word's next posting goes.
-        std::copy(starts.begin(), starts.end() - 1, bytes_.begin());
-        std::fill(last_food_.begin(), last_food_.end(), 0U);
+        // Each tally now says where the word's next posting goes.
+        for (std::size_t w = 0; w < words; ++w) tallies_[w] = {starts[w], 0};
         std::uint8_t* const postings = index_.postings_.data();
         const auto foods = static_cast<std::uint32_t>(index_.food_info_.size());
-        for (std::uint32_t number = 0; number < foods; ++number) {
-            tick();
-            const auto different = static_cast<unsigned>(queue_.get());
-            for (unsigned place = 0; place < different; ++place) {
-                const auto w = static_cast<std::uint32_t>(queue_.get());
-                if (stands_in(w)) continue;
-                const std::uint64_t v = (std::uint64_t{number - last_food_[w]} << 4) | place;
-                bytes_[w] = static_cast<std::uint32_t>(put_varint(postings + bytes_[w], v) - postings);
-                last_food_[w] = number;
+        // A few foods at a time, their words' tallies and postings asked of
+        // the memory before they are written.
+        constexpr std::uint32_t kFoodsAhead = 16;
+        std::array<std::uint32_t, kFoodsAhead * kMostNameWords> ahead;
+        std::array<std::uint32_t, kFoodsAhead + 1> ends{};  // ends[k + 1]: where food k's words end in `ahead`
+        for (std::uint32_t first = 0; first < foods; first += kFoodsAhead) {
+            tick(kFoodsAhead);
+            const std::uint32_t count = std::min(kFoodsAhead, foods - first);
+            std::uint32_t n = 0;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const auto different = static_cast<unsigned>(queue_.get());
+                for (unsigned place = 0; place < different; ++place) {
+                    ahead[n] = static_cast<std::uint32_t>(queue_.get());
+                    __builtin_prefetch(&tallies_[ahead[n]]);
+                    ++n;
+                }
+                ends[k + 1] = n;
+            }
+            for (std::uint32_t j = 0; j < n; ++j) __builtin_prefetch(postings + tallies_[ahead[j]].bytes, 1);
+            std::uint32_t j = 0;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::uint32_t number = first + k;
+                for (unsigned place = 0; j < ends[k + 1]; ++j, ++place) {
+                    const std::uint32_t w = ahead[j];
+                    if (stands_in(w)) continue;
+                    Tally& t = tallies_[w];
+                    const std::uint64_t v = (std::uint64_t{number - t.last_food} << 4) | place;
+                    t.bytes = static_cast<std::uint32_t>(put_varint(postings + t.bytes, v) - postings);
+                    t.last_food = number;
+                }
             }
         }
         queue_ = ByteQueue();
-        std::vector<std::uint32_t>().swap(bytes_);
-        std::vector<std::uint32_t>().swap(last_food_);
+        std::vector<Tally>().swap(tallies_);
     }
 
     // The three orders of the words a search may find.
@@ -506,15 +607,23 @@ private:
     std::uint32_t ticks_ = 0;
     bool in_order_ = true;
     bool listing_entries_ = false;  // some food is not the entry of its number
-    std::string previous_;  // the name filed last, blank-filled
+    bool have_previous_ = false;
+    FoodKey previous_{};  // the name filed last
+    std::vector<Pending> batch_;
+    std::vector<Word> words_;
+    std::array<char, kBatchFoods * kFoodNameWidth + 8> text_{};  // the batch's words in capitals, and room to read on
+    std::size_t text_used_ = 0;
 
-    // While filing: the words by the hash of their texts (number + 1, or 0),
-    // each word's hash, the bytes of its postings and the food filed last
-    // under it; with a filter, the number each word is filed under.
-    std::vector<std::uint32_t> table_;
-    std::vector<std::uint32_t> hashes_;
-    std::vector<std::uint32_t> bytes_;
-    std::vector<std::uint32_t> last_food_;
+    // While filing: the words by the hash of their texts; the bytes of each
+    // word's postings and the food filed last under it; with a filter, the
+    // number each word is filed under.
+    std::vector<std::uint64_t> table_;  // hash << 32 | number + 1, or 0
+    std::size_t table_words_ = 0;
+    struct Tally {
+        std::uint32_t bytes = 0;
+        std::uint32_t last_food = 0;
+    };
+    std::vector<Tally> tallies_;
     std::vector<std::uint32_t> filed_as_;
     std::array<std::uint32_t, 16> stand_ins_ = [] {
         std::array<std::uint32_t, 16> none{};
