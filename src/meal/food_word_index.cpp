@@ -69,28 +69,6 @@ std::uint32_t text_hash(std::string_view text) {
     return mixed(h);
 }
 
-// The same hash of a text that has at least seven bytes more after it, read
-// in whole eight-byte loads whose bytes past the text are masked off.
-std::uint32_t padded_text_hash(const char* text, std::size_t size) {
-    std::uint64_t h = size * 0x9E3779B97F4A7C15ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, text + i, 8);
-        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
-    }
-    if (i < size) {
-        std::uint64_t v;
-        std::memcpy(&v, text + i, 8);
-        if constexpr (std::endian::native == std::endian::little)
-            v &= ~std::uint64_t{0} >> (64 - 8 * (size - i));
-        else
-            v &= ~(~std::uint64_t{0} >> (8 * (size - i)));
-        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
-    }
-    return mixed(h);
-}
-
 // The bits set in v, without the library call that std::popcount becomes
 // where the processor's own instruction is not assumed.
 constexpr unsigned bits_in(std::uint64_t v) {
@@ -318,19 +296,28 @@ public:
         food.kept = filter_ == nullptr || filter_->keeps(name);
         food.words_begin = static_cast<std::uint32_t>(words_.size());
         if (!food.kept) return;
-        // The words in capitals, each with its hash.
+        // The words in capitals, each with its hash, taken eight letters at
+        // a time as they come.
         std::size_t length = 0;
+        std::uint64_t hash = 0, eight = 0;
         for (std::size_t i = 0; i <= food.own.size(); ++i) {
             const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
             if (capital != '\0') {
-                if (length < kFoodNameWidth) text_[text_used_ + length++] = capital;
+                text_[text_used_ + length] = capital;
+                eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
+                if (++length % 8 == 0) {
+                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                    eight = 0;
+                }
                 continue;
             }
             if (length > 0) {
+                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
                 const std::string_view text(text_.data() + text_used_, length);
-                words_.push_back({text, padded_text_hash(text.data(), text.size()), 0});
+                words_.push_back({text, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
                 text_used_ += length;
                 length = 0;
+                hash = eight = 0;
             }
             if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words_.size()) - food.words_begin;
         }
@@ -384,17 +371,8 @@ private:
     // vocabulary waits on the memory once a batch instead of once a word.
     void file_batch() {
         if (!in_order_) batch_.clear(), words_.clear();
-        const std::size_t mask = table_.size() - 1;
-        for (const Word& w : words_) __builtin_prefetch(&table_[w.hash & mask]);
-        for (const Word& w : words_) {
-            const std::uint64_t entry = table_[w.hash & mask];
-            if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
-        }
-        for (const Word& w : words_) {
-            const std::uint64_t entry = table_[w.hash & mask];
-            if (entry != 0 && entry >> 32 == w.hash)
-                __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
-        }
+        // A small vocabulary stays in the caches, where this would only cost.
+        if (table_.size() >= kLargeTable) prefetch_words();
         for (Word& w : words_) w.number = word_number(w.text, w.hash);
         for (std::size_t k = 0; k < batch_.size(); ++k) {
             const Pending& food = batch_[k];
@@ -417,6 +395,21 @@ private:
         batch_.clear();
         words_.clear();
         text_used_ = 0;
+    }
+
+    static constexpr std::size_t kLargeTable = std::size_t{1} << 15;
+    void prefetch_words() const {
+        const std::size_t mask = table_.size() - 1;
+        for (const Word& w : words_) __builtin_prefetch(&table_[w.hash & mask]);
+        for (const Word& w : words_) {
+            const std::uint64_t entry = table_[w.hash & mask];
+            if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
+        }
+        for (const Word& w : words_) {
+            const std::uint64_t entry = table_[w.hash & mask];
+            if (entry != 0 && entry >> 32 == w.hash)
+                __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
+        }
     }
 
     // Files food `number` under its words, each once; returns what the
@@ -611,7 +604,7 @@ private:
     FoodKey previous_{};  // the name filed last
     std::vector<Pending> batch_;
     std::vector<Word> words_;
-    std::array<char, kBatchFoods * kFoodNameWidth + 8> text_{};  // the batch's words in capitals, and room to read on
+    std::array<char, kBatchFoods * kFoodNameWidth> text_{};  // the batch's words in capitals
     std::size_t text_used_ = 0;
 
     // While filing: the words by the hash of their texts; the bytes of each
