@@ -69,15 +69,6 @@ std::uint32_t text_hash(std::string_view text) {
     return mixed(h);
 }
 
-// The bits set in v, without the library call that std::popcount becomes
-// where the processor's own instruction is not assumed.
-constexpr unsigned bits_in(std::uint64_t v) {
-    v -= (v >> 1) & 0x5555555555555555ULL;
-    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<unsigned>((v * 0x0101010101010101ULL) >> 56);
-}
-
 unsigned varint_size(std::uint64_t v) {
     unsigned n = 1;
     for (; v >= 128; v >>= 7) ++n;
@@ -576,11 +567,19 @@ private:
         }
         radix_sort(items, 4, tick_once);
         index_.by_key_.resize(items.size());
-        std::transform(items.begin(), items.end(), index_.by_key_.begin(), [](const auto& item) { return item.second; });
+        index_.key_hashes_.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            index_.by_key_[i] = items[i].second;
+            index_.key_hashes_[i] = static_cast<std::uint32_t>(items[i].first);
+        }
         std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
         radix_sort(tails, 3, tick_once);
         index_.by_tail_.resize(tails.size());
-        std::transform(tails.begin(), tails.end(), index_.by_tail_.begin(), [](const auto& item) { return item.second; });
+        index_.tails_.resize(tails.size());
+        for (std::size_t i = 0; i < tails.size(); ++i) {
+            index_.by_tail_[i] = tails[i].second;
+            index_.tails_[i] = static_cast<std::uint32_t>(tails[i].first);
+        }
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -716,10 +715,11 @@ std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std
 
     // Words of the same key: singular and plural alike, found whole.
     const std::uint32_t key_hash = text_hash(key);
-    auto same = std::lower_bound(by_key_.begin(), by_key_.end(), key_hash,
-                                 [&](std::uint32_t w, std::uint32_t h) { return text_hash(key_of(w)) < h; });
-    for (; same != by_key_.end() && text_hash(key_of(*same)) == key_hash; ++same)
-        if (other_key == key) take(*same, true, true);
+    for (auto at = std::lower_bound(key_hashes_.begin(), key_hashes_.end(), key_hash);
+         at != key_hashes_.end() && *at == key_hash; ++at) {
+        const std::uint32_t w = by_key_[static_cast<std::size_t>(at - key_hashes_.begin())];
+        if (key_of(w) == key) take(w, true, true);
+    }
 
     // Words that begin with the typed word.
     auto first = std::lower_bound(by_text_.begin(), by_text_.end(), typed,
@@ -730,10 +730,10 @@ std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std
     // Words whose key ends with the typed key: the last part of a compound.
     if (key.size() >= kShortestTailKey) {
         const std::uint32_t tail = tail_of(key);
-        auto end_match = std::lower_bound(by_tail_.begin(), by_tail_.end(), tail,
-                                          [&](std::uint32_t w, std::uint32_t t) { return tail_of(key_of(w)) < t; });
-        for (; end_match != by_tail_.end() && tail_of(key_of(*end_match)) == tail; ++end_match)
-            if (other_key.ends_with(key)) take(*end_match, false, false);
+        for (auto at = std::lower_bound(tails_.begin(), tails_.end(), tail); at != tails_.end() && *at == tail; ++at) {
+            const std::uint32_t w = by_tail_[static_cast<std::size_t>(at - tails_.begin())];
+            if (key_of(w).ends_with(key)) take(w, false, false);
+        }
     }
     return found;
 }
@@ -763,13 +763,15 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
     }
 
     // Each food found gets a place of its own, in the order of the food numbers.
-    std::vector<std::uint32_t> places(found_bits_.size());
-    std::uint32_t count = 0;
-    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
-        places[b] = count;
-        count += bits_in(found_bits_[b]);
-    }
+    if (slot_of_.size() != food_info_.size()) slot_of_.assign(food_info_.size(), 0);
     std::vector<std::uint32_t> matches;
+    for (std::size_t b = 0; b < found_bits_.size(); ++b)
+        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
+            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            slot_of_[food] = static_cast<std::uint32_t>(matches.size());
+            matches.push_back(food);
+        }
+    const auto count = static_cast<std::uint32_t>(matches.size());
     if (count == 0) return matches;
 
     // What the ranking needs of each: where the typed words find its words.
@@ -782,14 +784,20 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
         const std::uint64_t finders = lane(hits, kFindLane);
         // The form classes that the typed words name themselves do not count.
         if (begins) typed_forms |= word_forms_[w];
+        const auto begun = static_cast<std::uint16_t>(begins), whole_bit = static_cast<std::uint16_t>(whole);
+        const bool one_finder = (finders & (finders - 1)) == 0;
+        const unsigned only_shift = 4 * static_cast<unsigned>(std::countr_zero(finders));
         for_each_posting(w, [&](std::uint32_t food, unsigned place) {
-            const std::uint64_t bits = found_bits_[food / 64];
-            const std::uint64_t below = (std::uint64_t{1} << (food % 64)) - 1;
-            if ((bits & (below + 1)) == 0) return;
-            Accumulated& a = gathered[places[food / 64] + bits_in(bits & below)];
-            if (begins) a.begun = static_cast<std::uint16_t>(a.begun | 1U << place);
-            if (whole) a.whole = static_cast<std::uint16_t>(a.whole | 1U << place);
-            if (place == 0 && first) a.first = true;
+            if ((found_bits_[food / 64] >> (food % 64) & 1) == 0) return;
+            Accumulated& a = gathered[slot_of_[food]];
+            a.begun = static_cast<std::uint16_t>(a.begun | begun << place);
+            a.whole = static_cast<std::uint16_t>(a.whole | whole_bit << place);
+            a.first = a.first || (place == 0 && first);
+            if (one_finder) {
+                if (((a.first_at >> only_shift) & 15) > place)
+                    a.first_at = (a.first_at & ~(std::uint64_t{15} << only_shift)) | (std::uint64_t{place} << only_shift);
+                return;
+            }
             for (std::uint64_t f = finders; f != 0; f &= f - 1) {
                 const unsigned shift = 4 * static_cast<unsigned>(std::countr_zero(f));
                 if (((a.first_at >> shift) & 15) > place)
@@ -804,31 +812,26 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
     const std::size_t typed_count = finds.size();
     std::vector<std::uint16_t> bucket_of(count);
     std::array<std::uint32_t, kBuckets + 1> starts{};
-    matches.resize(count);
-    std::uint32_t slot = 0;
-    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
-        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
-            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            const std::uint16_t info = food_info_[food];
-            const Accumulated& a = gathered[slot];
-            const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
-            const unsigned head_mask = (1U << head_count_of(info)) - 1;
-            const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
-                                  : (a.whole & head_mask) != head_mask                 ? 1
-                                                                                       : 0;
-            // The typed words in the order typed: where each is first found
-            // along the name never goes back.
-            unsigned order = 0;
-            for (std::size_t i = 1; i < typed_count && order == 0; ++i)
-                if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
-            const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
-            const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
-            bucket_of[slot] = static_cast<std::uint16_t>(bucket);
-            ++starts[bucket + 1];
-            matches[slot++] = food;
-        }
-        found_bits_[b] = 0;
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        const std::uint32_t food = matches[slot];
+        const std::uint16_t info = food_info_[food];
+        const Accumulated& a = gathered[slot];
+        const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
+        const unsigned head_mask = (1U << head_count_of(info)) - 1;
+        const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
+                              : (a.whole & head_mask) != head_mask                 ? 1
+                                                                                   : 0;
+        // The typed words in the order typed: where each is first found
+        // along the name never goes back.
+        unsigned order = 0;
+        for (std::size_t i = 1; i < typed_count && order == 0; ++i)
+            if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
+        const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
+        const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
+        bucket_of[slot] = static_cast<std::uint16_t>(bucket);
+        ++starts[bucket + 1];
     }
+    std::fill(found_bits_.begin(), found_bits_.end(), 0);
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     std::vector<std::uint32_t> ranked(count);
     for (std::uint32_t k = 0; k < count; ++k) ranked[starts[bucket_of[k]]++] = matches[k];

@@ -131,18 +131,23 @@ private:
     std::vector<std::uint8_t> postings_;
     // The words a typed word may find, in three orders: by text (the words a
     // typed word begins), by key (singular and plural alike), and by key
-    // read from its end (the last part of a compound).
+    // read from its end (the last part of a compound), the last two sorted by
+    // a number each: the key's hash, the key's last three letters.
     std::vector<std::uint32_t> by_text_;
     std::vector<std::uint32_t> by_key_;
+    std::vector<std::uint32_t> key_hashes_;  // of the keys of by_key_, ascending
     std::vector<std::uint32_t> by_tail_;
+    std::vector<std::uint32_t> tails_;       // the last three letters of the keys of by_tail_, ascending
 
     // Scratch for a search, all clear between searches: how each typed word
     // finds a word (whole, beginning, any: one bit per typed word in each of
-    // three lanes), the words hit, the foods found as bits.
+    // three lanes), the words hit, the foods found as bits and the place of
+    // each among them.
     mutable std::vector<std::uint64_t> word_hits_;
     mutable std::vector<std::uint32_t> hit_words_;
     mutable std::vector<std::uint64_t> found_bits_;
     mutable std::vector<std::uint64_t> other_bits_;
+    mutable std::vector<std::uint32_t> slot_of_;  // by food: its place among the foods found
     // The record food() read last.
     mutable std::size_t cached_record_ = static_cast<std::size_t>(-1);
     mutable FoodRecord cached_;
