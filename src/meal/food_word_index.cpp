@@ -216,6 +216,17 @@ private:
     std::size_t depth_ = 0;
 };
 
+// The foods of `matches` (in the order of their numbers) by their buckets,
+// `starts[b + 1]` counting those of bucket b: a counting sort.
+std::vector<std::uint32_t> in_rank_order(const std::vector<std::uint32_t>& matches,
+                                         const std::vector<std::uint16_t>& bucket_of,
+                                         std::array<std::uint32_t, kBuckets + 1>& starts) {
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> ranked(matches.size());
+    for (std::size_t k = 0; k < matches.size(); ++k) ranked[starts[bucket_of[k]]++] = matches[k];
+    return ranked;
+}
+
 }  // namespace
 
 // What the ranking gathers of one food found, from the postings of the words
@@ -224,6 +235,7 @@ struct FoodWordIndex::Accumulated {
     std::uint64_t first_at = ~std::uint64_t{0};  // 4 bits a typed word: the first place it finds
     std::uint16_t begun = 0;                      // the places whose word a typed word begins
     std::uint16_t whole = 0;                      // the places whose word a typed word is whole
+    std::uint16_t found_by = 0;                   // the typed words that find some word of it
     bool first = false;                           // the first typed word begins the name's first word
 };
 
@@ -322,7 +334,6 @@ public:
         const std::size_t words = index_.word_starts_.size() - 1;
         index_.word_hits_.assign(words, 0);
         index_.found_bits_.assign((index_.food_info_.size() + 63) / 64, 0);
-        index_.other_bits_.assign(index_.found_bits_.size(), 0);
     }
 
     // The foods of `records`, in their names' sort order, each a name and
@@ -739,30 +750,20 @@ std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std
 }
 
 std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    const auto size = [&](const std::vector<std::uint32_t>& words) {
+    if (finds.size() == 1) return foods_under_one();
+    // The foods of the typed word whose words hold the fewest are the
+    // candidates; the postings of every word hit then say which of them
+    // every typed word finds, and where.
+    std::size_t fewest = 0, fewest_bytes = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; i < finds.size(); ++i) {
         std::size_t bytes = 0;
-        for (std::uint32_t w : words) bytes += postings_size(w);
-        return bytes;
-    };
-    const auto mark = [&](const std::vector<std::uint32_t>& words, std::vector<std::uint64_t>& bits) {
-        for (std::uint32_t w : words)
-            for_each_posting(w, [&](std::uint32_t food, unsigned) { bits[food / 64] |= std::uint64_t{1} << (food % 64); });
-    };
-    // The foods of the typed word whose words hold the fewest, then those
-    // that each other typed word finds too.
-    std::vector<std::pair<std::size_t, std::size_t>> by_size;
-    for (std::size_t i = 0; i < finds.size(); ++i) by_size.emplace_back(size(finds[i]), i);
-    std::sort(by_size.begin(), by_size.end());
-    mark(finds[by_size.front().second], found_bits_);
-    for (std::size_t k = 1; k < by_size.size(); ++k) {
-        mark(finds[by_size[k].second], other_bits_);
-        for (std::size_t b = 0; b < found_bits_.size(); ++b) {
-            found_bits_[b] &= other_bits_[b];
-            other_bits_[b] = 0;
-        }
+        for (std::uint32_t w : finds[i]) bytes += postings_size(w);
+        if (bytes < fewest_bytes) fewest = i, fewest_bytes = bytes;
     }
+    for (std::uint32_t w : finds[fewest])
+        for_each_posting(w, [&](std::uint32_t food, unsigned) { found_bits_[food / 64] |= std::uint64_t{1} << (food % 64); });
 
-    // Each food found gets a place of its own, in the order of the food numbers.
+    // Each candidate gets a place of its own, in the order of the food numbers.
     if (slot_of_.size() != food_info_.size()) slot_of_.assign(food_info_.size(), 0);
     std::vector<std::uint32_t> matches;
     for (std::size_t b = 0; b < found_bits_.size(); ++b)
@@ -790,6 +791,7 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
         for_each_posting(w, [&](std::uint32_t food, unsigned place) {
             if ((found_bits_[food / 64] >> (food % 64) & 1) == 0) return;
             Accumulated& a = gathered[slot_of_[food]];
+            a.found_by = static_cast<std::uint16_t>(a.found_by | finders);
             a.begun = static_cast<std::uint16_t>(a.begun | begun << place);
             a.whole = static_cast<std::uint16_t>(a.whole | whole_bit << place);
             a.first = a.first || (place == 0 && first);
@@ -810,12 +812,16 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
     // name; within a bucket in the order of the food numbers (the names' sort
     // order). A counting sort puts them in order.
     const std::size_t typed_count = finds.size();
-    std::vector<std::uint16_t> bucket_of(count);
+    const auto every_word = static_cast<std::uint16_t>((1U << typed_count) - 1);
+    std::vector<std::uint16_t> bucket_of;
     std::array<std::uint32_t, kBuckets + 1> starts{};
+    std::size_t found = 0;
     for (std::uint32_t slot = 0; slot < count; ++slot) {
-        const std::uint32_t food = matches[slot];
-        const std::uint16_t info = food_info_[food];
         const Accumulated& a = gathered[slot];
+        if (a.found_by != every_word) continue;
+        const std::uint32_t food = matches[slot];
+        matches[found++] = food;
+        const std::uint16_t info = food_info_[food];
         const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
         const unsigned head_mask = (1U << head_count_of(info)) - 1;
         const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
@@ -828,14 +834,57 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
             if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
         const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
         const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
-        bucket_of[slot] = static_cast<std::uint16_t>(bucket);
+        bucket_of.push_back(static_cast<std::uint16_t>(bucket));
         ++starts[bucket + 1];
     }
     std::fill(found_bits_.begin(), found_bits_.end(), 0);
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::uint32_t> ranked(count);
-    for (std::uint32_t k = 0; k < count; ++k) ranked[starts[bucket_of[k]]++] = matches[k];
-    return ranked;
+    matches.resize(found);
+    return in_rank_order(matches, bucket_of, starts);
+}
+
+// One typed word: every food filed under a word it hits is found, and what
+// the ranking needs of each fits in one number by food, gathered in one
+// read of the postings.
+std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
+    constexpr unsigned kWholeShift = 16;
+    constexpr std::uint64_t kFirst = std::uint64_t{1} << 32;
+    if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
+    std::uint8_t typed_forms = 0;
+    for (std::uint32_t w : hit_words_) {
+        const std::uint64_t hits = word_hits_[w];
+        const std::uint64_t begun = lane(hits, kBeginLane) != 0 ? 1 : 0;
+        const std::uint64_t whole = lane(hits, kWholeLane) != 0 ? std::uint64_t{1} << kWholeShift : 0;
+        const std::uint64_t first = begun != 0 ? kFirst : 0;
+        // The form classes that the typed word names itself do not count.
+        if (begun != 0) typed_forms |= word_forms_[w];
+        for_each_posting(w, [&](std::uint32_t food, unsigned place) {
+            gathered_[food] |= (begun | whole) << place | (place == 0 ? first : 0);
+            found_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
+        });
+    }
+    std::vector<std::uint32_t> matches;
+    std::vector<std::uint16_t> bucket_of;
+    std::array<std::uint32_t, kBuckets + 1> starts{};
+    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
+        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
+            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            const std::uint64_t a = gathered_[food];
+            gathered_[food] = 0;
+            const std::uint16_t info = food_info_[food];
+            const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
+            const auto head_mask = static_cast<std::uint64_t>((1U << head_count_of(info)) - 1);
+            const unsigned head = head_mask == 0 || (a & head_mask) != head_mask                               ? 2
+                                  : ((a >> kWholeShift) & head_mask) != head_mask ? 1
+                                                                                                  : 0;
+            const unsigned rank = ((forms * 3 + head) * 2) * 2 + ((a & kFirst) != 0 ? 0 : 1);
+            const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
+            bucket_of.push_back(static_cast<std::uint16_t>(bucket));
+            ++starts[bucket + 1];
+            matches.push_back(food);
+        }
+        found_bits_[b] = 0;
+    }
+    return in_rank_order(matches, bucket_of, starts);
 }
 
 std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32_t>>& finds) const {

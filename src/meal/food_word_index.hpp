@@ -109,6 +109,7 @@ private:
     WordSearch search_words(const std::vector<std::string>& typed_words) const;
     // The foods filed under every word list of `finds`, ranked.
     std::vector<std::uint32_t> foods_under_all(const std::vector<std::vector<std::uint32_t>>& finds) const;
+    std::vector<std::uint32_t> foods_under_one() const;
     // The typed words (a bit each) that some food holds the most of.
     std::uint32_t most_held(const std::vector<std::vector<std::uint32_t>>& finds) const;
 
@@ -146,8 +147,8 @@ private:
     mutable std::vector<std::uint64_t> word_hits_;
     mutable std::vector<std::uint32_t> hit_words_;
     mutable std::vector<std::uint64_t> found_bits_;
-    mutable std::vector<std::uint64_t> other_bits_;
     mutable std::vector<std::uint32_t> slot_of_;  // by food: its place among the foods found
+    mutable std::vector<std::uint64_t> gathered_; // by food: what one typed word's search gathers of it
     // The record food() read last.
     mutable std::size_t cached_record_ = static_cast<std::size_t>(-1);
     mutable FoodRecord cached_;
