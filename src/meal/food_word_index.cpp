@@ -700,12 +700,19 @@ Food FoodWordIndex::food(std::uint32_t number) const {
     const std::size_t record = entry / kFoodEntriesPerRecord;
     const int n = static_cast<int>(entry % kFoodEntriesPerRecord) + 1;
     if (database_ == nullptr) return records_.at(record).food(n);
-    if (record != cached_record_) {
-        cached_record_ = static_cast<std::size_t>(-1);
-        if (database_->read_record(record, cached_) != FileResult::ok) return Food{};
-        cached_record_ = record;
+    // The records of the foods shown last stay at hand: a page shown again,
+    // or a search that finds some of the same foods, reads nothing.
+    if (cached_.empty()) {
+        cached_.resize(kCachedRecords);
+        cached_records_.fill(kNoRecord);
     }
-    return cached_.food(n);
+    const std::size_t slot = record % kCachedRecords;
+    if (cached_records_[slot] != record) {
+        cached_records_[slot] = kNoRecord;
+        if (database_->read_record(record, cached_[slot]) != FileResult::ok) return Food{};
+        cached_records_[slot] = record;
+    }
+    return cached_[slot].food(n);
 }
 
 std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std::size_t i) const {

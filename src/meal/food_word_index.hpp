@@ -149,9 +149,11 @@ private:
     mutable std::vector<std::uint64_t> found_bits_;
     mutable std::vector<std::uint32_t> slot_of_;  // by food: its place among the foods found
     mutable std::vector<std::uint64_t> gathered_; // by food: what one typed word's search gathers of it
-    // The record food() read last.
-    mutable std::size_t cached_record_ = static_cast<std::size_t>(-1);
-    mutable FoodRecord cached_;
+    // The records food() read last, by record number modulo their count.
+    static constexpr std::size_t kCachedRecords = 64;
+    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+    mutable std::vector<FoodRecord> cached_;
+    mutable std::array<std::size_t, kCachedRecords> cached_records_{};
 };
 
 }  // namespace nutrilog
