@@ -772,7 +772,8 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
 
     // Each candidate gets a place of its own, in the order of the food numbers.
     if (slot_of_.size() != food_info_.size()) slot_of_.assign(food_info_.size(), 0);
-    std::vector<std::uint32_t> matches;
+    std::vector<std::uint32_t>& matches = found_foods_;
+    matches.clear();
     for (std::size_t b = 0; b < found_bits_.size(); ++b)
         for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
             const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
@@ -780,7 +781,7 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
             matches.push_back(food);
         }
     const auto count = static_cast<std::uint32_t>(matches.size());
-    if (count == 0) return matches;
+    if (count == 0) return {};
 
     // What the ranking needs of each: where the typed words find its words.
     std::vector<Accumulated> gathered(count);
@@ -820,7 +821,8 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
     // order). A counting sort puts them in order.
     const std::size_t typed_count = finds.size();
     const auto every_word = static_cast<std::uint16_t>((1U << typed_count) - 1);
-    std::vector<std::uint16_t> bucket_of;
+    std::vector<std::uint16_t>& bucket_of = found_buckets_;
+    bucket_of.clear();
     std::array<std::uint32_t, kBuckets + 1> starts{};
     std::size_t found = 0;
     for (std::uint32_t slot = 0; slot < count; ++slot) {
@@ -869,8 +871,10 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
             found_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
         });
     }
-    std::vector<std::uint32_t> matches;
-    std::vector<std::uint16_t> bucket_of;
+    std::vector<std::uint32_t>& matches = found_foods_;
+    std::vector<std::uint16_t>& bucket_of = found_buckets_;
+    matches.clear();
+    bucket_of.clear();
     std::array<std::uint32_t, kBuckets + 1> starts{};
     for (std::size_t b = 0; b < found_bits_.size(); ++b) {
         for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {

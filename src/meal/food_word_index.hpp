@@ -149,6 +149,8 @@ private:
     mutable std::vector<std::uint64_t> found_bits_;
     mutable std::vector<std::uint32_t> slot_of_;  // by food: its place among the foods found
     mutable std::vector<std::uint64_t> gathered_; // by food: what one typed word's search gathers of it
+    mutable std::vector<std::uint32_t> found_foods_;    // the foods found, in the order of their numbers
+    mutable std::vector<std::uint16_t> found_buckets_;  // the rank bucket of each
     // The records food() read last, by record number modulo their count.
     static constexpr std::size_t kCachedRecords = 64;
     static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
