@@ -3,6 +3,8 @@
 // picture presented) from the end of the file, against reading the whole file
 // from its start as the screen once did, measured in turns in one run; the
 // longest step of its reading between two looks for a key; and
+// the meal screen's day so far (the calories saved today, looked for by the
+// meals' headers from the end), against the whole read; and
 // nutrilog-meals --days 7, against wc -l of the same file. The file, the
 // meals of 57 years in date order but for a meal logged a month late every
 // 97th day, is made once under the build directory and kept.
@@ -26,15 +28,18 @@
 #include "base/clock.hpp"
 #include "console/console.hpp"
 #include "console/terminal.hpp"
+#include "timing_terminal.hpp"
 #include "files/calendar.hpp"
 #include "files/meal_file.hpp"
 #include "history/daily_totals.hpp"
 #include "history/daily_totals_screen.hpp"
+#include "history/dated_meals.hpp"
 #include "meals/meals_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using nutrilog::bench::TimingTerminal;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t{1} << 30;
@@ -112,20 +117,6 @@ fs::path meal_file_of_the_build() {
     return file;
 }
 
-// Notes when the first picture is presented, and answers the first look
-// for a key with ESC.
-class TimingTerminal : public nutrilog::Terminal {
-public:
-    void present(const nutrilog::Screen&, std::optional<nutrilog::CursorPos>) override {
-        if (!first_present_) first_present_ = Clock::now();
-    }
-    std::optional<nutrilog::Key> wait_key(int) override { return nutrilog::KeyName::esc; }
-    void beep() override {}
-    std::optional<Clock::time_point> first_present() const { return first_present_; }
-
-private:
-    std::optional<Clock::time_point> first_present_;
-};
 
 double screen_open_ms(const fs::path& meals) {
     TimingTerminal terminal;
@@ -215,6 +206,28 @@ int main() {
                     step.median, step.low, step.high);
         std::printf("RESULT history from end: longest step between two looks for a key, 1 GB|%.1f ms|<= %.0f ms|%s\n",
                     step.high, kStepTargetMs, step.high <= kStepTargetMs ? "yes" : "no");
+
+        // The day so far, in turns with the whole read as it was done.
+        std::vector<double> day_line, day_whole;
+        long saved = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            day_whole.push_back(whole_read_ms(meals, days));
+            for (int i = 0; i < 3; ++i) {
+                const Clock::time_point at = Clock::now();
+                saved = nutrilog::calories_saved_on(meals, kToday);
+                day_line.push_back(since_ms(at));
+            }
+        }
+        const Spread line = spread_of(day_line), line_anchor = spread_of(day_whole);
+        if (saved <= 0) throw std::runtime_error("no calories saved today");
+        std::printf("the day so far (%ld calories) over %.0f MB: %.1f ms (%.1f-%.1f, median of %zu); the whole read "
+                    "%.0f ms (%.0f-%.0f, median of %zu)\n",
+                    saved, megabytes, line.median, line.low, line.high, day_line.size(), line_anchor.median,
+                    line_anchor.low, line_anchor.high, day_whole.size());
+        std::printf("RESULT history from end: meal screen's day so far, 1 GB MEALS.TXT|%.1f ms (%.2fx the whole read "
+                    "%.0f ms)|<= 0.5x the whole read|%s\n",
+                    line.median, line.median / line_anchor.median, line_anchor.median,
+                    line.median <= 0.5 * line_anchor.median ? "yes" : "no");
 
         // --days 7 reads every line: meals of any day may stand anywhere in
         // the file, and the count of lines that are not meal lines is the

@@ -22,6 +22,7 @@
 #include "base/clock.hpp"
 #include "console/console.hpp"
 #include "console/terminal.hpp"
+#include "timing_terminal.hpp"
 #include "files/calendar.hpp"
 #include "files/meal_file.hpp"
 #include "history/latest_meals.hpp"
@@ -35,25 +36,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nutrilog::bench::TimingTerminal;
 using Clock = std::chrono::steady_clock;
 using nutrilog::bench::run_program;
 
 constexpr nutrilog::CalendarDate kToday{2026, 12, 25};
 constexpr int kMealsPerDay = 40;
 
-// Notes when the first picture is presented and answers every key with ESC.
-class TimingTerminal : public nutrilog::Terminal {
-public:
-    void present(const nutrilog::Screen&, std::optional<nutrilog::CursorPos>) override {
-        if (!first_present_) first_present_ = Clock::now();
-    }
-    std::optional<nutrilog::Key> wait_key(int) override { return nutrilog::KeyName::esc; }
-    void beep() override {}
-    std::optional<Clock::time_point> first_present() const { return first_present_; }
-
-private:
-    std::optional<Clock::time_point> first_present_;
-};
 
 // Meals of six items, kMealsPerDay a day, the last ones today: at least
 // `bytes` of them.

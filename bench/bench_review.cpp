@@ -23,6 +23,7 @@
 #include "measure_in_child.hpp"
 #include "console/console.hpp"
 #include "console/terminal.hpp"
+#include "timing_terminal.hpp"
 #include "files/meal_file.hpp"
 #include "files/print_destinations.hpp"
 #include "review/meal_review.hpp"
@@ -30,24 +31,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nutrilog::bench::TimingTerminal;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 300;
 
-// Notes when the first picture is presented and answers every key wait with
-// ESC, so the review ends right after its first page.
-class TimingTerminal : public nutrilog::Terminal {
-public:
-    void present(const nutrilog::Screen&, std::optional<nutrilog::CursorPos>) override {
-        if (!first_present_) first_present_ = Clock::now();
-    }
-    std::optional<nutrilog::Key> wait_key(int) override { return nutrilog::KeyName::esc; }
-    void beep() override {}
-    std::optional<Clock::time_point> first_present() const { return first_present_; }
-
-private:
-    std::optional<Clock::time_point> first_present_;
-};
 
 // One saved meal as the file holds it.
 std::string saved_meal_block(int minute) {

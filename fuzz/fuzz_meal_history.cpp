@@ -2,7 +2,7 @@
 // The daily totals of a MEALS.TXT of any content: every meal they take in is
 // one the program could have saved (written again, it reads back as the same
 // meal with no line skipped), the scan finds what the records read one at a
-// time give, the days add up to the meals, and nutrilog-meals
+// time and the pieces of the file read side by side give, the days add up to the meals, and nutrilog-meals
 // ends with 0 and one CSV row per item in every output.
 
 #include <cstddef>
@@ -56,11 +56,13 @@ bool same(const SavedMeal& a, const SavedMeal& b) {
     return true;
 }
 
-int run(std::vector<std::string_view> args, const std::string& file, std::string& out) {
+int run(std::vector<std::string_view> args, const std::string& file, std::string& out,
+        std::uint64_t piece_bytes = MealsEnvironment{FixedClock{{}}}.piece_bytes) {
     static const FixedClock clock({2026, 12, 24, 12, 0});
     args.push_back(file);
     std::ostringstream o, e;
     MealsEnvironment env{clock, true, 60};
+    env.piece_bytes = piece_bytes;
     int status = run_meals(args, env, o, e);
     out = o.str();
     return status;
@@ -93,6 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         items += static_cast<long>(meal.item_count);
         totals.add(meal);
     }
+    // Read in pieces side by side, the meals are the scan's, piece after piece.
+    {
+        constexpr std::size_t kPieces = 5;
+        std::vector<std::vector<SavedMeal>> pieces(kPieces);
+        MealFile file(path);
+        const MealScan in_pieces = scan_meal_file_in_pieces(file, kPieces, [&](std::size_t piece) {
+            return [&found = pieces[piece]](const SavedMeal& meal) { found.push_back(meal); };
+        });
+        std::vector<SavedMeal> joined;
+        for (const std::vector<SavedMeal>& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+        check(in_pieces.read_whole(), "a regular file was not read to its end in pieces");
+        check(in_pieces.meals == first.meals && in_pieces.skipped_lines == first.skipped_lines,
+              "the file read in pieces counts other meals or skipped lines than the scan");
+        check(joined.size() == meals.size(), "the file read in pieces gives another number of meals");
+        for (std::size_t i = 0; i < meals.size(); ++i)
+            check(same(joined[i], meals[i]), "the file read in pieces reads a meal differently");
+    }
+
     fuzz::write_file(again, rewritten);
     MealScan second;
     const std::vector<SavedMeal> read_again = scan(again, second);
@@ -106,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n == 0 || n > meals.size()) continue;
         const MealSearch search = find_saved_meal(path, static_cast<long>(n));
         check(search.error.empty() && search.place.has_value(), "--delete did not find a meal the scan found");
+        const MealSearch in_pieces = find_saved_meal(path, static_cast<long>(n), 7);
+        check(in_pieces.place.has_value() && in_pieces.place->begin == search.place->begin &&
+                  in_pieces.place->end == search.place->end,
+              "--delete found the meal elsewhere counting the meals of small pieces");
         check(search.meals == static_cast<long>(n), "--delete counted the meals up to the one found differently");
         check(same(search.place->meal, meals[n - 1]), "--delete found another meal than the scan");
         fuzz::write_file(again, search.place->bytes);
@@ -124,6 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                {"--json"}, {"--recipe", "1", "FUZZ"}}) {
         int status = run(args, path.string(), out);
         check(status == 0 || (args.size() == 3 && status == 1), "nutrilog-meals failed on a readable file");
+    }
+    // Read in small pieces side by side, every output is the same.
+    for (std::vector<std::string_view> args : {std::vector<std::string_view>{}, {"--csv"}, {"--json"}}) {
+        std::string whole, pieces;
+        run(args, path.string(), whole, 0);
+        run(args, path.string(), pieces, 7);
+        check(whole == pieces, "an output read in pieces differs from the reading from the start");
     }
     check(run({"--csv"}, path.string(), out) == 0, "--csv failed on a readable file");
     long rows = -1;  // the header

@@ -104,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<SavedMeal> backward;
     MealsFromEnd from_end(path, block);
     check(from_end.open(), "the file did not open for reading from its end");
-    while (from_end.read_block([&](const SavedMeal& meal) { backward.push_back(meal); })) {
+    // Each block's meals in file order, the blocks from the end.
+    for (bool more = true; more;) {
+        std::vector<SavedMeal> block_meals;
+        more = from_end.read_block([&](const SavedMeal& meal) { block_meals.push_back(meal); });
+        backward.insert(backward.end(), block_meals.rbegin(), block_meals.rend());
     }
     check(from_end.result() == FileResult::ok, "the reading from the end failed");
     check_latest_first(forward, backward, "the meals read from the end differ from those read from the start");

@@ -312,6 +312,18 @@ std::size_t plain_capitals_in_place(std::span<char> text, std::optional<std::str
     return size;
 }
 
+// Whether `name` is a food name by a quick test that food_name_problem
+// would pass: 1 to 32 printable characters, the first and last no blank
+// and the first no '*' (as a saved meal's marker begins).
+bool plainly_a_food_name(std::string_view name) {
+    if (name.empty() || name.size() > kFoodNameWidth || name.front() == ' ' || name.front() == '*' ||
+        name.back() == ' ')
+        return false;
+    unsigned outside = 0;
+    for (char c : name) outside |= static_cast<unsigned char>(c) - 0x20U >= 0x5FU ? 1U : 0U;
+    return outside == 0;
+}
+
 }  // namespace
 
 FoodFacts FoodCsvLayout::facts_of(std::string_view fact_fields) const {
@@ -405,7 +417,7 @@ bool FoodCsvReader::read_food(std::span<char> span) {
     }
     std::optional<std::string> name_problem;
     name_size = plain_capitals_in_place({name, name_size}, name_problem);
-    if (!name_problem) name_problem = food_name_problem({name, name_size});
+    if (!name_problem && !plainly_a_food_name({name, name_size})) name_problem = food_name_problem({name, name_size});
     const std::string_view calories_text = field_text(line, split.kept[1], unquoted_[1]);
     const std::optional<int> calories = read_calories(calories_text);
     if (name_problem) problems_.push_back({line_number_, std::move(*name_problem)});

@@ -31,8 +31,9 @@ MealFile::MealFile(std::filesystem::path path, FileSystemOps ops)
 MealFile::~MealFile() { release(); }
 
 void MealFile::release() {
-    if (input_fd_ >= 0) ops_.close(input_fd_);
+    if (input_fd_ >= 0 && !borrowed_fd_) ops_.close(input_fd_);
     input_fd_ = -1;
+    borrowed_fd_ = false;
     abandon_append(ops_, output_);
     pending_.clear();
     split_at_ = split_end_ = nullptr;
@@ -82,6 +83,65 @@ FileStatus MealFile::open_input() {
     return kStatusOk;
 }
 
+std::optional<std::uint64_t> MealFile::input_size() const {
+    struct stat st{};
+    if (mode_ != Mode::input || borrowed_fd_ || ops_.fstat(input_fd_, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileStatus MealFile::open_piece(const MealFile& whole, std::uint64_t begin, std::uint64_t end) {
+    release();
+    reason_.clear();
+    missing_ = false;
+    line_.assign(kMealLineLength, ' ');
+    if (whole.mode_ != Mode::input) return kStatusNotOpen;
+    ops_ = whole.ops_;
+    input_fd_ = whole.input_fd_;
+    borrowed_fd_ = true;
+    piece_at_ = begin;
+    piece_end_ = std::max(begin, end);
+    buffer_.resize(kReadBufferSize + 1);
+    buffer_pos_ = buffer_end_ = 0;
+    split_at_ = split_end_ = nullptr;
+    text_ended_ = false;
+    read_failed_ = false;
+    mode_ = Mode::input;
+    return kStatusOk;
+}
+
+std::optional<std::uint64_t> MealFile::next_meal_start(std::uint64_t from) const {
+    if (mode_ != Mode::input) return std::nullopt;
+    return find_meal_start(input_fd_, from, ops_);
+}
+
+std::optional<std::uint64_t> find_meal_start(int fd, std::uint64_t from, const FileSystemOps& ops) {
+    // A line starts after an LF: the marker is looked for with the LF before
+    // it, from the byte before `from` on, a block at a time (each block
+    // overlapping the one before by the pattern's length, less one).
+    std::string pattern = "\n";
+    pattern += kMealMarker;
+    if (from == 0) {
+        char first[kMealMarker.size()];
+        if (ops.pread(fd, first, sizeof first, 0) == static_cast<ssize_t>(sizeof first) &&
+            std::string_view(first, sizeof first) == kMealMarker)
+            return 0;
+        from = 1;
+    }
+    std::vector<char> block(8 << 10);
+    for (std::uint64_t at = from - 1;;) {
+        ssize_t n;
+        do {
+            n = ops.pread(fd, block.data(), block.size(), static_cast<off_t>(at));
+        } while (n < 0 && retry_after_interruption());
+        if (n < static_cast<ssize_t>(pattern.size())) return std::nullopt;
+        const auto* found = static_cast<const char*>(
+            ::memmem(block.data(), static_cast<std::size_t>(n), pattern.data(), pattern.size()));
+        if (found != nullptr) return at + static_cast<std::uint64_t>(found - block.data()) + 1;
+        at += static_cast<std::uint64_t>(n) - (pattern.size() - 1);
+    }
+}
+
 FileStatus MealFile::open_input_locked() {
     FileStatus opened = open_input();
     if (!opened.ok()) return opened;
@@ -97,7 +157,15 @@ FileStatus MealFile::open_input_locked() {
 // nothing is the end of the text.
 bool MealFile::read_more(std::size_t at) {
     for (;;) {
-        ssize_t n = ops_.read(input_fd_, buffer_.data() + at, kReadBufferSize - at);
+        std::size_t room = kReadBufferSize - at;
+        ssize_t n;
+        if (borrowed_fd_) {
+            room = static_cast<std::size_t>(std::min<std::uint64_t>(room, piece_end_ - piece_at_));
+            n = room == 0 ? 0 : ops_.pread(input_fd_, buffer_.data() + at, room, static_cast<off_t>(piece_at_));
+            if (n > 0) piece_at_ += static_cast<std::uint64_t>(n);
+        } else {
+            n = ops_.read(input_fd_, buffer_.data() + at, room);
+        }
         if (n >= 0) {
             buffer_end_ = at + static_cast<std::size_t>(n);
             if (n == 0) text_ended_ = true;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,20 @@ public:
     // bytes, which hold all of its record. The view holds until the next
     // read.
     FileStatus read_lines(std::string_view& lines);
+
+    // The size of the regular file open for reading: the bytes that readers
+    // side by side (open_piece) can share out; nothing for a stream.
+    std::optional<std::uint64_t> input_size() const;
+    // Reads the bytes `begin` to `end` of the file `whole` has open for
+    // reading (through its descriptor, under its lock), as if they were the
+    // whole text: `begin` should start a line and `end` end one, or be the
+    // end of the file. Several pieces of one file may be read side by side,
+    // each by a MealFile of its own; `whole` stays open meanwhile.
+    FileStatus open_piece(const MealFile& whole, std::uint64_t begin, std::uint64_t end);
+    // Where the first line at or after byte `from` of the file open for
+    // reading begins with the meal marker (kMealMarker); nothing when no
+    // line after it does or a read fails.
+    std::optional<std::uint64_t> next_meal_start(std::uint64_t from) const;
     // Opens for reading and appending, creating the file when missing; a
     // FIFO, device or socket in its place is refused.
     FileStatus open_extend();
@@ -106,6 +122,9 @@ private:
     bool missing_ = false;
 
     int input_fd_ = -1;
+    bool borrowed_fd_ = false;      // a piece's: the whole file's descriptor
+    std::uint64_t piece_at_ = 0;    // a piece's: the next byte to read
+    std::uint64_t piece_end_ = 0;
     std::vector<char> buffer_;
     std::size_t buffer_pos_ = 0;
     std::size_t buffer_end_ = 0;
@@ -121,6 +140,11 @@ private:
     AppendTarget output_;
     std::string pending_;
 };
+
+// Where the first line at or after byte `from` of the file open as `fd`
+// begins with the meal marker (kMealMarker); nothing when no line after it
+// does or a read fails.
+std::optional<std::uint64_t> find_meal_start(int fd, std::uint64_t from, const FileSystemOps& ops = {});
 
 // The lines of one saved meal: the header, one item line for each item
 // whose name is not all spaces, a blank line, the total line, the closing

@@ -14,6 +14,15 @@ const long kWindowDays = day_number(kLastWindowDay) - kFirstWindowNumber + 1;
 
 DailyTotals::DailyTotals() : slots_(static_cast<std::size_t>(kWindowDays)) {}
 
+void DailyTotals::add_day(const DayTotal& day) {
+    const long index = day_number(day.date) - kFirstWindowNumber;
+    if (index < 0 || index >= kWindowDays) return;
+    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    slot.meals += day.meals;
+    slot.items += day.items;
+    slot.calories += day.calories;
+}
+
 void DailyTotals::add(const SavedMeal& meal) {
     if (!any_added_ || meal.date != last_date_) {
         const long index = day_number(meal.date) - kFirstWindowNumber;

@@ -43,6 +43,8 @@ public:
     DailyTotals();
 
     void add(const SavedMeal& meal);
+    // A day's meals added up elsewhere (a piece of the file read on its own).
+    void add_day(const DayTotal& day);
     // The days of `range` that hold at least one meal, in date order.
     void for_each_day(const DayRange& range, const std::function<void(const DayTotal&)>& visit) const;
     std::vector<DayTotal> days(const DayRange& range = {}) const;

@@ -156,8 +156,13 @@ public:
         if (shown < days.size())
             average = "Average " + std::to_string(average_of(calories, count)) + " a day here, " +
                       std::to_string(average_of(all_calories_, static_cast<long>(days.size()))) + " in all";
-        s.display_at(kPageLine, kTextColumn,
-                     fit(where, kTextWidth - average.size()) + average, kBrightWhiteOnRed);
+        // Years of days and large averages leave no room for both in full:
+        // the words that say least go first, so that a blank always parts
+        // the two.
+        const auto crowded = [&] { return where.size() + 1 + average.size() > kTextWidth; };
+        if (crowded()) where.erase(where.size() - std::string_view(" with meals").size());
+        if (crowded()) average.erase(average.find(" a day"), std::string_view(" a day").size());
+        s.display_at(kPageLine, kTextColumn, fit(where, kTextWidth - average.size()) + average, kBrightWhiteOnRed);
     }
 
     // A move past either end of the days gets the bell.

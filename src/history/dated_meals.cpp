@@ -64,7 +64,7 @@ public:
         const std::uint64_t length = line_end - at;
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kMealLineLength + 1));
         if (!hold(at, size)) return false;
-        fill_meal_record(window_.data() + (at - start_), size, length, record);
+        fill_meal_record(window_.data() + (at - start_), size, record);
         at = line_end + 1;
         return true;
     }
@@ -117,14 +117,18 @@ DatedMealsSearch find_dated_meals(const std::filesystem::path& file, const DayRa
         headers.clear();
         const char* bytes = block.data();
         const std::size_t stop = static_cast<std::size_t>(high - from);
+        // The marker's first byte is rare in the other lines of a meal
+        // file, and memchr finds it at the speed of memory.
         for (std::size_t i = static_cast<std::size_t>(low - from); i < stop;) {
-            const void* hit = ::memmem(bytes + i, block.size() - i, kMealMarker.data(), kMealMarker.size());
+            const void* hit = std::memchr(bytes + i, kMealMarker[0], stop - i);
             if (hit == nullptr) break;
             const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
-            if (at >= stop) break;
-            if ((from + at == 0 || bytes[at - 1] == '\n') && dated_in(bytes + at, block.size() - at, days))
-                headers.push_back(from + at);
             i = at + 1;
+            if ((from + at != 0 && bytes[at - 1] != '\n') || block.size() - at < kMealMarker.size() ||
+                std::memcmp(bytes + at, kMealMarker.data(), kMealMarker.size()) != 0)
+                continue;
+            if (dated_in(bytes + at, block.size() - at, days)) headers.push_back(from + at);
+            i = at + kMealMarker.size();
         }
         // Each meal read forward from its header up to the next one, the
         // latest first.

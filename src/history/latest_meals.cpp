@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/program_stop.hpp"
 #include "files/meal_lines.hpp"
 
 namespace nutrilog {
@@ -64,6 +65,9 @@ bool LatestMeals::open() {
 
 bool LatestMeals::read_before_tail() {
     if (tail_start_ == 0) return true;
+    // A file of few meals in much else is read far back: a stop signal is
+    // answered at each block.
+    stop_if_signalled();
     const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, tail_start_));
     std::string chunk(size, '\0');
     std::size_t got = 0;

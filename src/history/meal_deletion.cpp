@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "base/text.hpp"
 #include "files/append_file.hpp"
 #include "files/file_system_ops.hpp"
+#include "files/meal_file.hpp"
 #include "files/meal_lines.hpp"
 
 namespace nutrilog {
@@ -179,33 +181,79 @@ LineSearch search_line_by_line(int fd, std::uint64_t size, std::uint64_t start, 
     return {std::move(found), scanner.meals(), ok};
 }
 
-// Where the header of meal `number` stands, found by whole lines a block at
-// a time through the scanner's reading of them (a save's lines straight from
-// their bytes); nothing when it is not found so (a line longer than a block,
-// or the meal's closing line the unended last line of the file): the
-// line-by-line reading then has the last word.
-std::optional<std::uint64_t> locate_meal(int fd, std::uint64_t size, long number) {
+// What reading the whole lines of a part of a file a block at a time came
+// to: its meals, where meal `number` among them begins (when asked for), and
+// whether every line was whole (not longer than a block, not the unended last
+// line of the file: the line-by-line reading then has the last word).
+struct PartScan {
+    long meals = 0;
     std::optional<std::uint64_t> begin;
+    bool whole = true;
+};
+
+// Reads the lines of bytes `from` to `to` (where lines start or the file
+// ends) through the scanner's reading of them, a save's lines straight from
+// their bytes, up to meal `number` (0 for all).
+PartScan scan_part(int fd, std::uint64_t from, std::uint64_t to, long number) {
+    PartScan part;
     SavedMealScanner scanner([&](const SavedMeal& meal) {
-        if (meal.number == number && !begin) begin = scanner.meal_offset();
+        if (number != 0 && meal.number == number && !part.begin) part.begin = scanner.meal_offset();
     });
     std::vector<char> block(kBlock);
-    for (std::uint64_t at = 0; at < size && !begin;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - at));
-        if (!read_at(fd, block.data(), n, at)) return std::nullopt;
-        const auto* last_lf = static_cast<const char*>(::memrchr(block.data(), '\n', n));
-        if (last_lf == nullptr) return std::nullopt;
+    for (std::uint64_t at = from; at < to && !part.begin;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - at));
+        const auto* last_lf =
+            read_at(fd, block.data(), n, at) ? static_cast<const char*>(::memrchr(block.data(), '\n', n)) : nullptr;
+        if (last_lf == nullptr) {
+            part.whole = false;
+            break;
+        }
         const std::size_t whole = static_cast<std::size_t>(last_lf - block.data()) + 1;
         scanner.add_lines({block.data(), whole}, at);
         // The line that runs on past the block is read again with the next.
         at += whole;
     }
-    return begin;
+    scanner.finish();
+    part.meals = scanner.meals();
+    return part;
+}
+
+// Where the header of meal `number` stands: the file is cut into pieces at
+// meal headers (a header starts a meal whatever came before it), their meals
+// counted side by side, and the piece that holds the meal read again up to
+// it. Nothing when it is not found so.
+std::optional<std::uint64_t> locate_meal(int fd, std::uint64_t size, long number, std::uint64_t piece_bytes) {
+    const std::size_t pieces = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        std::min<std::uint64_t>(std::thread::hardware_concurrency(), size / std::max<std::uint64_t>(piece_bytes, 1)),
+        1, 8));
+    std::vector<std::uint64_t> starts{0};
+    for (std::size_t k = 1; k < pieces; ++k) {
+        const std::optional<std::uint64_t> start = find_meal_start(fd, size / pieces * k);
+        if (start && *start > starts.back() && *start < size) starts.push_back(*start);
+    }
+    starts.push_back(size);
+    std::vector<PartScan> counted(starts.size() - 1);
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t k = 1; k < counted.size(); ++k)
+            others.emplace_back([&, k] { counted[k] = scan_part(fd, starts[k], starts[k + 1], 0); });
+        counted[0] = scan_part(fd, starts[0], starts[1], 0);
+    }
+    long before = 0;
+    for (std::size_t k = 0; k < counted.size(); ++k) {
+        if (!counted[k].whole) return std::nullopt;
+        if (before + counted[k].meals >= number) {
+            const PartScan found = scan_part(fd, starts[k], starts[k + 1], number - before);
+            return found.whole ? found.begin : std::nullopt;
+        }
+        before += counted[k].meals;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-MealSearch find_saved_meal(const std::filesystem::path& path, long number) {
+MealSearch find_saved_meal(const std::filesystem::path& path, long number, std::uint64_t piece_bytes) {
     MealSearch search;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -223,7 +271,7 @@ MealSearch find_saved_meal(const std::filesystem::path& path, long number) {
     // it are then read one line at a time from its header, where the meal is
     // the first one.
     LineSearch lines;
-    if (const std::optional<std::uint64_t> begin = locate_meal(fd, size, number)) {
+    if (const std::optional<std::uint64_t> begin = locate_meal(fd, size, number, piece_bytes)) {
         lines = search_line_by_line(fd, size, *begin, 1);
         lines.meals = number;
     }

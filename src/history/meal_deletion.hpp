@@ -32,9 +32,10 @@ struct MealSearch {
 };
 
 // Finds meal `number` (counted among the well-formed meals from 1, as the
-// daily table and --recipe count them) in the file at `path`, reading it
-// from the start up to that meal.
-MealSearch find_saved_meal(const std::filesystem::path& path, long number);
+// daily table and --recipe count them) in the file at `path`: a large file's
+// pieces of about `piece_bytes` have their meals counted side by side, and
+// the meal is then read from the start of the piece that holds it.
+MealSearch find_saved_meal(const std::filesystem::path& path, long number, std::uint64_t piece_bytes = 1 << 20);
 
 // What deleting a meal came to: empty `error` when it was done.
 struct DeletionResult {

@@ -27,13 +27,16 @@ constexpr std::size_t kRecordBytes = kMealLineLength + 1;
 
 }  // namespace
 
-void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
-                      std::array<char, kMealLineLength>& record) {
-    if (length <= kRecordBytes && size > 0 && bytes[size - 1] == '\r') --size;
-    size = std::min(size, kMealLineLength);
-    if (size > 0) std::memcpy(record.data(), bytes, size);
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(size), record.end(), ' ');
-    std::replace(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size), '\t', ' ');
+void fill_meal_record(const char* bytes, std::size_t size, std::array<char, kMealLineLength>& record) {
+    // The bytes and a line end, read as the meal file's lines are.
+    std::array<char, kRecordBytes + 1> line;
+    size = std::min(size, kRecordBytes);
+    if (size > 0) std::memcpy(line.data(), bytes, size);
+    line[size] = '\n';
+    const char* at = line.data();
+    MealRecordSpace space;
+    const std::string_view read = next_meal_record(at, line.data() + size + 1, space);
+    std::memcpy(record.data(), read.data(), kMealLineLength);
 }
 
 MealsFromEnd::MealsFromEnd(std::filesystem::path path, std::size_t block_bytes)
@@ -103,16 +106,15 @@ bool MealsFromEnd::open() {
         return false;
     }
     result_ = FileResult::ok;
-    if (text_.end() == 0) return true;
+    end_ = text_.end();
+    if (end_ == 0) return true;
     std::vector<char> last;
-    if (int error = text_.read(text_.end() - 1, 1, last)) {
+    if (int error = text_.read(end_ - 1, 1, last)) {
         fail(error);
         result_ = FileResult::open_failed;
         return false;
     }
-    // The text's last line end, when there is one, ends the last line.
-    line_end_ = last[0] == '\n' ? text_.end() - 1 : text_.end();
-    search_ = line_end_;
+    text_has_line_end_ = last[0] == '\n';
     done_ = false;
     return true;
 }
@@ -125,74 +127,117 @@ bool MealsFromEnd::fill(std::uint64_t from, std::size_t size, std::vector<char>&
 bool MealsFromEnd::read_block(const MealHandler& on_meal) {
     if (done_) return false;
     on_meal_ = &on_meal;
-    const std::uint64_t chunk_start = search_ > block_bytes_ ? search_ - block_bytes_ : 0;
-    if (!fill(chunk_start, static_cast<std::size_t>(search_ - chunk_start), chunk_)) return false;
-    std::size_t searched = chunk_.size();
-    while (true) {
-        const void* found = searched == 0 ? nullptr : ::memrchr(chunk_.data(), '\n', searched);
-        if (found == nullptr) {
-            if (chunk_start > 0) {
-                // The line begins before this block: the next one goes on
-                // looking for its start.
-                search_ = chunk_start;
-                return true;
-            }
-            if (!take_line(0, chunk_, chunk_start, on_meal)) return false;
-            // What comes before the first header is not part of a meal.
-            skipped_ += following_count_;
-            following_count_ = 0;
-            following_kept_ = 0;
-            done_ = true;
-            on_meal_ = nullptr;
-            return false;
-        }
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - chunk_.data());
-        if (!take_line(chunk_start + at + 1, chunk_, chunk_start, on_meal)) return false;
-        line_end_ = search_ = chunk_start + at;
-        searched = at;
-    }
+    const bool read = long_line_ ? find_long_line_start() : read_lines();
+    on_meal_ = nullptr;
+    if (read && end_ == 0 && !long_line_) finish_file();
+    return read && !done_;
 }
 
-bool MealsFromEnd::take_line(std::uint64_t start, const std::vector<char>& chunk, std::uint64_t chunk_start,
-                             const MealHandler& on_meal) {
-    const std::uint64_t length = line_end_ - start;
-    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kRecordBytes));
-    const char* bytes = nullptr;
-    if (start + size <= chunk_start + chunk.size()) {
-        bytes = chunk.data() + (start - chunk_start);
-    } else {
-        // A long line that began in an earlier block: its first bytes.
-        if (!fill(start, size, line_start_)) return false;
-        bytes = line_start_.data();
+bool MealsFromEnd::read_lines() {
+    const std::uint64_t chunk_start = end_ > block_bytes_ ? end_ - block_bytes_ : 0;
+    if (!fill(chunk_start, static_cast<std::size_t>(end_ - chunk_start), chunk_)) return false;
+    // The whole lines of the block begin after its first line end.
+    std::size_t first = 0;
+    if (chunk_start > 0) {
+        const void* line_end = std::memchr(chunk_.data(), '\n', chunk_.size());
+        first = line_end == nullptr ? chunk_.size()
+                                    : static_cast<std::size_t>(static_cast<const char*>(line_end) - chunk_.data()) + 1;
+        if (first == chunk_.size()) {
+            // The line before end_ begins before the block.
+            long_line_ = true;
+            line_end_ = end_ == text_.end() && !text_has_line_end_ ? end_ : end_ - 1;
+            search_ = chunk_start;
+            return true;
+        }
     }
-    Record record;
-    fill_meal_record(bytes, size, length, record);
-    take_record(record, on_meal);
+    // The text's last line is read as if it had its line end.
+    if (end_ == text_.end() && !text_has_line_end_) chunk_.push_back('\n');
+    take_lines(chunk_.data() + first, chunk_.data() + chunk_.size());
+    end_ = chunk_start + first;
     return true;
 }
 
-void MealsFromEnd::take_record(const Record& record, const MealHandler& /*on_meal*/) {
+bool MealsFromEnd::find_long_line_start() {
+    const std::uint64_t chunk_start = search_ > block_bytes_ ? search_ - block_bytes_ : 0;
+    if (!fill(chunk_start, static_cast<std::size_t>(search_ - chunk_start), chunk_)) return false;
+    const void* before = chunk_.empty() ? nullptr : ::memrchr(chunk_.data(), '\n', chunk_.size());
+    if (before == nullptr && chunk_start > 0) {
+        search_ = chunk_start;
+        return true;
+    }
+    const std::uint64_t start =
+        before == nullptr ? 0 : chunk_start + static_cast<std::uint64_t>(static_cast<const char*>(before) - chunk_.data()) + 1;
+    const std::uint64_t length = line_end_ - start;
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kRecordBytes));
+    if (!fill(start, size, chunk_)) return false;
+    Record record;
+    fill_meal_record(chunk_.data(), size, record);
+    take_long_line(record);
+    long_line_ = false;
+    end_ = start;
+    return true;
+}
+
+void MealsFromEnd::take_lines(const char* begin, const char* end) {
+    // The lines before the block's first header come before the ones kept.
+    std::array<Record, kMealTail> before{};
+    std::size_t kept = 0;
+    long count = 0;
+    MealRecordSpace space;
+    const char* at = begin;
+    const char* header = nullptr;
+    while (at < end) {
+        const char* line = at;
+        const std::string_view record = next_meal_record(at, end, space);
+        if (is_meal_header_line(record)) {
+            header = line;
+            break;
+        }
+        if (kept < kMealTail) std::memcpy(before[kept++].data(), record.data(), kMealLineLength);
+        ++count;
+    }
+    if (header == nullptr) {
+        for (std::size_t i = 0; kept < kMealTail && i < following_kept_; ++i) before[kept++] = following_[i];
+    } else {
+        scanner_.add_lines(std::string_view(header, static_cast<std::size_t>(end - header)));
+        end_meal_over_following();
+        following_count_ = 0;
+    }
+    following_ = before;
+    following_kept_ = kept;
+    following_count_ += count;
+}
+
+void MealsFromEnd::take_long_line(const Record& record) {
     const std::string_view line(record.data(), record.size());
-    if (!is_meal_header_line(line)) {
-        // One line more after the header that comes next: the earliest
-        // kMealTail are kept, the ring dropping its latest.
-        following_first_ = (following_first_ + kMealTail - 1) % kMealTail;
-        following_[following_first_] = record;
-        following_kept_ = std::min(following_kept_ + 1, kMealTail);
-        ++following_count_;
+    if (is_meal_header_line(line)) {
+        scanner_.add_line(line);
+        end_meal_over_following();
+        following_kept_ = 0;
+        following_count_ = 0;
         return;
     }
-    // The meal that starts here, over the lines after it up to the next
-    // header; past its first kMealTail lines every line is skipped.
-    scanner_.add_line(line);
-    for (std::size_t i = 0; i < following_kept_; ++i) {
-        const Record& next = following_[(following_first_ + i) % kMealTail];
-        scanner_.add_line(std::string_view(next.data(), next.size()));
-    }
+    for (std::size_t i = std::min(following_kept_, kMealTail - 1); i > 0; --i) following_[i] = following_[i - 1];
+    following_[0] = record;
+    following_kept_ = std::min(following_kept_ + 1, kMealTail);
+    ++following_count_;
+}
+
+// The meal begun by the last header given goes on over the lines kept, up
+// to the next header; past the first kMealTail lines every line is skipped.
+void MealsFromEnd::end_meal_over_following() {
+    for (std::size_t i = 0; i < following_kept_; ++i)
+        scanner_.add_line(std::string_view(following_[i].data(), following_[i].size()));
     scanner_.finish();
     skipped_ += following_count_ - static_cast<long>(following_kept_);
+}
+
+// What comes before the first header is not part of a meal.
+void MealsFromEnd::finish_file() {
+    skipped_ += following_count_;
     following_count_ = 0;
     following_kept_ = 0;
+    done_ = true;
 }
 
 MealScan MealsFromEnd::scan() const {

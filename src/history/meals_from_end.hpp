@@ -15,12 +15,9 @@
 
 namespace nutrilog {
 
-// A line's record as MealFile reads it, from the line's first bytes (`size`
-// of them, at most kMealLineLength + 1) and its whole length without the
-// line end: a CR that ends the line dropped, then the first 46 characters,
-// tabs as blanks, blank-filled.
-void fill_meal_record(const char* bytes, std::size_t size, std::uint64_t length,
-                      std::array<char, kMealLineLength>& record);
+// A line's record as MealFile reads it, from its first `size` bytes: the
+// whole line, or its first kMealLineLength + 1 bytes, which decide it.
+void fill_meal_record(const char* bytes, std::size_t size, std::array<char, kMealLineLength>& record);
 
 // A meal file open for reading at any place. Its end is fixed when it is
 // opened, after any save in progress (under the shared lock, taken and given
@@ -54,10 +51,13 @@ private:
 //
 // Whether a meal is well-formed depends only on its header and the lines
 // after it up to the next header, since a header always starts a meal
-// afresh; so each meal is read forward from its header over the lines that
-// follow it, which were read just before. After at most 17 lines a meal is
-// over, and every further line up to the next header is a line skipped.
-// The end is MealText's. Lines read as MealFile reads them.
+// afresh; and after 17 lines any meal is over, every further line up to the
+// next header a line skipped. So each block's whole lines are read forward
+// from its first header, as the forward scan reads them, the meal begun by
+// its last header going on over the first 17 lines of the block read
+// before (kept from it), and the lines before its first header kept for
+// the block to come. The end is MealText's; lines read as MealFile reads
+// them.
 class MealsFromEnd {
 public:
     using MealHandler = std::function<void(const SavedMeal&)>;
@@ -72,10 +72,10 @@ public:
     // False when the file is missing or cannot be read: reason() says why,
     // missing() whether there is no file of that name.
     bool open();
-    // Reads the next block before what was read (one read of the block's
-    // size, and for a line that begins before it at most a few bytes more),
-    // handing `on_meal` each well-formed meal whose header is in it, the
-    // later meals first. The meals' numbers count from the end of the file.
+    // Reads the block before what was read (one read of the block's size;
+    // a line longer than a block takes a read a block for its start),
+    // handing `on_meal` each well-formed meal whose header is in it, in
+    // file order. The meals' numbers count in the order they are read.
     // False once the file is read to its start or a read failed (result()
     // then says so).
     bool read_block(const MealHandler& on_meal);
@@ -86,7 +86,7 @@ public:
     bool missing() const { return missing_; }
     // The text's length (without the old end mark) and what is left of it.
     std::uint64_t text_bytes() const { return text_.end(); }
-    std::uint64_t bytes_left() const { return done_ ? 0 : search_; }
+    std::uint64_t bytes_left() const { return done_ ? 0 : long_line_ ? search_ : end_; }
 
     // So far; once done, those of the whole file.
     long meals() const { return scanner_.meals(); }
@@ -96,31 +96,35 @@ public:
 
 private:
     using Record = std::array<char, kMealLineLength>;
-    // A meal's header and the lines after it that can still belong to it.
+    // A meal's lines after its header.
     static constexpr std::size_t kMealTail = 17;
 
     bool fill(std::uint64_t from, std::size_t size, std::vector<char>& into);
-    bool take_line(std::uint64_t start, const std::vector<char>& chunk, std::uint64_t chunk_start,
-                   const MealHandler& on_meal);
-    void take_record(const Record& record, const MealHandler& on_meal);
+    bool read_lines();
+    bool find_long_line_start();
+    void take_lines(const char* begin, const char* end);
+    void take_long_line(const Record& record);
+    void end_meal_over_following();
+    void finish_file();
     bool fail(int error);
 
     std::filesystem::path path_;
     std::size_t block_bytes_;
     MealText text_;
-    std::uint64_t line_end_ = 0;  // where the next line to read ends (its line end, or the text's end)
-    std::uint64_t search_ = 0;    // no line end lies in [search_, line_end_)
+    bool text_has_line_end_ = true;  // the text's last byte is a line end
+    std::uint64_t end_ = 0;          // where the lines read begin: a line's start, or the text's end
+    bool long_line_ = false;         // the line before end_ begins before the last block read
+    std::uint64_t line_end_ = 0;     // the long line's end
+    std::uint64_t search_ = 0;       // no line end lies in [search_, line_end_)
     bool done_ = true;
     FileResult result_ = FileResult::not_open;
     std::string reason_;
     bool missing_ = false;
     std::vector<char> chunk_;
-    std::vector<char> line_start_;
 
-    // The lines between the last header read and the one before it (the
-    // first kMealTail of them, earliest first, in a ring) and how many.
+    // The lines between end_ and the next header: the first kMealTail of
+    // them and how many.
     std::array<Record, kMealTail> following_{};
-    std::size_t following_first_ = 0;
     std::size_t following_kept_ = 0;
     long following_count_ = 0;
 

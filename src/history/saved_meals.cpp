@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "history/saved_meals.hpp"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/text.hpp"
 #include "files/meal_file.hpp"
@@ -179,6 +183,28 @@ void SavedMealScanner::finish() {
     state_ = State::outside;
 }
 
+namespace {
+
+// Hands every line of the open file to `scanner`, a buffer at a time: ok, or
+// how the read failed.
+FileResult read_into(MealFile& file, SavedMealScanner& scanner) {
+    std::string_view lines;
+    for (;;) {
+        const FileResult read = file.read_lines(lines).result();
+        if (read == FileResult::no_more) return FileResult::ok;
+        if (read != FileResult::ok) return read;
+        scanner.add_lines(lines);
+    }
+}
+
+// Why `file` was not read to its end.
+std::string failure_of(const MealFile& file) {
+    std::error_code ec;
+    return !std::filesystem::exists(file.path(), ec) && !ec ? "no such file" : file.failure_reason();
+}
+
+}  // namespace
+
 MealScan scan_meal_file(MealFile& file, const SavedMealScanner::MealHandler& on_meal) {
     MealScan scan;
     SavedMealScanner scanner(on_meal);
@@ -187,25 +213,91 @@ MealScan scan_meal_file(MealFile& file, const SavedMealScanner::MealHandler& on_
     scan.result = file.open_input_locked().result();
     scan.opened = scan.result == FileResult::ok;
     if (scan.opened) {
-        std::string_view lines;
-        for (;;) {
-            FileResult read = file.read_lines(lines).result();
-            if (read == FileResult::no_more) break;
-            if (read != FileResult::ok) {
-                scan.result = read;
-                break;
-            }
-            scanner.add_lines(lines);
-        }
+        scan.result = read_into(file, scanner);
         file.close();
     }
-    if (!scan.read_whole()) {
-        std::error_code ec;
-        scan.reason = !std::filesystem::exists(file.path(), ec) && !ec ? "no such file" : file.failure_reason();
-    }
+    if (!scan.read_whole()) scan.reason = failure_of(file);
     scanner.finish();
     scan.meals = scanner.meals();
     scan.skipped_lines = scanner.skipped_lines();
+    return scan;
+}
+
+MealFilePieces::MealFilePieces(MealFile& file, std::uint64_t piece_bytes, std::size_t most_pieces) : file_(file) {
+    opened_.result = file.open_input_locked().result();
+    opened_.opened = opened_.result == FileResult::ok;
+    if (!opened_.opened) {
+        opened_.reason = failure_of(file);
+        return;
+    }
+    // The pieces begin at meal headers: a header starts a meal whatever was
+    // read before it, so each piece reads from its first line as the whole
+    // file's reading does from there, the meal left open at a piece's end
+    // dropped as the next header would drop it.
+    starts_.push_back(0);
+    size_ = file.input_size();
+    if (!size_ || piece_bytes == 0) return;
+    const std::uint64_t pieces = std::min<std::uint64_t>(most_pieces, std::max<std::uint64_t>(1, *size_ / piece_bytes));
+    for (std::uint64_t k = 1; k < pieces; ++k) {
+        const std::optional<std::uint64_t> start = file.next_meal_start(*size_ / pieces * k);
+        if (start && *start > starts_.back() && *start < *size_) starts_.push_back(*start);
+    }
+}
+
+MealFilePieces::~MealFilePieces() { file_.close(); }
+
+MealFilePieces::Piece MealFilePieces::read(std::size_t k, const SavedMealScanner::MealHandler& on_meal) const {
+    Piece done;
+    SavedMealScanner scanner(on_meal);
+    if (!size_) {
+        done.result = read_into(file_, scanner);  // a stream: one piece, read as it comes
+        if (done.result != FileResult::ok) done.reason = failure_of(file_);
+    } else {
+        MealFile piece(file_.path());
+        const std::uint64_t end = k + 1 < starts_.size() ? starts_[k + 1] : *size_;
+        done.result = piece.open_piece(file_, starts_[k], end).result();
+        if (done.result == FileResult::ok) done.result = read_into(piece, scanner);
+        if (done.result != FileResult::ok) done.reason = failure_of(piece);
+    }
+    scanner.finish();
+    done.meals = scanner.meals();
+    done.skipped_lines = scanner.skipped_lines();
+    return done;
+}
+
+void add_piece(MealScan& scan, const MealFilePieces::Piece& piece) {
+    scan.meals += piece.meals;
+    scan.skipped_lines += piece.skipped_lines;
+    if (scan.read_whole() && piece.result != FileResult::ok) {
+        scan.result = piece.result;
+        scan.reason = piece.reason;
+    }
+}
+
+MealScan scan_meal_file_in_pieces(MealFile& file, std::size_t pieces,
+                                  const std::function<SavedMealScanner::MealHandler(std::size_t)>& handler_of,
+                                  std::uint64_t least_bytes) {
+    const MealFilePieces cut(file, std::max<std::uint64_t>(least_bytes, 1), pieces);
+    MealScan scan = cut.opened();
+    if (!scan.opened) return scan;
+    std::vector<MealFilePieces::Piece> done(cut.count());
+    std::vector<std::exception_ptr> failures(cut.count());
+    const auto read_piece = [&](std::size_t k) {
+        try {
+            done[k] = cut.read(k, handler_of(k));
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t k = 1; k < cut.count(); ++k) others.emplace_back(read_piece, k);
+        read_piece(0);
+    }
+    for (std::size_t k = 0; k < cut.count(); ++k) {
+        if (failures[k]) std::rethrow_exception(failures[k]);
+        add_piece(scan, done[k]);
+    }
     return scan;
 }
 

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "files/file_status.hpp"
 #include "files/calendar.hpp"
@@ -109,5 +111,53 @@ struct MealScan {
 // each well-formed meal to `on_meal` in file order, under the shared lock of
 // MealFile::open_input_locked.
 MealScan scan_meal_file(MealFile& file, const SavedMealScanner::MealHandler& on_meal);
+
+// A meal file open for reading (under the shared lock of
+// MealFile::open_input_locked, until this is gone), cut into pieces that
+// begin at meal headers, to be read side by side: piece k's meals are those
+// the whole file's reading finds from its first line to the next piece's,
+// numbered within the piece (SavedMeal::number). A stream, or a file too
+// small for pieces of `piece_bytes`, is one piece.
+class MealFilePieces {
+public:
+    MealFilePieces(MealFile& file, std::uint64_t piece_bytes, std::size_t most_pieces);
+    ~MealFilePieces();
+    MealFilePieces(const MealFilePieces&) = delete;
+    MealFilePieces& operator=(const MealFilePieces&) = delete;
+
+    // What opening the file came to (nothing is read yet).
+    const MealScan& opened() const { return opened_; }
+    std::size_t count() const { return starts_.size(); }
+
+    struct Piece {
+        long meals = 0;
+        long skipped_lines = 0;
+        FileResult result = FileResult::ok;
+        std::string reason;  // why it was not read to its end
+    };
+    // Reads piece k, from any thread, handing its meals to `on_meal` in file order.
+    Piece read(std::size_t k, const SavedMealScanner::MealHandler& on_meal) const;
+
+private:
+    MealFile& file_;
+    MealScan opened_;
+    std::optional<std::uint64_t> size_;  // nothing for a stream
+    std::vector<std::uint64_t> starts_;
+};
+
+// Adds what reading a piece came to to the scan of the whole file (the first
+// failed read is the scan's).
+void add_piece(MealScan& scan, const MealFilePieces::Piece& piece);
+
+// The same reading of a regular file in up to `pieces` pieces read side by
+// side, each starting at a meal's header, for a reader that only adds the
+// meals up: piece k hands its meals, in file order, to `handler_of(k)` (on a
+// thread of its own), and SavedMeal::number counts within the piece. The
+// pieces follow each other in the file in the order of k; the meals and
+// skipped lines of the scan are those of the whole file. A stream is read in
+// one piece, and so is a file too small for pieces of `least_bytes`.
+MealScan scan_meal_file_in_pieces(MealFile& file, std::size_t pieces,
+                                  const std::function<SavedMealScanner::MealHandler(std::size_t piece)>& handler_of,
+                                  std::uint64_t least_bytes = 0);
 
 }  // namespace nutrilog

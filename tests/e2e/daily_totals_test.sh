@@ -49,4 +49,32 @@ check "the menu is as it was" at 23 34 "C E M or Q"
 send q
 check "q ends with status 0" [ "$(wait_exit)" = 0 ]
 
+# Twenty years of days in date order, too long to read before the screen
+# shows, and at the very start a day saved under a clock set wrong: the
+# latest days first, the rest read while the keys are live, then the days
+# of the whole file with the later day last on the latest page.
+python3 - "$WORK/MEALS.TXT" <<'PY'
+import datetime, sys
+def meal(day, calories):
+    return ("**MEAL** %s 12:00\r\n%-32s    8.00  %4d\r\n\r\n%-42s%4d\r\n~~~~~~~~~~%26s~~~~~~~~~~\r\n\r\n"
+            % (day.strftime("%m/%d/%y"), "SOUP", calories, "..........TOTAL CALORIES", calories, ""))
+text = [meal(datetime.date(2031, 3, 1), 999)]
+day = datetime.date(2007, 1, 1)
+while day <= datetime.date(2026, 12, 24):
+    text += [meal(day, 100)] * 3
+    day += datetime.timedelta(days=1)
+open(sys.argv[1], "w", newline="").write("".join(text))
+PY
+start_app
+wait_for "Hit appropriate action key"
+send D
+check "the latest days show first" wait_for "2026-12-24 THU      3      3       300"
+check "the whole file's days once it is read" wait_for "Days 7286 to 7299 of 7299 with meals"
+check "line 25 is blank once the file is read" line_is 25 ""
+check "the day from the start comes last" at 19 5 "2031-03-01 SAT      1      1       999"
+send Escape
+check "ESC goes back to the menu" wait_for "Hit appropriate action key"
+send q
+check "q ends with status 0" [ "$(wait_exit)" = 0 ]
+
 finish

@@ -155,6 +155,21 @@ TEST_F(DailyTotalsScreenTest, VeryLargeDaysKeepTheirColumnsAndTheBar) {
     EXPECT_TRUE(text_at(console.screen(), 20, 5, 72).ends_with(" Average 51994801 a day"));
 }
 
+// Years of days leave no room for " with meals" beside the averages: it goes,
+// so that the two parts never run together.
+TEST_F(DailyTotalsScreenTest, ThePageLineKeepsItsPartsApartForYearsOfDays) {
+    std::string bytes;
+    const long last = day_number({2026, 12, 24});
+    for (long day = last - 10013; day <= last; ++day) {
+        const CalendarDate d = date_of_day_number(day);
+        bytes += saved_meal_text({d.year, d.month, d.day, 12, 0}, {{"SOUP", 800, day > last - 14 ? 9999 : 100}});
+    }
+    write_bytes(dir / "MEALS.TXT", bytes);
+    run("");
+    EXPECT_EQ(text_at(console.screen(), 20, 5, 72),
+              "Days 10001 to 10014 of 10014         Average 9999 a day here, 114 in all");
+}
+
 TEST_F(DailyTotalsScreenTest, NoMealFileGivesTheReviewsMessageOverTheMenu) {
     console.screen().display_at(10, 30, "THE MENU", kBrightWhiteOnRed);
     run("");

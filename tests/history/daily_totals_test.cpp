@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,15 @@ TEST_F(HistoryFile, CountsTheLinesThatAreNotPartOfAWellFormedMeal) {
         DailyHistory h = read(c.bytes);
         EXPECT_EQ(h.scan.meals, c.meals) << c.what;
         EXPECT_EQ(h.scan.skipped_lines, c.skipped) << c.what;
+        // Read in pieces side by side (as small as the file allows), the same.
+        MealFile file(dir / "MEALS.TXT");
+        std::vector<long> piece_meals(9);
+        const MealScan in_pieces = scan_meal_file_in_pieces(file, piece_meals.size(), [&](std::size_t piece) {
+            return [&count = piece_meals[piece]](const SavedMeal&) { ++count; };
+        });
+        EXPECT_EQ(in_pieces.meals, c.meals) << c.what;
+        EXPECT_EQ(std::accumulate(piece_meals.begin(), piece_meals.end(), 0L), c.meals) << c.what;
+        EXPECT_EQ(in_pieces.skipped_lines, c.skipped) << c.what;
     }
 }
 

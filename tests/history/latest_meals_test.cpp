@@ -13,16 +13,8 @@
 namespace nutrilog {
 namespace {
 
+using testing::meal_stamps;
 using testing::saved_meal_text;
-
-// "date time calories" of each meal, in the order given.
-std::string stamps(const std::vector<SavedMeal>& meals) {
-    std::string out;
-    for (const SavedMeal& m : meals)
-        out += format_iso_date(m.date) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute) + " " +
-               std::to_string(m.calories()) + " " + std::to_string(m.items().size()) + ";";
-    return out;
-}
 
 // What the forward scan finds, latest first: the backward reading must
 // agree with it on any file.
@@ -30,7 +22,7 @@ std::string forward_latest_first(const std::filesystem::path& file) {
     std::vector<SavedMeal> meals;
     MealFile f(file);
     scan_meal_file(f, [&](const SavedMeal& m) { meals.insert(meals.begin(), m); });
-    return stamps(meals);
+    return meal_stamps(meals);
 }
 
 TEST(LatestMeals, AgreesWithTheForwardScanOnEveryShapeOfFile) {
@@ -67,7 +59,7 @@ TEST(LatestMeals, AgreesWithTheForwardScanOnEveryShapeOfFile) {
             if (more.empty()) break;
         }
         EXPECT_TRUE(latest.at_start());
-        EXPECT_EQ(stamps(meals), forward_latest_first(dir / "MEALS.TXT")) << bytes;
+        EXPECT_EQ(meal_stamps(meals), forward_latest_first(dir / "MEALS.TXT")) << bytes;
     }
 }
 

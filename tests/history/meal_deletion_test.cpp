@@ -31,6 +31,12 @@ std::string after_deleting(const std::string& bytes, long n) {
     const MealSearch found = find_saved_meal(dir / "MEALS.TXT", n);
     EXPECT_TRUE(found.place) << n;
     if (!found.place) return "";
+    // Found again by the meals of pieces of a byte or more counted side by
+    // side: the same bytes.
+    const MealSearch in_pieces = find_saved_meal(dir / "MEALS.TXT", n, 1);
+    EXPECT_TRUE(in_pieces.place && in_pieces.place->begin == found.place->begin &&
+                in_pieces.place->end == found.place->end && in_pieces.meals == found.meals)
+        << n;
     const DeletionResult done = delete_saved_meal(dir / "MEALS.TXT", *found.place, dir / "MEALS.BAK");
     EXPECT_TRUE(done.ok()) << done.error;
     EXPECT_EQ(read_bytes(dir / "MEALS.BAK"), bytes);
@@ -68,6 +74,7 @@ TEST(MealDeletion, ANumberOfNoMealFindsNothing) {
     const MealSearch found = find_saved_meal(dir / "MEALS.TXT", 3);
     EXPECT_FALSE(found.place);
     EXPECT_EQ(found.meals, 2);
+    EXPECT_EQ(find_saved_meal(dir / "MEALS.TXT", 3, 1).meals, 2);
     EXPECT_TRUE(find_saved_meal(dir / "NONE.TXT", 1).error == "no such file");
 }
 

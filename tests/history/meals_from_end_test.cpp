@@ -14,15 +14,8 @@
 namespace nutrilog {
 namespace {
 
+using testing::meal_stamps;
 using testing::saved_meal_text;
-
-std::string stamps(const std::vector<SavedMeal>& meals) {
-    std::string out;
-    for (const SavedMeal& m : meals)
-        out += format_iso_date(m.date) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute) + " " +
-               std::to_string(m.calories()) + " " + std::to_string(m.items().size()) + ";";
-    return out;
-}
 
 std::string days_text(const std::vector<DayTotal>& days) {
     std::string out;
@@ -46,7 +39,7 @@ Forward read_forward(const std::filesystem::path& file) {
         meals.insert(meals.begin(), m);
         totals.add(m);
     });
-    return {stamps(meals), scan.skipped_lines, days_text(totals.days())};
+    return {meal_stamps(meals), scan.skipped_lines, days_text(totals.days())};
 }
 
 TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
@@ -84,16 +77,21 @@ TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
         for (std::size_t block : {1, 2, 7, 47, 64, 100000}) {
             MealsFromEnd file(dir / "MEALS.TXT", block);
             ASSERT_TRUE(file.open());
+            // Each block's meals in file order, the blocks from the end.
             std::vector<SavedMeal> meals;
             DailyTotals totals;
-            while (file.read_block([&](const SavedMeal& m) {
-                meals.push_back(m);
-                totals.add(m);
-            })) {
+            bool more = true;
+            while (more) {
+                std::vector<SavedMeal> block_meals;
+                more = file.read_block([&](const SavedMeal& m) {
+                    block_meals.push_back(m);
+                    totals.add(m);
+                });
+                meals.insert(meals.end(), block_meals.rbegin(), block_meals.rend());
             }
             EXPECT_TRUE(file.done());
             EXPECT_EQ(file.result(), FileResult::ok);
-            EXPECT_EQ(stamps(meals), forward.latest_first) << "block " << block << ": " << bytes;
+            EXPECT_EQ(meal_stamps(meals), forward.latest_first) << "block " << block << ": " << bytes;
             EXPECT_EQ(file.skipped_lines(), forward.skipped) << "block " << block << ": " << bytes;
             EXPECT_EQ(days_text(totals.days()), forward.days) << "block " << block;
         }

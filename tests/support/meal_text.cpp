@@ -21,4 +21,12 @@ std::string saved_meal_text(DateTime when, const std::vector<Item>& items) {
     return text;
 }
 
+std::string meal_stamps(const std::vector<SavedMeal>& meals) {
+    std::string out;
+    for (const SavedMeal& m : meals)
+        out += format_iso_date(m.date) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute) + " " +
+               std::to_string(m.calories()) + " " + std::to_string(m.items().size()) + ";";
+    return out;
+}
+
 }  // namespace nutrilog::testing

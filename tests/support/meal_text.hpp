@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "history/saved_meals.hpp"
 
 namespace nutrilog::testing {
 
@@ -17,5 +18,9 @@ struct Item {
 
 // A saved meal as the program writes it to MEALS.TXT (CR LF line ends).
 std::string saved_meal_text(DateTime when, const std::vector<Item>& items);
+
+// "date hour:minute calories items;" of each meal, in the order given: what
+// two readings of a file found, to compare.
+std::string meal_stamps(const std::vector<SavedMeal>& meals);
 
 }  // namespace nutrilog::testing

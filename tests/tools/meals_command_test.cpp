@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -47,6 +48,7 @@ struct MealsCommand : ::testing::Test {
     std::optional<long> settings_goal;
     std::istringstream answer;
     bool interactive = false;
+    std::uint64_t piece_bytes = MealsEnvironment{FixedClock{{}}}.piece_bytes;
 
     Outcome run(std::vector<std::string_view> args, const std::string& bytes = kThreeDays, int width = 80,
             bool utf8 = true) {
@@ -58,6 +60,7 @@ struct MealsCommand : ::testing::Test {
         env.goal = settings_goal;
         env.in = &answer;
         env.interactive = interactive;
+        env.piece_bytes = piece_bytes;
         int status = run_meals(args, env, out, err);
         return {status, out.str(), err.str()};
     }
@@ -185,6 +188,31 @@ TEST_F(MealsCommand, JsonRowsWithNumbersAsNumbersAndNamesInUtf8) {
               "]\n");
     EXPECT_THAT(run({"--json", "--days", "1"}).out, HasSubstr("\"meal\":4,\"food\":\"CR\xC3\xA9PE\""));
     EXPECT_EQ(run({"--json", "--from", "2030-01-01"}).out, "[]\n");
+}
+
+// Read in pieces side by side, down to a meal or a line each, every output
+// is the reading from the start's byte for byte: the meals numbered as in
+// the whole file, the rows in file order, the skipped lines counted once.
+TEST_F(MealsCommand, EveryOutputIsTheSameReadInPiecesSideBySide) {
+    const std::string bytes = "notes\r\n" + kThreeDays + "**MEAL** 12/24/26 20:00\r\nBROKEN\r\n" + kThreeDays +
+                              "**MEAL** 12/25/26 07:00\r\n";
+    const std::vector<std::vector<std::string_view>> requests = {
+        {}, {"--goal", "900"}, {"--chart"}, {"--csv"}, {"--json"}, {"--csv", "--from", "2026-12-22"},
+        {"--json", "--to", "2026-12-20"}, {"--json", "--from", "2030-01-01"}};
+    for (const std::vector<std::string_view>& args : requests) {
+        piece_bytes = 0;
+        const Outcome whole = run(args, bytes);
+        ASSERT_EQ(whole.status, 0);
+        for (const std::uint64_t size : {1, 97, 400}) {
+            piece_bytes = size;
+            const Outcome pieces = run(args, bytes);
+            const std::string what = (args.empty() ? "the table" : std::string(args[0])) + " in pieces of " +
+                                     std::to_string(size);
+            EXPECT_EQ(pieces.status, whole.status) << what;
+            EXPECT_EQ(pieces.out, whole.out) << what;
+            EXPECT_EQ(pieces.err, whole.err) << what;
+        }
+    }
 }
 
 TEST_F(MealsCommand, RecipeRowFromOneSavedMeal) {

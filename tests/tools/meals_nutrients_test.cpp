@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ struct Outcome {
 struct MealsNutrients : ::testing::Test {
     food_fixture::TempDir dir;
     FixedClock clock{{2026, 12, 24, 18, 0}};
+    std::optional<std::uint64_t> piece_bytes;  // the environment's unless given
 
     explicit MealsNutrients(std::string_view foods = kFoods) {
         food_fixture::write_file(dir / "foods.csv", foods);
@@ -58,6 +61,7 @@ struct MealsNutrients : ::testing::Test {
         args.push_back(file);
         std::ostringstream out, err;
         MealsEnvironment env{clock, true, 80, {}, {dir.path()}};
+        if (piece_bytes) env.piece_bytes = *piece_bytes;
         int status = run_meals(args, env, out, err);
         return {status, out.str(), err.str()};
     }
@@ -113,6 +117,12 @@ TEST_F(MealsNutrients, TheTableTotalsEachDayWithItsCoverage) {
               "2 days, 674 calories, 337 a day\n"
               "Nutrients of the items found by name in the food database; COVERAGE is the share of the\n"
               "day's calories they hold; >= marks a total that some item of the day has no figure for.\n");
+    // Read in pieces side by side (a day's meals in two of them), the same
+    // sums; and from the start in one go.
+    for (const std::uint64_t size : {0, 1, 150}) {
+        piece_bytes = size;
+        EXPECT_EQ(run({"--nutrients"}).out, r.out) << size;
+    }
 }
 
 TEST_F(MealsNutrients, TheRecipeRowCarriesTheNutrientsPer100GramsForTheBuilder) {

@@ -3,18 +3,26 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <istream>
 #include <ostream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -44,6 +52,13 @@ constexpr long kMaxFoodCalories = 9999;
 constexpr long kMostDays = 100000;
 constexpr long kMostGoal = 99999;
 constexpr long kMostMeal = 1000000000;
+// The most threads that read pieces of a file side by side.
+constexpr std::size_t kMostPieces = 8;
+// A piece of the table's reading hands its days over this many at a time.
+constexpr std::size_t kDaysHandedOver = 512;
+// The rows of at most so many pieces of the CSV and JSON export are held
+// ahead of the output.
+constexpr std::size_t kPiecesAhead = 12;
 
 constexpr std::string_view kUsage =
     "Usage: nutrilog-meals [OPTIONS] [FILE]\n"
@@ -276,12 +291,27 @@ constexpr TableNutrient kTableNutrients[] = {
 };
 
 // A day's total as the label rounds it ("52.3", "2301"), ">=" before it
-// when some item of the day has no figure for it.
-std::string table_amount(const NutrientTotals& day, Nutrient n) {
-    std::string text = label_amount_text(n, day.total(n));
-    text = text.substr(0, text.rfind(' '));
-    std::erase(text, ',');
-    return (day.at_least(n) ? ">=" : "") + text;
+// when some item of the day has no figure for it; into `text`.
+std::string_view table_amount(std::string& text, const NutrientTotals& day, Nutrient n) {
+    const long thousandths = day.total(n);
+    text.assign(day.at_least(n) ? ">=" : "");
+    if (thousandths < 0) {
+        std::string label = label_amount_text(n, thousandths);
+        label = label.substr(0, label.rfind(' '));
+        std::erase(label, ',');
+        return text += label;
+    }
+    // The label's rounding, without its unit and thousands commas.
+    char digits[24];
+    if (nutrient_info(n).decimals == 0) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, (thousandths + 500) / 1000).ptr);
+        return text;
+    }
+    const long tenths = (thousandths + 50) / 100;
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr);
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+    return text;
 }
 
 void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& range, std::optional<long> goal,
@@ -299,6 +329,7 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
     out << '\n';
     bool some_at_least = false;
     std::string row;
+    std::string cell;
     totals.for_each_day(range, [&](const DayTotal& day) {
         const std::size_t start = row.size();
         append_iso_date(row, day.date);
@@ -321,18 +352,21 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
             }
             return;
         }
-        out << row;
-        row.clear();
         auto found = nutrients->find(day_number(day.date));
         const NutrientTotals none;
         const NutrientTotals& of_day = found == nutrients->end() ? none : found->second;
         for (const TableNutrient& column : kTableNutrients) {
             some_at_least = some_at_least || of_day.at_least(column.nutrient);
-            std::snprintf(text, sizeof text, "  %9s", table_amount(of_day, column.nutrient).c_str());
-            out << text;
+            row += "  ";
+            append_right(row, table_amount(cell, of_day, column.nutrient), 9);
         }
-        std::snprintf(text, sizeof text, "  %7d%%", of_day.coverage_percent());
-        out << text << '\n';
+        row += "  ";
+        append_right(row, of_day.coverage_percent(), 7);
+        row += "%\n";
+        if (row.size() >= kOutputPiece) {
+            out << row;
+            row.clear();
+        }
     });
     out << row;
     out << summary_line(summarise(totals, range, goal), goal) << '\n';
@@ -479,6 +513,16 @@ struct DaySums {
         }
     }
 
+    // The sums of another part of the same day.
+    void add(const DaySums& other) {
+        for (std::size_t n = 0; n < kNutrientCount; ++n) weighted[n] += other.weighted[n];
+        unknown |= other.unknown;
+        servings += other.servings;
+        servings_without += other.servings_without;
+        calories += other.calories;
+        calories_without += other.calories_without;
+    }
+
     NutrientTotals totals() const {
         NutrientTotals t;
         // weighted x 283495 / 10^8, half up, as nutrient_in_serving rounds one item
@@ -499,6 +543,15 @@ struct DaySums {
 // Output text gathered in one buffer and written out a large piece at a time.
 class Gathered {
 public:
+    Gathered() = default;
+    Gathered(Gathered&& other) noexcept
+        : buffer_(std::move(other.buffer_)), used_(std::exchange(other.used_, 0)) {}
+    Gathered& operator=(Gathered&& other) noexcept {
+        buffer_ = std::move(other.buffer_);
+        used_ = std::exchange(other.used_, 0);
+        return *this;
+    }
+
     // Room for `size` more bytes at the end; `wrote` then says where the
     // bytes written there end.
     char* room(std::size_t size) {
@@ -574,8 +627,13 @@ constexpr std::size_t kMostRowFixed = 96;
 // piece at a time.
 class RowWriter {
 public:
-    RowWriter(std::ostream& out, Output output, DayRange range, ItemNutrientLookup* nutrients)
-        : out_(out), output_(output), range_(range), nutrients_(nutrients) {}
+    // The rows go to `out` a piece at a time, or, without `out`, stay in
+    // text() (a piece of the file written on its own: its meals' numbers
+    // follow `meals_before`, its rows `rows_before`, and it has no heading).
+    RowWriter(std::ostream* out, Output output, DayRange range, ItemNutrientLookup* nutrients, long meals_before = 0,
+              long rows_before = 0, Gathered text = {})
+        : out_(out), output_(output), range_(range), nutrients_(nutrients), meals_before_(meals_before),
+          rows_(rows_before), begun_(out == nullptr), text_(std::move(text)) {}
 
     void add(const SavedMeal& meal) {
         if (!range_.contains(meal.date)) return;
@@ -596,7 +654,7 @@ public:
             head_ += ',';
             head_ += time;
             head_ += ',';
-            append_number(head_, meal.number);
+            append_number(head_, meals_before_ + meal.number);
             head_ += ',';
         } else {
             head_ += "{\"date\":\"";
@@ -604,7 +662,7 @@ public:
             head_ += "\",\"time\":\"";
             head_ += time;
             head_ += "\",\"meal\":";
-            append_number(head_, meal.number);
+            append_number(head_, meals_before_ + meal.number);
             head_ += ",\"food\":";
         }
         for (const MealItem& item : meal.items()) {
@@ -634,16 +692,19 @@ public:
             }
             ++rows_;
         }
-        if (text_.size() >= kOutputPiece) text_.write_to(out_);
+        if (out_ != nullptr && text_.size() >= kOutputPiece) text_.write_to(*out_);
     }
 
-    void end() {
+    // The end of the output, after `rows_after` rows written elsewhere.
+    void end(long rows_after = 0) {
         begin();
+        rows_ += rows_after;
         if (output_ == Output::json) text_ += rows_ == 0 ? "]\n" : "\n]\n";
-        text_.write_to(out_);
+        if (out_ != nullptr) text_.write_to(*out_);
     }
 
-private:
+    Gathered& text() { return text_; }
+
     // The heading, once: written with the first row, or at the end, so that
     // a file that cannot be opened leaves the output empty.
     void begin() {
@@ -659,6 +720,7 @@ private:
         text_ += "\n";
     }
 
+private:
     // The food field of a row: a plain ASCII name as it stands (in quotes
     // in JSON), any other in UTF-8, quoted as CSV or escaped as JSON needs.
     std::string_view name_field(const std::string& name) {
@@ -701,12 +763,13 @@ private:
         }
     }
 
-    std::ostream& out_;
+    std::ostream* out_;
     Output output_;
     DayRange range_;
     ItemNutrientLookup* nutrients_;
-    bool begun_ = false;
-    long rows_ = 0;
+    long meals_before_;
+    long rows_;
+    bool begun_;
     Gathered text_;
     std::string head_;   // what the rows of the meal being written start with
     std::string utf8_;   // a name that is not plain, in UTF-8
@@ -753,6 +816,136 @@ RecipeNutrients recipe_nutrients(const SavedMeal& meal, ItemNutrientLookup& look
     return made;
 }
 
+// The CSV or JSON rows of a large regular file, its pieces read side by
+// side in two rounds: the first counts each piece's meals and rows, so that
+// in the second each piece writes its rows, numbered as in the whole file,
+// on its own; they go out in file order, only a few pieces ahead of the
+// output held at a time. Nothing when the file cannot be read so (a failed
+// read: the reading from the start is then the one to tell how far it got).
+std::optional<MealScan> export_in_pieces(MealFile& file, Output output, const DayRange& range, std::uint64_t piece_bytes,
+                                        std::ostream& out) {
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
+    const MealFilePieces cut(file, piece_bytes, std::numeric_limits<std::size_t>::max());
+    MealScan scan = cut.opened();
+    if (!scan.opened) return scan;
+    const std::size_t count = cut.count();
+    // Runs `work(k)` for every piece, `workers` threads taking them in turn.
+    const auto side_by_side = [&](const std::function<void(std::size_t)>& work) {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::exception_ptr> failures(workers);
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t w = 0; w < workers; ++w)
+                threads.emplace_back([&, w] {
+                    try {
+                        for (std::size_t k; (k = next++) < count;) work(k);
+                    } catch (...) {
+                        failures[w] = std::current_exception();
+                    }
+                });
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
+    };
+
+    std::vector<long> meals_before(count + 1, 0), rows_before(count + 1, 0);
+    std::vector<MealFilePieces::Piece> counted_pieces(count);
+    side_by_side([&](std::size_t k) {
+        long rows = 0;
+        counted_pieces[k] = cut.read(k, [&](const SavedMeal& meal) {
+            if (range.contains(meal.date)) rows += static_cast<long>(meal.item_count);
+        });
+        rows_before[k + 1] = rows;
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+        add_piece(scan, counted_pieces[k]);
+        if (counted_pieces[k].result != FileResult::ok) return std::nullopt;
+        meals_before[k + 1] = meals_before[k] + counted_pieces[k].meals;
+        rows_before[k + 1] += rows_before[k];
+    }
+
+    RowWriter whole(&out, output, range, nullptr);
+    whole.begin();
+    whole.text().write_to(out);
+    // Each piece's rows, handed to the output in order; a piece is begun
+    // only while the output is less than kPiecesAhead pieces behind it.
+    std::vector<std::optional<Gathered>> written(count);
+    std::vector<MealFilePieces::Piece> again(count);  // what the second reading of each piece came to
+    std::vector<Gathered> spare;                       // buffers written out, to be filled again
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t sent = 0;
+    bool failed = false;
+    std::jthread writer([&] {
+        for (std::size_t k = 0; k < count; ++k) {
+            Gathered text;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return written[k].has_value() || failed; });
+                if (failed) return;
+                text = std::move(*written[k]);
+                written[k].reset();
+            }
+            text.write_to(out);
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                spare.push_back(std::move(text));  // its memory, for a piece to come
+                sent = k + 1;
+                // A read that failed now ends the rows where it stopped, as
+                // the reading from the start would.
+                if (again[k].result != FileResult::ok) failed = true;
+            }
+            changed.notify_all();
+            if (failed) return;
+        }
+    });
+    const auto give_up = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            failed = true;
+        }
+        changed.notify_all();
+    };
+    side_by_side([&](std::size_t k) {
+        try {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return k < sent + kPiecesAhead || failed; });
+                if (failed) return;
+            }
+            Gathered text;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (!spare.empty()) {
+                    text = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            RowWriter rows(nullptr, output, range, nullptr, meals_before[k], rows_before[k], std::move(text));
+            MealFilePieces::Piece read = cut.read(k, [&](const SavedMeal& meal) { rows.add(meal); });
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                written[k] = std::move(rows.text());
+                again[k] = std::move(read);
+            }
+            changed.notify_all();
+        } catch (...) {
+            give_up();  // no one waits for the pieces that will not come
+            throw;
+        }
+    });
+    writer.join();
+    for (const MealFilePieces::Piece& piece : again) {
+        if (piece.result != FileResult::ok) {
+            scan.result = piece.result;
+            scan.reason = piece.reason;
+            return scan;
+        }
+    }
+    whole.end(rows_before[count]);
+    return scan;
+}
+
 int run_request(const Request& request, const MealsEnvironment& env, std::ostream& out, std::ostream& err) {
     const std::filesystem::path path = request.from_stdin ? "/dev/stdin" : request.file.value_or(env.meal_file);
     const std::string file_name = request.from_stdin ? std::string("standard input") : path.string();
@@ -780,11 +973,76 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     std::map<long, DaySums> day_sums;
     DaySums* last_day = nullptr;  // the meals of a day mostly follow each other
     long last_day_number = 0;
-    RowWriter rows(out, request.output, range, lookup ? &*lookup : nullptr);
+    RowWriter rows(&out, request.output, range, lookup ? &*lookup : nullptr);
     std::optional<SavedMeal> recipe;
     bool exporting = request.output == Output::csv || request.output == Output::json;
 
-    MealScan scan = scan_meal_file(file, [&](const SavedMeal& meal) {
+    // The table and the chart only add the meals up: a large file is read
+    // in pieces side by side, each adding up its own days.
+    const bool in_pieces = !request.from_stdin && env.piece_bytes > 0 &&
+                           (request.output == Output::table || (!lookup && request.output == Output::chart));
+    MealScan scan;
+    std::optional<MealScan> exported;
+    if (exporting && !lookup && !request.from_stdin && env.piece_bytes > 0)
+        exported = export_in_pieces(file, request.output, range, env.piece_bytes, out);
+    if (exported) {
+        scan = *exported;
+    } else if (in_pieces) {
+        const std::size_t pieces = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
+        // Each piece adds up the runs of meals of one day that follow each
+        // other, and hands them to the totals a few at a time, so that its
+        // memory stays small whatever order the days come in.
+        struct PieceDays {
+            std::vector<DayTotal> days;
+            // With --nutrients: the piece's sums of each day, and the
+            // figures of the names it met (the lookup is shared).
+            std::map<long, DaySums> sums;
+            std::unordered_map<std::string, const ItemNutrientLookup::Figures*> figures;
+        };
+        std::vector<PieceDays> piece_days(pieces);
+        std::mutex totals_lock;
+        std::mutex lookup_lock;
+        const auto hand_over = [&](std::vector<DayTotal>& days) {
+            const std::lock_guard<std::mutex> hold(totals_lock);
+            for (const DayTotal& day : days) totals.add_day(day);
+            days.clear();
+        };
+        scan = scan_meal_file_in_pieces(
+            file, pieces,
+            [&](std::size_t piece) {
+                return [&part = piece_days[piece], &hand_over, &lookup, &lookup_lock, &range,
+                        last = static_cast<DaySums*>(nullptr), last_number = 0L](const SavedMeal& meal) mutable {
+                    std::vector<DayTotal>& days = part.days;
+                    if (days.empty() || days.back().date != meal.date) {
+                        if (days.size() == kDaysHandedOver) hand_over(days);
+                        days.push_back({meal.date, 0, 0, 0});
+                    }
+                    ++days.back().meals;
+                    days.back().items += static_cast<long>(meal.item_count);
+                    days.back().calories += meal.calories();
+                    if (!lookup || !range.contains(meal.date)) return;
+                    const long number = day_number(meal.date);
+                    if (last == nullptr || number != last_number) {
+                        last = &part.sums[number];
+                        last_number = number;
+                    }
+                    for (const MealItem& item : meal.items()) {
+                        auto [known, added] = part.figures.try_emplace(item.food_name, nullptr);
+                        if (added) {
+                            const std::lock_guard<std::mutex> hold(lookup_lock);
+                            known->second = &lookup->of(item.food_name);
+                        }
+                        last->add(*known->second, item.ounces_hundredths, item.calories);
+                    }
+                };
+            },
+            env.piece_bytes);
+        for (PieceDays& piece : piece_days) {
+            hand_over(piece.days);
+            for (const auto& [number, sums] : piece.sums) day_sums[number].add(sums);
+        }
+    } else {
+        scan = scan_meal_file(file, [&](const SavedMeal& meal) {
         if (exporting)
             rows.add(meal);
         else if (request.output == Output::recipe && meal.number == request.recipe_meal)
@@ -800,7 +1058,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             for (const MealItem& item : meal.items())
                 last_day->add(lookup->of(item.food_name), item.ounces_hundredths, item.calories);
         }
-    });
+        });
+    }
     if (!scan.read_whole()) {
         out.flush();
         err << kProgram << ": cannot read " << file_name << ": " << scan.reason << '\n';
@@ -821,7 +1080,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             break;
         case Output::csv:
         case Output::json:
-            rows.end();
+            if (!exported) rows.end();
             break;
         case Output::recipe: {
             if (!recipe) {

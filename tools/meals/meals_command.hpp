@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -30,6 +31,11 @@ struct MealsEnvironment {
     // asks only there).
     std::istream* in = nullptr;
     bool interactive = false;
+    // A regular file is read in pieces of about this size side by side (the
+    // table and the chart in at most 8, one to a processor; --csv and
+    // --json in as many as it takes, their rows numbered and written in file
+    // order); 0 reads every file from its start in one go.
+    std::uint64_t piece_bytes = 1 << 20;
 };
 
 // The nutrilog-meals command (its arguments without the program name):

@@ -289,11 +289,14 @@ void read_inputs(std::span<std::string> csv_texts, BuildInput& input) {
 }
 
 void print_synopsis(std::ostream& to) {
-    to << "Usage: nutrilog-mkdb FOODS.csv... CALORIE.DAT  build the food database from one or more CSV files\n"
-          "       nutrilog-mkdb --dump CALORIE.DAT        print the database as CSV\n"
-          "       nutrilog-mkdb --repair CALORIE.DAT      rebuild a damaged database from what is still readable\n"
-          "       nutrilog-mkdb --help                    show the CSV format and exit statuses\n"
-          "       nutrilog-mkdb --version                 print the version\n";
+    to << "Usage: nutrilog-mkdb FOODS.csv... CALORIE.DAT\n"
+          "       nutrilog-mkdb --dump CALORIE.DAT\n"
+          "       nutrilog-mkdb --repair CALORIE.DAT\n"
+          "       nutrilog-mkdb -h | --help | --version\n"
+          "Builds the food database from one or more CSV files, prints a database as\n"
+          "CSV (--dump), or rebuilds a damaged one from what is still readable\n"
+          "(--repair). --help shows the CSV format and the exit statuses, --version\n"
+          "the version.\n";
 }
 
 void print_usage(std::ostream& to) {
@@ -559,11 +562,13 @@ RecordSet block_foods(std::vector<Food> foods) {
 }
 
 std::vector<Problem> duplicate_names(std::span<const FoodWithFacts> foods) {
+    // One byte between the names, so that each food starts at a place of its own.
     std::string names;
     std::vector<std::size_t> starts;  // of each food's name in `names`
     for (const FoodWithFacts& f : foods) {
         starts.push_back(names.size());
         names += f.food.name;
+        names += '\n';
     }
     SortedFoods sorted({names});
     for (std::size_t i = 0; i < foods.size(); ++i)
