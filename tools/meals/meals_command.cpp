@@ -824,11 +824,11 @@ RecipeNutrients recipe_nutrients(const SavedMeal& meal, ItemNutrientLookup& look
 // read: the reading from the start is then the one to tell how far it got).
 std::optional<MealScan> export_in_pieces(MealFile& file, Output output, const DayRange& range, std::uint64_t piece_bytes,
                                         std::ostream& out) {
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
     const MealFilePieces cut(file, piece_bytes, std::numeric_limits<std::size_t>::max());
     MealScan scan = cut.opened();
     if (!scan.opened) return scan;
     const std::size_t count = cut.count();
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostPieces, count));
     // Runs `work(k)` for every piece, `workers` threads taking them in turn.
     const auto side_by_side = [&](const std::function<void(std::size_t)>& work) {
         std::atomic<std::size_t> next{0};
