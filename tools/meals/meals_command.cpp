@@ -681,7 +681,9 @@ public:
             } else {
                 at = put(at, rows_ == 0 ? "\n" : ",\n");
                 at = put(at, head_);
+                if (plain_in_quotes_) *at++ = '"';
                 at = put(at, name);
+                if (plain_in_quotes_) *at++ = '"';
                 at = put(at, ",\"ounces\":");
                 at = put_ounces(at, item.ounces_hundredths);
                 at = put(at, ",\"calories\":");
@@ -721,16 +723,15 @@ public:
     }
 
 private:
-    // The food field of a row: a plain ASCII name as it stands (in quotes
-    // in JSON), any other in UTF-8, quoted as CSV or escaped as JSON needs.
+    // The food field of a row: a plain ASCII name as it stands (a JSON one
+    // then still to go in quotes: plain_in_quotes_), any other in UTF-8,
+    // quoted as CSV or escaped as JSON needs.
     std::string_view name_field(const std::string& name) {
         if ((output_ == Output::csv ? kCsvSpecial : kJsonSpecial).plain(name)) {
-            if (output_ == Output::csv) return name;
-            field_.assign(1, '"');
-            field_ += name;
-            field_ += '"';
-            return field_;
+            plain_in_quotes_ = output_ == Output::json;
+            return name;
         }
+        plain_in_quotes_ = false;
         utf8_.clear();
         append_name(utf8_, name);
         field_.clear();
@@ -774,6 +775,7 @@ private:
     std::string head_;   // what the rows of the meal being written start with
     std::string utf8_;   // a name that is not plain, in UTF-8
     std::string field_;  // and as its field
+    bool plain_in_quotes_ = false;  // the name field given is a JSON name still to be put in quotes
 };
 
 void report_skipped(std::ostream& err, long skipped) {
