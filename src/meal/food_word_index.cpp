@@ -44,34 +44,29 @@ constexpr auto kCapitals = [] {
     return capitals;
 }();
 
-std::uint32_t text_hash(std::string_view text) {
-    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, text.data() + i, 8);
-        h = (h ^ v) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 32;
-    }
-    if (i < text.size()) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, text.data() + i, text.size() - i);
-        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
-    }
-    // Every bit of the text into the low bits, which pick the table slot.
+// Mixes every bit of h into its low bits, which pick a table slot.
+std::uint32_t mixed(std::uint64_t h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDULL;
     h ^= h >> 33;
     return static_cast<std::uint32_t>(h);
 }
 
-// The bits set in v, without the library call that std::popcount becomes
-// where the processor's own instruction is not assumed.
-constexpr unsigned bits_in(std::uint64_t v) {
-    v -= (v >> 1) & 0x5555555555555555ULL;
-    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<unsigned>((v * 0x0101010101010101ULL) >> 56);
+// A text's hash from eight bytes at a time.
+std::uint32_t text_hash(std::string_view text) {
+    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, 8);
+        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
+    }
+    if (i < text.size()) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text.data() + i, text.size() - i);
+        h = (h ^ v) * 0xC4CEB9FE1A85EC53ULL;
+    }
+    return mixed(h);
 }
 
 unsigned varint_size(std::uint64_t v) {
@@ -221,6 +216,17 @@ private:
     std::size_t depth_ = 0;
 };
 
+// The foods of `matches` (in the order of their numbers) by their buckets,
+// `starts[b + 1]` counting those of bucket b: a counting sort.
+std::vector<std::uint32_t> in_rank_order(const std::vector<std::uint32_t>& matches,
+                                         const std::vector<std::uint16_t>& bucket_of,
+                                         std::array<std::uint32_t, kBuckets + 1>& starts) {
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> ranked(matches.size());
+    for (std::size_t k = 0; k < matches.size(); ++k) ranked[starts[bucket_of[k]]++] = matches[k];
+    return ranked;
+}
+
 }  // namespace
 
 // What the ranking gathers of one food found, from the postings of the words
@@ -229,6 +235,7 @@ struct FoodWordIndex::Accumulated {
     std::uint64_t first_at = ~std::uint64_t{0};  // 4 bits a typed word: the first place it finds
     std::uint16_t begun = 0;                      // the places whose word a typed word begins
     std::uint16_t whole = 0;                      // the places whose word a typed word is whole
+    std::uint16_t found_by = 0;                   // the typed words that find some word of it
     bool first = false;                           // the first typed word begins the name's first word
 };
 
@@ -271,42 +278,62 @@ public:
         for (int n = 1; n <= kFoodEntriesPerRecord && in_order_; ++n)
             if (!record.entry_is_empty(n))
                 add_food(record.name(n), static_cast<std::uint32_t>(number * kFoodEntriesPerRecord + (n - 1)));
+        file_batch();
     }
 
-    // `name` blank-filled to its 32 characters; `entry` its place in the records.
+    // `name` blank-filled to its 32 characters, to stay where it is until
+    // the batch it joins is filed; `entry` its place in the records.
     void add_food(std::string_view name, std::uint32_t entry) {
         if (!in_order_) return;
-        if (!previous_.empty() && compare_food_keys(previous_, name) > 0) {
+        if (have_previous_ && compare_food_keys(key_view(previous_), name) > 0) {
             in_order_ = false;
             return;
         }
-        previous_.assign(name.substr(0, kFoodNameWidth));
-        const std::string_view own = trim_trailing_blanks(name);
-        const std::size_t comma = std::min(own.find(','), own.size());
-        std::uint32_t raw_food = kNone;
-        if (filter_ == nullptr || filter_->keeps(name)) {
-            const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
-            if (entry != number && !listing_entries_) {
-                listing_entries_ = true;
-                index_.entries_.resize(number);
-                std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+        have_previous_ = true;
+        std::copy_n(name.begin(), kFoodNameWidth, previous_.begin());
+        if (batch_.size() == kBatchFoods) file_batch();
+        Pending& food = batch_.emplace_back();
+        food.own = trim_trailing_blanks(name);
+        food.comma = std::min(food.own.find(','), food.own.size());
+        food.entry = entry;
+        food.kept = filter_ == nullptr || filter_->keeps(name);
+        food.words_begin = static_cast<std::uint32_t>(words_.size());
+        if (!food.kept) return;
+        // The words in capitals, each with its hash, taken eight letters at
+        // a time as they come.
+        std::size_t length = 0;
+        std::uint64_t hash = 0, eight = 0;
+        for (std::size_t i = 0; i <= food.own.size(); ++i) {
+            const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
+            if (capital != '\0') {
+                text_[text_used_ + length] = capital;
+                eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
+                if (++length % 8 == 0) {
+                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                    eight = 0;
+                }
+                continue;
             }
-            if (listing_entries_) index_.entries_.push_back(entry);
-            const std::uint16_t info = file_words(own, comma, number);
-            index_.food_info_.push_back(info);
-            if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
+            if (length > 0) {
+                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                const std::string_view text(text_.data() + text_used_, length);
+                words_.push_back({text, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
+                text_used_ += length;
+                length = 0;
+                hash = eight = 0;
+            }
+            if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words_.size()) - food.words_begin;
         }
-        heads_.add(own, trim_trailing_blanks(own.substr(0, comma)), raw_food, unraw());
     }
 
     void finish() {
+        file_batch();
         heads_.finish(unraw());
         write_postings();
         sort_words();
         const std::size_t words = index_.word_starts_.size() - 1;
         index_.word_hits_.assign(words, 0);
         index_.found_bits_.assign((index_.food_info_.size() + 63) / 64, 0);
-        index_.other_bits_.assign(index_.found_bits_.size(), 0);
     }
 
     // The foods of `records`, in their names' sort order, each a name and
@@ -325,51 +352,104 @@ public:
     }
 
 private:
-    // Files food `number` under the words of `name`, each once; returns
-    // what the ranking reads of it.
-    std::uint16_t file_words(std::string_view name, std::size_t comma, std::uint32_t number) {
-        std::array<std::uint32_t, kMostNameWords> words;
-        unsigned different = 0, all = 0, head = 0;
-        std::uint8_t forms = 0;
-        char word[kFoodNameWidth];
-        std::size_t length = 0;
-        for (std::size_t i = 0; i <= name.size(); ++i) {
-            const char capital = i < name.size() ? kCapitals[static_cast<unsigned char>(name[i])] : '\0';
-            if (capital != '\0') {
-                if (length < sizeof word) word[length++] = capital;
-                continue;
-            }
-            if (length > 0) {
-                ++all;
-                const std::uint32_t w = word_number(std::string_view(word, length));
-                length = 0;
-                if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
-                    different < words.size()) {
-                    words[different++] = w;
-                    forms |= index_.word_forms_[w];
+    // A batch of foods waiting to be filed, and their words.
+    struct Pending {
+        std::string_view own;  // the name without its blank fill
+        std::size_t comma = 0;
+        std::uint32_t entry = 0;
+        bool kept = false;
+        std::uint32_t words_begin = 0;  // in words_
+        std::uint32_t head_words = 0;   // how many of its words stand before the comma
+    };
+    struct Word {
+        std::string_view text;
+        std::uint32_t hash;
+        std::uint32_t number;
+    };
+    static constexpr std::size_t kBatchFoods = kFoodEntriesPerRecord;
+
+    // Files the foods of the batch. The words are looked up in three sweeps
+    // first, each asking the memory for what the next needs, so that a large
+    // vocabulary waits on the memory once a batch instead of once a word.
+    void file_batch() {
+        if (!in_order_) batch_.clear(), words_.clear();
+        // A small vocabulary stays in the caches, where this would only cost.
+        if (table_.size() >= kLargeTable) prefetch_words();
+        for (Word& w : words_) w.number = word_number(w.text, w.hash);
+        for (std::size_t k = 0; k < batch_.size(); ++k) {
+            const Pending& food = batch_[k];
+            std::uint32_t raw_food = kNone;
+            if (food.kept) {
+                const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
+                if (food.entry != number && !listing_entries_) {
+                    listing_entries_ = true;
+                    index_.entries_.resize(number);
+                    std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
                 }
+                if (listing_entries_) index_.entries_.push_back(food.entry);
+                const auto words_end = k + 1 < batch_.size() ? batch_[k + 1].words_begin : static_cast<std::uint32_t>(words_.size());
+                const std::uint16_t info = file_words(food, words_end, number);
+                index_.food_info_.push_back(info);
+                if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
             }
-            if (i == comma) head = different;
+            heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)), raw_food, unraw());
         }
+        batch_.clear();
+        words_.clear();
+        text_used_ = 0;
+    }
+
+    static constexpr std::size_t kLargeTable = std::size_t{1} << 15;
+    void prefetch_words() const {
+        const std::size_t mask = table_.size() - 1;
+        for (const Word& w : words_) __builtin_prefetch(&table_[w.hash & mask]);
+        for (const Word& w : words_) {
+            const std::uint64_t entry = table_[w.hash & mask];
+            if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
+        }
+        for (const Word& w : words_) {
+            const std::uint64_t entry = table_[w.hash & mask];
+            if (entry != 0 && entry >> 32 == w.hash)
+                __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
+        }
+    }
+
+    // Files food `number` under its words, each once; returns what the
+    // ranking reads of it.
+    std::uint16_t file_words(const Pending& food, std::uint32_t words_end, std::uint32_t number) {
+        std::array<std::uint32_t, kMostNameWords> words;
+        unsigned different = 0, head = 0;
+        std::uint8_t forms = 0;
+        for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
+            if (k - food.words_begin == food.head_words) head = different;
+            const std::uint32_t w = words_[k].number;
+            if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
+                different < words.size()) {
+                words[different++] = w;
+                forms |= index_.word_forms_[w];
+            }
+        }
+        const unsigned all = words_end - food.words_begin;
+        if (all == food.head_words) head = different;
         queue_.put(different);
         for (unsigned place = 0; place < different; ++place) {
             const std::uint32_t w = words[place];
             queue_.put(w);
             if (stands_in(w)) continue;
-            bytes_[w] += varint_size((std::uint64_t{number - last_food_[w]} << 4) | place);
-            last_food_[w] = number;
+            Tally& t = tallies_[w];
+            t.bytes += varint_size((std::uint64_t{number - t.last_food} << 4) | place);
+            t.last_food = number;
         }
         return static_cast<std::uint16_t>(std::min(all, 31U) | head << kHeadShift | unsigned{forms} << kFormShift);
     }
 
     // The number of a word: its own, met before or new; with a filter and no
     // typed word finding it, that of the stand-in for its form classes.
-    std::uint32_t word_number(std::string_view text) {
-        const std::uint32_t hash = text_hash(text);
+    std::uint32_t word_number(std::string_view text, std::uint32_t hash) {
         std::size_t slot = hash & (table_.size() - 1);
         for (; table_[slot] != 0; slot = (slot + 1) & (table_.size() - 1)) {
-            const std::uint32_t w = table_[slot] - 1;
-            if (hashes_[w] == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
+            const auto w = static_cast<std::uint32_t>(table_[slot] & 0xFFFFFFFF) - 1;
+            if (table_[slot] >> 32 == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
         }
         const std::uint8_t forms = form_classes(text);
         std::uint32_t filed = kNone;
@@ -377,36 +457,34 @@ private:
             // A stand-in's text begins with a control character, which no
             // typed word does: no search finds it.
             if (stand_ins_[forms] == kNone) {
-                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms, 0);
+                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms);
                 filed_as_.push_back(stand_ins_[forms]);
             }
             filed = stand_ins_[forms];
         }
-        const std::uint32_t w = new_word(text, forms, hash);
+        const std::uint32_t w = new_word(text, forms);
         if (filter_ != nullptr) filed_as_.push_back(filed == kNone ? w : filed);
-        table_[slot] = w + 1;
-        if (hashes_.size() * 2 > table_.size()) grow_table();
+        table_[slot] = std::uint64_t{hash} << 32 | (w + 1);
+        if (++table_words_ * 2 > table_.size()) grow_table();
         return filed == kNone ? w : filed;
     }
 
-    std::uint32_t new_word(std::string_view text, std::uint8_t forms, std::uint32_t hash) {
-        const auto w = static_cast<std::uint32_t>(hashes_.size());
+    std::uint32_t new_word(std::string_view text, std::uint8_t forms) {
+        const auto w = static_cast<std::uint32_t>(index_.word_forms_.size());
         index_.word_chars_.insert(index_.word_chars_.end(), text.begin(), text.end());
         index_.word_starts_.push_back(static_cast<std::uint32_t>(index_.word_chars_.size()));
         index_.word_forms_.push_back(forms);
-        hashes_.push_back(hash);
-        bytes_.push_back(0);
-        last_food_.push_back(0);
+        tallies_.push_back({});
         return w;
     }
 
     void grow_table() {
-        std::vector<std::uint32_t> table(table_.size() * 2, 0);
-        for (std::uint32_t w = 0; w < hashes_.size(); ++w) {
-            if (!filed_as_.empty() && index_.text_of(w).starts_with('\x01')) continue;
-            std::size_t slot = hashes_[w] & (table.size() - 1);
+        std::vector<std::uint64_t> table(table_.size() * 2, 0);
+        for (const std::uint64_t entry : table_) {
+            if (entry == 0) continue;
+            std::size_t slot = (entry >> 32) & (table.size() - 1);
             while (table[slot] != 0) slot = (slot + 1) & (table.size() - 1);
-            table[slot] = w + 1;
+            table[slot] = entry;
         }
         table_.swap(table);
     }
@@ -418,32 +496,50 @@ private:
 
     // The postings of every word, from the words of each food in the queue.
     void write_postings() {
-        const std::size_t words = hashes_.size();
-        std::vector<std::uint32_t>().swap(table_);
-        std::vector<std::uint32_t>().swap(hashes_);
+        const std::size_t words = index_.word_forms_.size();
+        std::vector<std::uint64_t>().swap(table_);
         std::vector<std::uint32_t>& starts = index_.postings_starts_;
         starts.assign(words + 1, 0);
-        for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + bytes_[w];
+        for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + tallies_[w].bytes;
         index_.postings_.resize(starts[words]);
-        // bytes_ becomes where each word's next posting goes.
-        std::copy(starts.begin(), starts.end() - 1, bytes_.begin());
-        std::fill(last_food_.begin(), last_food_.end(), 0U);
+        // Each tally now says where the word's next posting goes.
+        for (std::size_t w = 0; w < words; ++w) tallies_[w] = {starts[w], 0};
         std::uint8_t* const postings = index_.postings_.data();
         const auto foods = static_cast<std::uint32_t>(index_.food_info_.size());
-        for (std::uint32_t number = 0; number < foods; ++number) {
-            tick();
-            const auto different = static_cast<unsigned>(queue_.get());
-            for (unsigned place = 0; place < different; ++place) {
-                const auto w = static_cast<std::uint32_t>(queue_.get());
-                if (stands_in(w)) continue;
-                const std::uint64_t v = (std::uint64_t{number - last_food_[w]} << 4) | place;
-                bytes_[w] = static_cast<std::uint32_t>(put_varint(postings + bytes_[w], v) - postings);
-                last_food_[w] = number;
+        // A few foods at a time, their words' tallies and postings asked of
+        // the memory before they are written.
+        constexpr std::uint32_t kFoodsAhead = 16;
+        std::array<std::uint32_t, kFoodsAhead * kMostNameWords> ahead;
+        std::array<std::uint32_t, kFoodsAhead + 1> ends{};  // ends[k + 1]: where food k's words end in `ahead`
+        for (std::uint32_t first = 0; first < foods; first += kFoodsAhead) {
+            tick(kFoodsAhead);
+            const std::uint32_t count = std::min(kFoodsAhead, foods - first);
+            std::uint32_t n = 0;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const auto different = static_cast<unsigned>(queue_.get());
+                for (unsigned place = 0; place < different; ++place) {
+                    ahead[n] = static_cast<std::uint32_t>(queue_.get());
+                    __builtin_prefetch(&tallies_[ahead[n]]);
+                    ++n;
+                }
+                ends[k + 1] = n;
+            }
+            for (std::uint32_t j = 0; j < n; ++j) __builtin_prefetch(postings + tallies_[ahead[j]].bytes, 1);
+            std::uint32_t j = 0;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::uint32_t number = first + k;
+                for (unsigned place = 0; j < ends[k + 1]; ++j, ++place) {
+                    const std::uint32_t w = ahead[j];
+                    if (stands_in(w)) continue;
+                    Tally& t = tallies_[w];
+                    const std::uint64_t v = (std::uint64_t{number - t.last_food} << 4) | place;
+                    t.bytes = static_cast<std::uint32_t>(put_varint(postings + t.bytes, v) - postings);
+                    t.last_food = number;
+                }
             }
         }
         queue_ = ByteQueue();
-        std::vector<std::uint32_t>().swap(bytes_);
-        std::vector<std::uint32_t>().swap(last_food_);
+        std::vector<Tally>().swap(tallies_);
     }
 
     // The three orders of the words a search may find.
@@ -482,11 +578,19 @@ private:
         }
         radix_sort(items, 4, tick_once);
         index_.by_key_.resize(items.size());
-        std::transform(items.begin(), items.end(), index_.by_key_.begin(), [](const auto& item) { return item.second; });
+        index_.key_hashes_.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            index_.by_key_[i] = items[i].second;
+            index_.key_hashes_[i] = static_cast<std::uint32_t>(items[i].first);
+        }
         std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
         radix_sort(tails, 3, tick_once);
         index_.by_tail_.resize(tails.size());
-        std::transform(tails.begin(), tails.end(), index_.by_tail_.begin(), [](const auto& item) { return item.second; });
+        index_.tails_.resize(tails.size());
+        for (std::size_t i = 0; i < tails.size(); ++i) {
+            index_.by_tail_[i] = tails[i].second;
+            index_.tails_[i] = static_cast<std::uint32_t>(tails[i].first);
+        }
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -506,15 +610,23 @@ private:
     std::uint32_t ticks_ = 0;
     bool in_order_ = true;
     bool listing_entries_ = false;  // some food is not the entry of its number
-    std::string previous_;  // the name filed last, blank-filled
+    bool have_previous_ = false;
+    FoodKey previous_{};  // the name filed last
+    std::vector<Pending> batch_;
+    std::vector<Word> words_;
+    std::array<char, kBatchFoods * kFoodNameWidth> text_{};  // the batch's words in capitals
+    std::size_t text_used_ = 0;
 
-    // While filing: the words by the hash of their texts (number + 1, or 0),
-    // each word's hash, the bytes of its postings and the food filed last
-    // under it; with a filter, the number each word is filed under.
-    std::vector<std::uint32_t> table_;
-    std::vector<std::uint32_t> hashes_;
-    std::vector<std::uint32_t> bytes_;
-    std::vector<std::uint32_t> last_food_;
+    // While filing: the words by the hash of their texts; the bytes of each
+    // word's postings and the food filed last under it; with a filter, the
+    // number each word is filed under.
+    std::vector<std::uint64_t> table_;  // hash << 32 | number + 1, or 0
+    std::size_t table_words_ = 0;
+    struct Tally {
+        std::uint32_t bytes = 0;
+        std::uint32_t last_food = 0;
+    };
+    std::vector<Tally> tallies_;
     std::vector<std::uint32_t> filed_as_;
     std::array<std::uint32_t, 16> stand_ins_ = [] {
         std::array<std::uint32_t, 16> none{};
@@ -588,12 +700,19 @@ Food FoodWordIndex::food(std::uint32_t number) const {
     const std::size_t record = entry / kFoodEntriesPerRecord;
     const int n = static_cast<int>(entry % kFoodEntriesPerRecord) + 1;
     if (database_ == nullptr) return records_.at(record).food(n);
-    if (record != cached_record_) {
-        cached_record_ = static_cast<std::size_t>(-1);
-        if (database_->read_record(record, cached_) != FileResult::ok) return Food{};
-        cached_record_ = record;
+    // The records of the foods shown last stay at hand: a page shown again,
+    // or a search that finds some of the same foods, reads nothing.
+    if (cached_.empty()) {
+        cached_.resize(kCachedRecords);
+        cached_records_.fill(kNoRecord);
     }
-    return cached_.food(n);
+    const std::size_t slot = record % kCachedRecords;
+    if (cached_records_[slot] != record) {
+        cached_records_[slot] = kNoRecord;
+        if (database_->read_record(record, cached_[slot]) != FileResult::ok) return Food{};
+        cached_records_[slot] = record;
+    }
+    return cached_[slot].food(n);
 }
 
 std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std::size_t i) const {
@@ -614,10 +733,11 @@ std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std
 
     // Words of the same key: singular and plural alike, found whole.
     const std::uint32_t key_hash = text_hash(key);
-    auto same = std::lower_bound(by_key_.begin(), by_key_.end(), key_hash,
-                                 [&](std::uint32_t w, std::uint32_t h) { return text_hash(key_of(w)) < h; });
-    for (; same != by_key_.end() && text_hash(key_of(*same)) == key_hash; ++same)
-        if (other_key == key) take(*same, true, true);
+    for (auto at = std::lower_bound(key_hashes_.begin(), key_hashes_.end(), key_hash);
+         at != key_hashes_.end() && *at == key_hash; ++at) {
+        const std::uint32_t w = by_key_[static_cast<std::size_t>(at - key_hashes_.begin())];
+        if (key_of(w) == key) take(w, true, true);
+    }
 
     // Words that begin with the typed word.
     auto first = std::lower_bound(by_text_.begin(), by_text_.end(), typed,
@@ -628,47 +748,40 @@ std::vector<std::uint32_t> FoodWordIndex::find_words(std::string_view typed, std
     // Words whose key ends with the typed key: the last part of a compound.
     if (key.size() >= kShortestTailKey) {
         const std::uint32_t tail = tail_of(key);
-        auto end_match = std::lower_bound(by_tail_.begin(), by_tail_.end(), tail,
-                                          [&](std::uint32_t w, std::uint32_t t) { return tail_of(key_of(w)) < t; });
-        for (; end_match != by_tail_.end() && tail_of(key_of(*end_match)) == tail; ++end_match)
-            if (other_key.ends_with(key)) take(*end_match, false, false);
+        for (auto at = std::lower_bound(tails_.begin(), tails_.end(), tail); at != tails_.end() && *at == tail; ++at) {
+            const std::uint32_t w = by_tail_[static_cast<std::size_t>(at - tails_.begin())];
+            if (key_of(w).ends_with(key)) take(w, false, false);
+        }
     }
     return found;
 }
 
 std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    const auto size = [&](const std::vector<std::uint32_t>& words) {
+    if (finds.size() == 1) return foods_under_one();
+    // The foods of the typed word whose words hold the fewest are the
+    // candidates; the postings of every word hit then say which of them
+    // every typed word finds, and where.
+    std::size_t fewest = 0, fewest_bytes = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; i < finds.size(); ++i) {
         std::size_t bytes = 0;
-        for (std::uint32_t w : words) bytes += postings_size(w);
-        return bytes;
-    };
-    const auto mark = [&](const std::vector<std::uint32_t>& words, std::vector<std::uint64_t>& bits) {
-        for (std::uint32_t w : words)
-            for_each_posting(w, [&](std::uint32_t food, unsigned) { bits[food / 64] |= std::uint64_t{1} << (food % 64); });
-    };
-    // The foods of the typed word whose words hold the fewest, then those
-    // that each other typed word finds too.
-    std::vector<std::pair<std::size_t, std::size_t>> by_size;
-    for (std::size_t i = 0; i < finds.size(); ++i) by_size.emplace_back(size(finds[i]), i);
-    std::sort(by_size.begin(), by_size.end());
-    mark(finds[by_size.front().second], found_bits_);
-    for (std::size_t k = 1; k < by_size.size(); ++k) {
-        mark(finds[by_size[k].second], other_bits_);
-        for (std::size_t b = 0; b < found_bits_.size(); ++b) {
-            found_bits_[b] &= other_bits_[b];
-            other_bits_[b] = 0;
-        }
+        for (std::uint32_t w : finds[i]) bytes += postings_size(w);
+        if (bytes < fewest_bytes) fewest = i, fewest_bytes = bytes;
     }
+    for (std::uint32_t w : finds[fewest])
+        for_each_posting(w, [&](std::uint32_t food, unsigned) { found_bits_[food / 64] |= std::uint64_t{1} << (food % 64); });
 
-    // Each food found gets a place of its own, in the order of the food numbers.
-    std::vector<std::uint32_t> places(found_bits_.size());
-    std::uint32_t count = 0;
-    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
-        places[b] = count;
-        count += bits_in(found_bits_[b]);
-    }
-    std::vector<std::uint32_t> matches;
-    if (count == 0) return matches;
+    // Each candidate gets a place of its own, in the order of the food numbers.
+    if (slot_of_.size() != food_info_.size()) slot_of_.assign(food_info_.size(), 0);
+    std::vector<std::uint32_t>& matches = found_foods_;
+    matches.clear();
+    for (std::size_t b = 0; b < found_bits_.size(); ++b)
+        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
+            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            slot_of_[food] = static_cast<std::uint32_t>(matches.size());
+            matches.push_back(food);
+        }
+    const auto count = static_cast<std::uint32_t>(matches.size());
+    if (count == 0) return {};
 
     // What the ranking needs of each: where the typed words find its words.
     std::vector<Accumulated> gathered(count);
@@ -680,14 +793,21 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
         const std::uint64_t finders = lane(hits, kFindLane);
         // The form classes that the typed words name themselves do not count.
         if (begins) typed_forms |= word_forms_[w];
+        const auto begun = static_cast<std::uint16_t>(begins), whole_bit = static_cast<std::uint16_t>(whole);
+        const bool one_finder = (finders & (finders - 1)) == 0;
+        const unsigned only_shift = 4 * static_cast<unsigned>(std::countr_zero(finders));
         for_each_posting(w, [&](std::uint32_t food, unsigned place) {
-            const std::uint64_t bits = found_bits_[food / 64];
-            const std::uint64_t below = (std::uint64_t{1} << (food % 64)) - 1;
-            if ((bits & (below + 1)) == 0) return;
-            Accumulated& a = gathered[places[food / 64] + bits_in(bits & below)];
-            if (begins) a.begun = static_cast<std::uint16_t>(a.begun | 1U << place);
-            if (whole) a.whole = static_cast<std::uint16_t>(a.whole | 1U << place);
-            if (place == 0 && first) a.first = true;
+            if ((found_bits_[food / 64] >> (food % 64) & 1) == 0) return;
+            Accumulated& a = gathered[slot_of_[food]];
+            a.found_by = static_cast<std::uint16_t>(a.found_by | finders);
+            a.begun = static_cast<std::uint16_t>(a.begun | begun << place);
+            a.whole = static_cast<std::uint16_t>(a.whole | whole_bit << place);
+            a.first = a.first || (place == 0 && first);
+            if (one_finder) {
+                if (((a.first_at >> only_shift) & 15) > place)
+                    a.first_at = (a.first_at & ~(std::uint64_t{15} << only_shift)) | (std::uint64_t{place} << only_shift);
+                return;
+            }
             for (std::uint64_t f = finders; f != 0; f &= f - 1) {
                 const unsigned shift = 4 * static_cast<unsigned>(std::countr_zero(f));
                 if (((a.first_at >> shift) & 15) > place)
@@ -700,37 +820,82 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
     // name; within a bucket in the order of the food numbers (the names' sort
     // order). A counting sort puts them in order.
     const std::size_t typed_count = finds.size();
-    std::vector<std::uint16_t> bucket_of(count);
+    const auto every_word = static_cast<std::uint16_t>((1U << typed_count) - 1);
+    std::vector<std::uint16_t>& bucket_of = found_buckets_;
+    bucket_of.clear();
     std::array<std::uint32_t, kBuckets + 1> starts{};
-    matches.resize(count);
-    std::uint32_t slot = 0;
+    std::size_t found = 0;
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        const Accumulated& a = gathered[slot];
+        if (a.found_by != every_word) continue;
+        const std::uint32_t food = matches[slot];
+        matches[found++] = food;
+        const std::uint16_t info = food_info_[food];
+        const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
+        const unsigned head_mask = (1U << head_count_of(info)) - 1;
+        const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
+                              : (a.whole & head_mask) != head_mask                 ? 1
+                                                                                   : 0;
+        // The typed words in the order typed: where each is first found
+        // along the name never goes back.
+        unsigned order = 0;
+        for (std::size_t i = 1; i < typed_count && order == 0; ++i)
+            if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
+        const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
+        const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
+        bucket_of.push_back(static_cast<std::uint16_t>(bucket));
+        ++starts[bucket + 1];
+    }
+    std::fill(found_bits_.begin(), found_bits_.end(), 0);
+    matches.resize(found);
+    return in_rank_order(matches, bucket_of, starts);
+}
+
+// One typed word: every food filed under a word it hits is found, and what
+// the ranking needs of each fits in one number by food, gathered in one
+// read of the postings.
+std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
+    constexpr unsigned kWholeShift = 16;
+    constexpr std::uint64_t kFirst = std::uint64_t{1} << 32;
+    if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
+    std::uint8_t typed_forms = 0;
+    for (std::uint32_t w : hit_words_) {
+        const std::uint64_t hits = word_hits_[w];
+        const std::uint64_t begun = lane(hits, kBeginLane) != 0 ? 1 : 0;
+        const std::uint64_t whole = lane(hits, kWholeLane) != 0 ? std::uint64_t{1} << kWholeShift : 0;
+        const std::uint64_t first = begun != 0 ? kFirst : 0;
+        // The form classes that the typed word names itself do not count.
+        if (begun != 0) typed_forms |= word_forms_[w];
+        for_each_posting(w, [&](std::uint32_t food, unsigned place) {
+            gathered_[food] |= (begun | whole) << place | (place == 0 ? first : 0);
+            found_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
+        });
+    }
+    std::vector<std::uint32_t>& matches = found_foods_;
+    std::vector<std::uint16_t>& bucket_of = found_buckets_;
+    matches.clear();
+    bucket_of.clear();
+    std::array<std::uint32_t, kBuckets + 1> starts{};
     for (std::size_t b = 0; b < found_bits_.size(); ++b) {
         for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
             const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            const std::uint64_t a = gathered_[food];
+            gathered_[food] = 0;
             const std::uint16_t info = food_info_[food];
-            const Accumulated& a = gathered[slot];
             const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
-            const unsigned head_mask = (1U << head_count_of(info)) - 1;
-            const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
-                                  : (a.whole & head_mask) != head_mask                 ? 1
-                                                                                       : 0;
-            // The typed words in the order typed: where each is first found
-            // along the name never goes back.
-            unsigned order = 0;
-            for (std::size_t i = 1; i < typed_count && order == 0; ++i)
-                if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
-            const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
+            const auto head_mask = static_cast<std::uint64_t>((1U << head_count_of(info)) - 1);
+            const unsigned head = head_mask == 0 || (a & head_mask) != head_mask                               ? 2
+                                  : ((a >> kWholeShift) & head_mask) != head_mask ? 1
+                                                                                                  : 0;
+            const unsigned rank = ((forms * 3 + head) * 2) * 2 + ((a & kFirst) != 0 ? 0 : 1);
             const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
-            bucket_of[slot] = static_cast<std::uint16_t>(bucket);
+            bucket_of.push_back(static_cast<std::uint16_t>(bucket));
             ++starts[bucket + 1];
-            matches[slot++] = food;
+            matches.push_back(food);
         }
         found_bits_[b] = 0;
     }
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::uint32_t> ranked(count);
-    for (std::uint32_t k = 0; k < count; ++k) ranked[starts[bucket_of[k]]++] = matches[k];
-    return ranked;
+    return in_rank_order(matches, bucket_of, starts);
 }
 
 std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32_t>>& finds) const {

@@ -109,6 +109,7 @@ private:
     WordSearch search_words(const std::vector<std::string>& typed_words) const;
     // The foods filed under every word list of `finds`, ranked.
     std::vector<std::uint32_t> foods_under_all(const std::vector<std::vector<std::uint32_t>>& finds) const;
+    std::vector<std::uint32_t> foods_under_one() const;
     // The typed words (a bit each) that some food holds the most of.
     std::uint32_t most_held(const std::vector<std::vector<std::uint32_t>>& finds) const;
 
@@ -131,21 +132,30 @@ private:
     std::vector<std::uint8_t> postings_;
     // The words a typed word may find, in three orders: by text (the words a
     // typed word begins), by key (singular and plural alike), and by key
-    // read from its end (the last part of a compound).
+    // read from its end (the last part of a compound), the last two sorted by
+    // a number each: the key's hash, the key's last three letters.
     std::vector<std::uint32_t> by_text_;
     std::vector<std::uint32_t> by_key_;
+    std::vector<std::uint32_t> key_hashes_;  // of the keys of by_key_, ascending
     std::vector<std::uint32_t> by_tail_;
+    std::vector<std::uint32_t> tails_;       // the last three letters of the keys of by_tail_, ascending
 
     // Scratch for a search, all clear between searches: how each typed word
     // finds a word (whole, beginning, any: one bit per typed word in each of
-    // three lanes), the words hit, the foods found as bits.
+    // three lanes), the words hit, the foods found as bits and the place of
+    // each among them.
     mutable std::vector<std::uint64_t> word_hits_;
     mutable std::vector<std::uint32_t> hit_words_;
     mutable std::vector<std::uint64_t> found_bits_;
-    mutable std::vector<std::uint64_t> other_bits_;
-    // The record food() read last.
-    mutable std::size_t cached_record_ = static_cast<std::size_t>(-1);
-    mutable FoodRecord cached_;
+    mutable std::vector<std::uint32_t> slot_of_;  // by food: its place among the foods found
+    mutable std::vector<std::uint64_t> gathered_; // by food: what one typed word's search gathers of it
+    mutable std::vector<std::uint32_t> found_foods_;    // the foods found, in the order of their numbers
+    mutable std::vector<std::uint16_t> found_buckets_;  // the rank bucket of each
+    // The records food() read last, by record number modulo their count.
+    static constexpr std::size_t kCachedRecords = 64;
+    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+    mutable std::vector<FoodRecord> cached_;
+    mutable std::array<std::size_t, kCachedRecords> cached_records_{};
 };
 
 }  // namespace nutrilog

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -254,6 +255,58 @@ TEST(FoodWordIndex, AgreesWithTryingEveryFood) {
         for (const FoodWordIndex* part : {&*filtered, &all_filtered}) {
             EXPECT_EQ(names_found(*part, q), names_found(*index, q)) << q;
             EXPECT_EQ(part->search(q).left_out, whole.left_out) << q;
+        }
+    }
+}
+
+// Records whose entries are out of their names' order, or have blank
+// entries between foods, are filed as the same foods in their sort order: a
+// search finds the same names, read back from the file, as over records
+// blocked in order.
+TEST(FoodWordIndex, EntriesOutOfOrderOrWithGapsFindTheSameFoods) {
+    const auto blank_record = [] {
+        FoodRecord record;
+        for (int n = 1; n <= kFoodEntriesPerRecord; ++n) record.set_entry(n, "", 0);
+        return record;
+    };
+    const FoodWordIndex blocked = FoodWordIndex::from_records(records_of(kFoods));
+    // The foods in reverse order after the first (which is the key), two to a
+    // record with a blank entry between them.
+    Names sorted = kFoods;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return compare_food_names(a, b) < 0;
+    });
+    std::vector<FoodRecord> shuffled, gapped;
+    for (std::size_t first = 0; first < sorted.size(); first += kFoodEntriesPerRecord) {
+        FoodRecord record = blank_record();
+        const std::size_t end = std::min(sorted.size(), first + kFoodEntriesPerRecord);
+        record.set_entry(1, sorted[first], 10);
+        for (std::size_t i = first + 1; i < end; ++i) record.set_entry(static_cast<int>(end - i + 1), sorted[i], 10);
+        record.set_key(record.name(1));
+        shuffled.push_back(record);
+    }
+    for (std::size_t first = 0; first < sorted.size(); first += 2) {
+        FoodRecord record = blank_record();
+        record.set_entry(1, sorted[first], 10);
+        if (first + 1 < sorted.size()) record.set_entry(3, sorted[first + 1], 10);
+        record.set_key(record.name(1));
+        gapped.push_back(record);
+    }
+    food_fixture::TempDir dir;
+    for (const std::vector<FoodRecord>* records : {&shuffled, &gapped}) {
+        const std::string bytes = database_bytes(*records);
+        ASSERT_EQ(find_database_fault(bytes), std::nullopt);
+        const auto path = dir.path() / "CALORIE.DAT";
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        FoodDatabase db(path);
+        ASSERT_EQ(db.open_input(), FileResult::ok);
+        const std::optional<FoodWordIndex> from_file = FoodWordIndex::build(db);
+        ASSERT_TRUE(from_file.has_value());
+        const FoodWordIndex in_memory = FoodWordIndex::from_records(*records);
+        ASSERT_EQ(from_file->food_count(), kFoods.size());
+        for (const char* typed : {"potato", "berry", "chicken raw", "roast chicken", "cheddar salad", "muffin"}) {
+            EXPECT_EQ(names_found(*from_file, typed), names_found(blocked, typed)) << typed;
+            EXPECT_EQ(names_found(in_memory, typed), names_found(blocked, typed)) << typed;
         }
     }
 }
