@@ -2,6 +2,7 @@
 #include "files/meal_lines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -184,7 +185,7 @@ std::optional<long> read_meal_total_line(std::string_view line) {
         return total;
     }
     // A record: the label, blanks, and the digits that end in its last column.
-    if (std::memcmp(line.data(), kTotalLabel.data(), kTotalLabel.size()) != 0) return std::nullopt;
+    if (!meal_line_detail::same_bytes<kTotalLabel.size()>(line.data(), kTotalLabel.data())) return std::nullopt;
     std::size_t digits = 0;
     while (digits < kTotalDigits && is_digit(line[kMealLineLength - 1 - digits])) ++digits;
     if (digits < kShownDigits) return std::nullopt;
@@ -201,8 +202,14 @@ std::string format_meal_closing_line() {
 }
 
 bool is_meal_closing_line(std::string_view line) {
-    static const std::string kClosing = format_meal_closing_line();
-    return line == kClosing;
+    // Ten tildes, blanks, ten tildes.
+    static constexpr std::array<char, kMealLineLength> kClosing = [] {
+        std::array<char, kMealLineLength> text{};
+        for (std::size_t i = 0; i < text.size(); ++i)
+            text[i] = i < kTildes.size() || i >= text.size() - kTildes.size() ? '~' : ' ';
+        return text;
+    }();
+    return line.size() == kMealLineLength && meal_line_detail::same_bytes<kMealLineLength>(line.data(), kClosing.data());
 }
 
 std::string blank_meal_line() { return std::string(kMealLineLength, ' '); }

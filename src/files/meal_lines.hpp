@@ -50,6 +50,22 @@ inline bool has_byte_below_blank(const char* at, std::size_t count) {
 
 std::string_view padded_meal_record(std::string_view bytes, MealRecordSpace& space);
 
+// Whether the N bytes at `a` and `b` are the same, eight at a time, in line
+// (no call for the few bytes of a line's fixed text).
+template <std::size_t N>
+inline bool same_bytes(const char* a, const char* b) {
+    std::uint64_t differ = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        differ |= x ^ y;
+    }
+    for (; i < N; ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
 }  // namespace meal_line_detail
 
 // The record of the line that starts at `at`, in `at`..`end`, text that
@@ -76,7 +92,10 @@ inline std::string_view next_meal_record(const char*& at, const char* end, MealR
 
 // "**MEAL** MM/DD/YY HH:MM" followed by blanks.
 std::string format_meal_header(DateTime when);
-inline bool is_meal_header_line(std::string_view line) { return line.starts_with(kMealMarker); }
+inline bool is_meal_header_line(std::string_view line) {
+    return line.size() >= kMealMarker.size() &&
+           meal_line_detail::same_bytes<kMealMarker.size()>(line.data(), kMealMarker.data());
+}
 
 // The date and time of a header line as it holds them: a two-digit year.
 struct MealStamp {
