@@ -527,9 +527,19 @@ struct DaySums {
         NutrientTotals t;
         // weighted x 283495 / 10^8, half up, as nutrient_in_serving rounds one item
         constexpr __int128 kDivisor = 100LL * 10'000 * 100;
+        // Sums this small round the same in 64 bits, without a 128-bit division.
+        constexpr std::int64_t kMostIn64 =
+            (std::numeric_limits<std::int64_t>::max() / 2 - static_cast<std::int64_t>(kDivisor)) /
+            kOunceInTenThousandthsOfAGram;
         for (std::size_t n = 0; n < kNutrientCount; ++n) {
-            const __int128 top = static_cast<__int128>(weighted[n]) * kOunceInTenThousandthsOfAGram;
-            t.known[n] = static_cast<long>((2 * top + kDivisor) / (2 * kDivisor));
+            if (weighted[n] >= 0 && weighted[n] <= kMostIn64) {
+                const std::int64_t top = weighted[n] * kOunceInTenThousandthsOfAGram;
+                t.known[n] = static_cast<long>((2 * top + static_cast<std::int64_t>(kDivisor)) /
+                                               (2 * static_cast<std::int64_t>(kDivisor)));
+            } else {
+                const __int128 top = static_cast<__int128>(weighted[n]) * kOunceInTenThousandthsOfAGram;
+                t.known[n] = static_cast<long>((2 * top + kDivisor) / (2 * kDivisor));
+            }
             t.partial[n] = (unknown >> n & 1u) != 0;
         }
         t.servings = servings;
@@ -998,7 +1008,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             std::vector<DayTotal> days;
             // With --nutrients: the piece's sums of each day, and the
             // figures of the names it met (the lookup is shared).
-            std::map<long, DaySums> sums;
+            std::vector<std::pair<long, DaySums>> sums;  // by day number, a run of meals each
             std::unordered_map<std::string, const ItemNutrientLookup::Figures*> figures;
         };
         std::vector<PieceDays> piece_days(pieces);
@@ -1009,10 +1019,26 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             for (const DayTotal& day : days) totals.add_day(day);
             days.clear();
         };
+        // The nutrient sums of the days, one slot a day of the two-digit
+        // years' window (the only days a meal can have).
+        const long first_day = day_number(kFirstWindowDay);
+        const long window_days = lookup ? day_number(kLastWindowDay) - first_day + 1 : 0;
+        std::vector<DaySums> window_sums(static_cast<std::size_t>(window_days));
+        std::vector<char> window_used(static_cast<std::size_t>(window_days));
+        const auto hand_over_sums = [&](std::vector<std::pair<long, DaySums>>& sums) {
+            const std::lock_guard<std::mutex> hold(totals_lock);
+            for (const auto& [number, day] : sums) {
+                const long slot = number - first_day;
+                if (slot < 0 || slot >= window_days) continue;
+                window_sums[static_cast<std::size_t>(slot)].add(day);
+                window_used[static_cast<std::size_t>(slot)] = 1;
+            }
+            sums.clear();
+        };
         scan = scan_meal_file_in_pieces(
             file, pieces,
             [&](std::size_t piece) {
-                return [&part = piece_days[piece], &hand_over, &lookup, &lookup_lock, &range,
+                return [&part = piece_days[piece], &hand_over, &hand_over_sums, &lookup, &lookup_lock, &range,
                         last = static_cast<DaySums*>(nullptr), last_number = 0L](const SavedMeal& meal) mutable {
                     std::vector<DayTotal>& days = part.days;
                     if (days.empty() || days.back().date != meal.date) {
@@ -1025,7 +1051,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     if (!lookup || !range.contains(meal.date)) return;
                     const long number = day_number(meal.date);
                     if (last == nullptr || number != last_number) {
-                        last = &part.sums[number];
+                        if (part.sums.size() == kDaysHandedOver) hand_over_sums(part.sums);
+                        last = &part.sums.emplace_back(number, DaySums{}).second;
                         last_number = number;
                     }
                     for (const MealItem& item : meal.items()) {
@@ -1041,8 +1068,11 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             env.piece_bytes);
         for (PieceDays& piece : piece_days) {
             hand_over(piece.days);
-            for (const auto& [number, sums] : piece.sums) day_sums[number].add(sums);
+            hand_over_sums(piece.sums);
         }
+        for (long slot = 0; slot < window_days; ++slot)
+            if (window_used[static_cast<std::size_t>(slot)])
+                day_sums.emplace_hint(day_sums.end(), first_day + slot, window_sums[static_cast<std::size_t>(slot)]);
     } else {
         scan = scan_meal_file(file, [&](const SavedMeal& meal) {
         if (exporting)
