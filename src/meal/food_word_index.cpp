@@ -659,7 +659,9 @@ FoodWordIndex FoodWordIndex::from_records(const std::vector<FoodRecord>& records
     FoodWordIndex sorted;
     sorted.records_ = records;
     Builder builder(sorted, nullptr, filter);
-    for (const auto& [name, entry] : Builder::sorted_names(records)) builder.add_food(key_view(name), entry);
+    // The names stay until the builder has filed them all.
+    const auto names = Builder::sorted_names(records);
+    for (const auto& [name, entry] : names) builder.add_food(key_view(name), entry);
     builder.finish();
     return sorted;
 }
