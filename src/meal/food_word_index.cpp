@@ -3,11 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <span>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "base/text.hpp"
@@ -298,34 +305,15 @@ public:
         food.entry = entry;
         food.kept = filter_ == nullptr || filter_->keeps(name);
         food.words_begin = static_cast<std::uint32_t>(words_.size());
-        if (!food.kept) return;
-        // The words in capitals, each with its hash, taken eight letters at
-        // a time as they come.
-        std::size_t length = 0;
-        std::uint64_t hash = 0, eight = 0;
-        for (std::size_t i = 0; i <= food.own.size(); ++i) {
-            const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
-            if (capital != '\0') {
-                text_[text_used_ + length] = capital;
-                eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
-                if (++length % 8 == 0) {
-                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
-                    eight = 0;
-                }
-                continue;
-            }
-            if (length > 0) {
-                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
-                const std::string_view text(text_.data() + text_used_, length);
-                words_.push_back({text, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
-                text_used_ += length;
-                length = 0;
-                hash = eight = 0;
-            }
-            if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words_.size()) - food.words_begin;
-        }
+        if (food.kept) split_words(food, words_, text_.data(), text_used_);
     }
 
+    // Files every record of `foods`, read and cut into words by a thread of
+    // its own while this one files the words of the records read before:
+    // the foods come in the same order, so the index is the one add_record
+    // would make. The checkpoint runs here, at least every few milliseconds,
+    // waiting or not; an exception from it stops the reading thread first.
+    FileResult add_records_alongside(const FoodDatabase& foods);
     void finish() {
         file_batch();
         heads_.finish(unraw());
@@ -368,16 +356,59 @@ private:
     };
     static constexpr std::size_t kBatchFoods = kFoodEntriesPerRecord;
 
-    // Files the foods of the batch. The words are looked up in three sweeps
-    // first, each asking the memory for what the next needs, so that a large
-    // vocabulary waits on the memory once a batch instead of once a word.
+    // Appends the words of `food` to `words` in capitals, each with its
+    // hash, taken eight letters at a time as they come; their texts go to
+    // `text` from `used` on, 32 characters at most.
+    static void split_words(Pending& food, std::vector<Word>& words, char* text, std::size_t& used) {
+        std::size_t length = 0;
+        std::uint64_t hash = 0, eight = 0;
+        for (std::size_t i = 0; i <= food.own.size(); ++i) {
+            const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
+            if (capital != '\0') {
+                text[used + length] = capital;
+                eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
+                if (++length % 8 == 0) {
+                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                    eight = 0;
+                }
+                continue;
+            }
+            if (length > 0) {
+                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                const std::string_view word(text + used, length);
+                words.push_back({word, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
+                used += length;
+                length = 0;
+                hash = eight = 0;
+            }
+            if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words.size()) - food.words_begin;
+        }
+    }
+
+    // Files the foods of the batch.
     void file_batch() {
         if (!in_order_) batch_.clear(), words_.clear();
-        // A small vocabulary stays in the caches, where this would only cost.
-        if (table_.size() >= kLargeTable) prefetch_words();
-        for (Word& w : words_) w.number = word_number(w.text, w.hash);
-        for (std::size_t k = 0; k < batch_.size(); ++k) {
-            const Pending& food = batch_[k];
+        file_foods(batch_, words_);
+        batch_.clear();
+        words_.clear();
+        text_used_ = 0;
+    }
+
+    // Files `foods`, whose words are `words`, in their order. The words are
+    // looked up a group at a time in three sweeps first, each asking the
+    // memory for what the next needs, so that a large vocabulary waits on
+    // the memory once a group instead of once a word.
+    void file_foods(const std::vector<Pending>& foods, std::vector<Word>& words) {
+        constexpr std::size_t kGroup = kBatchFoods * 4;
+        // A small vocabulary stays in the caches, where prefetching would only cost.
+        const bool prefetch = table_.size() >= kLargeTable;
+        for (std::size_t first = 0; first < words.size(); first += kGroup) {
+            const std::span<Word> group(words.data() + first, std::min(kGroup, words.size() - first));
+            if (prefetch) prefetch_words(group);
+            for (Word& w : group) w.number = word_number(w.text, w.hash);
+        }
+        for (std::size_t k = 0; k < foods.size(); ++k) {
+            const Pending& food = foods[k];
             std::uint32_t raw_food = kNone;
             if (food.kept) {
                 const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
@@ -387,27 +418,24 @@ private:
                     std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
                 }
                 if (listing_entries_) index_.entries_.push_back(food.entry);
-                const auto words_end = k + 1 < batch_.size() ? batch_[k + 1].words_begin : static_cast<std::uint32_t>(words_.size());
-                const std::uint16_t info = file_words(food, words_end, number);
+                const auto words_end = k + 1 < foods.size() ? foods[k + 1].words_begin : static_cast<std::uint32_t>(words.size());
+                const std::uint16_t info = file_words(food, words, words_end, number);
                 index_.food_info_.push_back(info);
                 if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
             }
             heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)), raw_food, unraw());
         }
-        batch_.clear();
-        words_.clear();
-        text_used_ = 0;
     }
 
     static constexpr std::size_t kLargeTable = std::size_t{1} << 15;
-    void prefetch_words() const {
+    void prefetch_words(std::span<const Word> words) const {
         const std::size_t mask = table_.size() - 1;
-        for (const Word& w : words_) __builtin_prefetch(&table_[w.hash & mask]);
-        for (const Word& w : words_) {
+        for (const Word& w : words) __builtin_prefetch(&table_[w.hash & mask]);
+        for (const Word& w : words) {
             const std::uint64_t entry = table_[w.hash & mask];
             if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
         }
-        for (const Word& w : words_) {
+        for (const Word& w : words) {
             const std::uint64_t entry = table_[w.hash & mask];
             if (entry != 0 && entry >> 32 == w.hash)
                 __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
@@ -416,13 +444,14 @@ private:
 
     // Files food `number` under its words, each once; returns what the
     // ranking reads of it.
-    std::uint16_t file_words(const Pending& food, std::uint32_t words_end, std::uint32_t number) {
+    std::uint16_t file_words(const Pending& food, const std::vector<Word>& words_of, std::uint32_t words_end,
+                             std::uint32_t number) {
         std::array<std::uint32_t, kMostNameWords> words;
         unsigned different = 0, head = 0;
         std::uint8_t forms = 0;
         for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
             if (k - food.words_begin == food.head_words) head = different;
-            const std::uint32_t w = words_[k].number;
+            const std::uint32_t w = words_of[k].number;
             if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
                 different < words.size()) {
                 words[different++] = w;
@@ -637,12 +666,156 @@ private:
     HeadSharing heads_;
 };
 
-std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint) {
-    return build_from(foods, checkpoint, nullptr);
+FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foods) {
+    // The records go from the reading thread to this one in a few chunks,
+    // each back to the reader once filed, so the memory used stays that of
+    // the chunks.
+    constexpr std::size_t kChunkRecords = 256, kChunks = 3;
+    struct Chunk {
+        std::vector<FoodRecord> records;  // reserved: the names stay where they are
+        std::vector<Pending> foods;
+        std::vector<Word> words;
+        std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kChunkRecords * kFoodRecordSize);
+        std::size_t text_used = 0;
+        bool in_order = true;
+        std::size_t first_record = 0;
+        void clear(std::size_t first) {
+            records.clear();
+            foods.clear();
+            words.clear();
+            text_used = 0;
+            first_record = first;
+        }
+    };
+    struct Abandoned {};
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable filled, emptied;
+        std::vector<std::unique_ptr<Chunk>> full;   // in the order read, the first at the front
+        std::vector<std::unique_ptr<Chunk>> empty;
+        bool done = false;
+        FileResult result = FileResult::ok;
+        std::exception_ptr failure;
+        std::atomic<bool> abandon{false};
+    } shared;
+    for (std::size_t k = 0; k < kChunks; ++k) {
+        auto& chunk = shared.empty.emplace_back(std::make_unique<Chunk>());
+        chunk->records.reserve(kChunkRecords);
+    }
+
+    const auto read = [&shared, &foods] {
+        std::unique_ptr<Chunk> chunk;
+        const auto take_empty = [&](std::size_t first) {
+            std::unique_lock held(shared.lock);
+            shared.emptied.wait(held, [&] { return !shared.empty.empty() || shared.abandon.load(); });
+            if (shared.abandon.load()) throw Abandoned{};
+            chunk = std::move(shared.empty.back());
+            shared.empty.pop_back();
+            chunk->clear(first);
+        };
+        const auto hand_over = [&] {
+            {
+                const std::lock_guard held(shared.lock);
+                shared.full.push_back(std::move(chunk));
+            }
+            shared.filled.notify_one();
+        };
+        FileResult result = FileResult::ok;
+        try {
+            FoodKey previous{};
+            bool have_previous = false, in_order = true;
+            std::size_t number = 0;
+            take_empty(0);
+            result = foods.for_each_record([&](const FoodRecord& record) {
+                if (!in_order) return;
+                if (chunk->records.size() == kChunkRecords) {
+                    if (shared.abandon.load(std::memory_order_relaxed)) throw Abandoned{};
+                    hand_over();
+                    take_empty(number);
+                }
+                const FoodRecord& kept = chunk->records.emplace_back(record);
+                for (int n = 1; n <= kFoodEntriesPerRecord && in_order; ++n) {
+                    if (kept.entry_is_empty(n)) continue;
+                    const std::string_view name = kept.name(n);
+                    if (have_previous && compare_food_keys(key_view(previous), name) > 0) {
+                        in_order = chunk->in_order = false;
+                        break;
+                    }
+                    have_previous = true;
+                    std::copy_n(name.begin(), kFoodNameWidth, previous.begin());
+                    Pending& food = chunk->foods.emplace_back();
+                    food.own = trim_trailing_blanks(name);
+                    food.comma = std::min(food.own.find(','), food.own.size());
+                    food.entry = static_cast<std::uint32_t>(number * kFoodEntriesPerRecord + (n - 1));
+                    food.kept = true;
+                    food.words_begin = static_cast<std::uint32_t>(chunk->words.size());
+                    split_words(food, chunk->words, chunk->text.get(), chunk->text_used);
+                }
+                ++number;
+            });
+            hand_over();
+        } catch (const Abandoned&) {
+        } catch (...) {
+            const std::lock_guard held(shared.lock);
+            shared.failure = std::current_exception();
+        }
+        {
+            const std::lock_guard held(shared.lock);
+            shared.result = result;
+            shared.done = true;
+        }
+        shared.filled.notify_one();
+    };
+
+    // Stops the reader and waits for it, however this thread leaves.
+    struct Joined {
+        Shared& shared;
+        std::thread reader;
+        ~Joined() {
+            {
+                const std::lock_guard held(shared.lock);
+                shared.abandon.store(true);
+            }
+            shared.emptied.notify_all();
+            reader.join();
+        }
+    } joined{shared, std::thread(read)};
+
+    for (;;) {
+        std::unique_ptr<Chunk> chunk;
+        {
+            std::unique_lock held(shared.lock);
+            if (!shared.filled.wait_for(held, std::chrono::milliseconds(2),
+                                        [&] { return !shared.full.empty() || shared.done; })) {
+                held.unlock();
+                if (checkpoint_ != nullptr) checkpoint_();
+                continue;
+            }
+            if (shared.full.empty()) break;
+            chunk = std::move(shared.full.front());
+            shared.full.erase(shared.full.begin());
+        }
+        for (std::size_t r = 0; r < chunk->records.size(); ++r) tick(kFoodEntriesPerRecord);
+        file_foods(chunk->foods, chunk->words);
+        if (!chunk->in_order) in_order_ = false;
+        {
+            const std::lock_guard held(shared.lock);
+            shared.empty.push_back(std::move(chunk));
+        }
+        shared.emptied.notify_one();
+        if (!in_order_) break;
+    }
+    const std::lock_guard held(shared.lock);
+    if (shared.failure) std::rethrow_exception(shared.failure);
+    return shared.result;
+}
+
+std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint, Reading reading) {
+    return build_from(foods, checkpoint, nullptr, reading);
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, const WordFilter& filter) {
-    return build_from(foods, nullptr, &filter);
+    return build_from(foods, nullptr, &filter, Reading::in_this_thread);
 }
 
 FoodWordIndex FoodWordIndex::from_records(const std::vector<FoodRecord>& records, const WordFilter* filter) {
@@ -667,15 +840,20 @@ FoodWordIndex FoodWordIndex::from_records(const std::vector<FoodRecord>& records
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods, Checkpoint checkpoint,
-                                                       const WordFilter* filter) {
+                                                       const WordFilter* filter, Reading reading) {
     FoodWordIndex index;
     index.database_ = &foods;
     {
         Builder builder(index, checkpoint, filter);
+        // A small database is filed sooner than a thread starts.
+        const bool alongside = reading == Reading::alongside ||
+                               (reading == Reading::any && foods.record_count() >= kRecordsForReadingAlongside &&
+                                std::thread::hardware_concurrency() > 1);
         std::size_t number = 0;
-        if (foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); }) !=
-            FileResult::ok)
-            return std::nullopt;
+        const FileResult read =
+            alongside ? builder.add_records_alongside(foods)
+                      : foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); });
+        if (read != FileResult::ok) return std::nullopt;
         if (builder.in_order()) {
             builder.finish();
             return index;
@@ -694,6 +872,14 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
     for (const auto& [name, entry] : names) builder.add_food(key_view(name), entry);
     builder.finish();
     return sorted;
+}
+
+bool FoodWordIndex::same_filing(const FoodWordIndex& other) const {
+    return entries_ == other.entries_ && food_info_ == other.food_info_ && word_chars_ == other.word_chars_ &&
+           word_starts_ == other.word_starts_ && word_forms_ == other.word_forms_ &&
+           postings_starts_ == other.postings_starts_ && postings_ == other.postings_ && by_text_ == other.by_text_ &&
+           by_key_ == other.by_key_ && key_hashes_ == other.key_hashes_ && by_tail_ == other.by_tail_ &&
+           tails_ == other.tails_;
 }
 
 Food FoodWordIndex::food(std::uint32_t number) const {
