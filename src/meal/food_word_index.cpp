@@ -447,40 +447,59 @@ private:
     std::uint16_t file_words(const Pending& food, const std::vector<Word>& words_of, std::uint32_t words_end,
                              std::uint32_t number) {
         std::array<std::uint32_t, kMostNameWords> words;
-        unsigned different = 0, head = 0;
-        std::uint8_t forms = 0;
-        for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
-            if (k - food.words_begin == food.head_words) head = different;
-            const std::uint32_t w = words_of[k].number;
-            if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
-                different < words.size()) {
-                words[different++] = w;
-                forms |= index_.word_forms_[w];
-            }
-        }
-        const unsigned all = words_end - food.words_begin;
-        if (all == food.head_words) head = different;
+        unsigned different = 0;
+        const std::uint16_t info = different_words(
+            food, words_end, [&](std::uint32_t k) { return words_of[k].number; },
+            [&](std::uint32_t w) { return index_.word_forms_[w]; }, words, different);
         queue_.put(different);
         for (unsigned place = 0; place < different; ++place) {
             const std::uint32_t w = words[place];
             queue_.put(w);
             if (stands_in(w)) continue;
-            Tally& t = tallies_[w];
-            t.bytes += varint_size((std::uint64_t{number - t.last_food} << 4) | place);
-            t.last_food = number;
+            tally(w, number, place);
         }
+        return info;
+    }
+
+    void tally(std::uint32_t w, std::uint32_t number, unsigned place) {
+        Tally& t = tallies_[w];
+        t.bytes += varint_size((std::uint64_t{number - t.last_food} << 4) | place);
+        t.last_food = number;
+    }
+
+    // The different words of `food` (numbered by number_of(k) for its k-th
+    // word) in the order they first stand, sixteen at most, into `words`;
+    // returns what the ranking reads of the food.
+    template <typename NumberOf, typename FormsOf>
+    static std::uint16_t different_words(const Pending& food, std::uint32_t words_end, const NumberOf& number_of,
+                                         const FormsOf& forms_of_word, std::array<std::uint32_t, kMostNameWords>& words,
+                                         unsigned& different) {
+        unsigned head = 0;
+        std::uint8_t forms = 0;
+        for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
+            if (k - food.words_begin == food.head_words) head = different;
+            const std::uint32_t w = number_of(k);
+            if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
+                different < words.size()) {
+                words[different++] = w;
+                forms |= forms_of_word(w);
+            }
+        }
+        const unsigned all = words_end - food.words_begin;
+        if (all == food.head_words) head = different;
         return static_cast<std::uint16_t>(std::min(all, 31U) | head << kHeadShift | unsigned{forms} << kFormShift);
     }
 
     // The number of a word: its own, met before or new; with a filter and no
     // typed word finding it, that of the stand-in for its form classes.
-    std::uint32_t word_number(std::string_view text, std::uint32_t hash) {
+    // `known_forms` the word's form classes when they were worked out before.
+    std::uint32_t word_number(std::string_view text, std::uint32_t hash, int known_forms = -1) {
         std::size_t slot = hash & (table_.size() - 1);
         for (; table_[slot] != 0; slot = (slot + 1) & (table_.size() - 1)) {
             const auto w = static_cast<std::uint32_t>(table_[slot] & 0xFFFFFFFF) - 1;
             if (table_[slot] >> 32 == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
         }
-        const std::uint8_t forms = form_classes(text);
+        const std::uint8_t forms = known_forms >= 0 ? static_cast<std::uint8_t>(known_forms) : form_classes(text);
         std::uint32_t filed = kNone;
         if (filter_ != nullptr && !filter_->finds_word(text)) {
             // A stand-in's text begins with a control character, which no
@@ -667,147 +686,232 @@ private:
 };
 
 FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foods) {
-    // The records go from the reading thread to this one in a few chunks,
-    // each back to the reader once filed, so the memory used stays that of
-    // the chunks.
-    constexpr std::size_t kChunkRecords = 256, kChunks = 3;
-    struct Chunk {
-        std::vector<FoodRecord> records;  // reserved: the names stay where they are
-        std::vector<Pending> foods;
-        std::vector<Word> words;
-        std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kChunkRecords * kFoodRecordSize);
-        std::size_t text_used = 0;
-        bool in_order = true;
-        std::size_t first_record = 0;
-        void clear(std::size_t first) {
-            records.clear();
-            foods.clear();
-            words.clear();
-            text_used = 0;
-            first_record = first;
-        }
+    // The database in pieces of kPieceRecords records, piece k read by
+    // reader k % readers into slot k % slots; the slots go round, so the
+    // memory used stays that of the slots. A reader cuts its piece's names
+    // into words, numbers the piece's different words in the order they are
+    // first met there and sorts out each food's different words and what
+    // the ranking reads of it. This thread then gives each different word of
+    // a piece its number in the index (a piece's new words come in the
+    // order the whole reading meets them) and files the foods in order.
+    constexpr std::size_t kPieceRecords = 256;
+    constexpr std::size_t kUnread = static_cast<std::size_t>(-1);
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1;
+    const std::size_t slots = 2 * std::size_t{readers};
+    const std::size_t pieces = (foods.record_count() + kPieceRecords - 1) / kPieceRecords;
+
+    struct PieceWord {
+        std::string_view text;
+        std::uint32_t hash;
+        std::uint8_t forms;
     };
-    struct Abandoned {};
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable filled, emptied;
-        std::vector<std::unique_ptr<Chunk>> full;   // in the order read, the first at the front
-        std::vector<std::unique_ptr<Chunk>> empty;
-        bool done = false;
+    struct Piece {
+        std::size_t number = kUnread;  // the piece it holds once read
+        std::vector<FoodRecord> records;  // reserved: the names stay where they are
+        std::vector<Pending> pending;
+        std::vector<Word> words;  // numbered in the piece
+        std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kPieceRecords * kFoodRecordSize);
+        std::vector<PieceWord> different;  // the piece's different words, in the order first met
+        std::vector<std::uint64_t> table;  // hash << 32 | number + 1, or 0
+        std::string_view first_name, last_name;  // blank-filled
+        // By food: what the ranking reads of it, how many different words
+        // it has; those words, food after food.
+        std::vector<std::uint16_t> infos;
+        std::vector<std::uint8_t> counts;
+        std::vector<std::uint32_t> places;
+        bool in_order = true;
         FileResult result = FileResult::ok;
         std::exception_ptr failure;
-        std::atomic<bool> abandon{false};
-    } shared;
-    for (std::size_t k = 0; k < kChunks; ++k) {
-        auto& chunk = shared.empty.emplace_back(std::make_unique<Chunk>());
-        chunk->records.reserve(kChunkRecords);
-    }
 
-    const auto read = [&shared, &foods] {
-        std::unique_ptr<Chunk> chunk;
-        const auto take_empty = [&](std::size_t first) {
-            std::unique_lock held(shared.lock);
-            shared.emptied.wait(held, [&] { return !shared.empty.empty() || shared.abandon.load(); });
-            if (shared.abandon.load()) throw Abandoned{};
-            chunk = std::move(shared.empty.back());
-            shared.empty.pop_back();
-            chunk->clear(first);
-        };
-        const auto hand_over = [&] {
-            {
-                const std::lock_guard held(shared.lock);
-                shared.full.push_back(std::move(chunk));
-            }
-            shared.filled.notify_one();
-        };
-        FileResult result = FileResult::ok;
-        try {
-            FoodKey previous{};
-            bool have_previous = false, in_order = true;
-            std::size_t number = 0;
-            take_empty(0);
-            result = foods.for_each_record([&](const FoodRecord& record) {
-                if (!in_order) return;
-                if (chunk->records.size() == kChunkRecords) {
-                    if (shared.abandon.load(std::memory_order_relaxed)) throw Abandoned{};
-                    hand_over();
-                    take_empty(number);
-                }
-                const FoodRecord& kept = chunk->records.emplace_back(record);
-                for (int n = 1; n <= kFoodEntriesPerRecord && in_order; ++n) {
-                    if (kept.entry_is_empty(n)) continue;
-                    const std::string_view name = kept.name(n);
-                    if (have_previous && compare_food_keys(key_view(previous), name) > 0) {
-                        in_order = chunk->in_order = false;
+        void read(const FoodDatabase& foods, std::size_t piece) {
+            records.clear();
+            clear();
+            result = foods.for_each_record(piece * kPieceRecords, (piece + 1) * kPieceRecords,
+                                           [&](const FoodRecord& record) { records.push_back(record); });
+            if (result != FileResult::ok) return;
+            std::size_t used = 0;
+            std::string_view previous;
+            first_name = last_name = {};
+            for (std::size_t r = 0; r < records.size() && in_order; ++r) {
+                for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
+                    if (records[r].entry_is_empty(n)) continue;
+                    const std::string_view name = records[r].name(n);
+                    if (!previous.empty() && compare_food_keys(previous, name) > 0) {
+                        in_order = false;
                         break;
                     }
-                    have_previous = true;
-                    std::copy_n(name.begin(), kFoodNameWidth, previous.begin());
-                    Pending& food = chunk->foods.emplace_back();
+                    if (previous.empty()) first_name = name;
+                    previous = last_name = name;
+                    Pending& food = pending.emplace_back();
                     food.own = trim_trailing_blanks(name);
                     food.comma = std::min(food.own.find(','), food.own.size());
-                    food.entry = static_cast<std::uint32_t>(number * kFoodEntriesPerRecord + (n - 1));
+                    food.entry = static_cast<std::uint32_t>((piece * kPieceRecords + r) * kFoodEntriesPerRecord + (n - 1));
                     food.kept = true;
-                    food.words_begin = static_cast<std::uint32_t>(chunk->words.size());
-                    split_words(food, chunk->words, chunk->text.get(), chunk->text_used);
+                    food.words_begin = static_cast<std::uint32_t>(words.size());
+                    split_words(food, words, text.get(), used);
                 }
-                ++number;
-            });
-            hand_over();
-        } catch (const Abandoned&) {
-        } catch (...) {
-            const std::lock_guard held(shared.lock);
-            shared.failure = std::current_exception();
+            }
+            number_words();
+            std::array<std::uint32_t, kMostNameWords> found;
+            for (std::size_t k = 0; k < pending.size(); ++k) {
+                const auto words_end = k + 1 < pending.size() ? pending[k + 1].words_begin : static_cast<std::uint32_t>(words.size());
+                unsigned count = 0;
+                infos.push_back(different_words(
+                    pending[k], words_end, [&](std::uint32_t i) { return words[i].number; },
+                    [&](std::uint32_t w) { return different[w].forms; }, found, count));
+                counts.push_back(static_cast<std::uint8_t>(count));
+                places.insert(places.end(), found.begin(), found.begin() + count);
+            }
         }
-        {
-            const std::lock_guard held(shared.lock);
-            shared.result = result;
-            shared.done = true;
+
+        void number_words() {
+            std::size_t size = 64;
+            while (size < 2 * words.size()) size *= 2;
+            table.assign(size, 0);
+            for (Word& w : words) {
+                std::size_t slot = w.hash & (size - 1);
+                for (; table[slot] != 0; slot = (slot + 1) & (size - 1)) {
+                    const auto n = static_cast<std::uint32_t>(table[slot] & 0xFFFFFFFF) - 1;
+                    if (table[slot] >> 32 == w.hash && different[n].text == w.text) break;
+                }
+                if (table[slot] == 0) {
+                    table[slot] = std::uint64_t{w.hash} << 32 | (different.size() + 1);
+                    different.push_back({w.text, w.hash, form_classes(w.text)});
+                }
+                w.number = static_cast<std::uint32_t>(table[slot] & 0xFFFFFFFF) - 1;
+            }
         }
-        shared.filled.notify_one();
+
+        void clear() {
+            pending.clear();
+            words.clear();
+            different.clear();
+            infos.clear();
+            counts.clear();
+            places.clear();
+            in_order = true;
+            result = FileResult::ok;
+            failure = nullptr;
+        }
     };
 
-    // Stops the reader and waits for it, however this thread leaves.
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable read, filed;  // a piece read; a slot free again
+        std::vector<Piece> slots;
+        std::vector<std::size_t> free_for;  // by slot: the piece it may take next
+        bool abandon = false;
+    } shared;
+    shared.slots.resize(slots);
+    for (std::size_t k = 0; k < slots; ++k) {
+        shared.slots[k].records.reserve(kPieceRecords);
+        shared.free_for.push_back(k);
+    }
+
+    const auto read = [&shared, &foods, pieces, slots, readers](unsigned reader) {
+        for (std::size_t piece = reader; piece < pieces; piece += readers) {
+            Piece& slot = shared.slots[piece % slots];
+            {
+                std::unique_lock held(shared.lock);
+                shared.filed.wait(held, [&] { return shared.abandon || shared.free_for[piece % slots] == piece; });
+                if (shared.abandon) return;
+            }
+            try {
+                slot.read(foods, piece);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            {
+                const std::lock_guard held(shared.lock);
+                slot.number = piece;
+            }
+            shared.read.notify_one();
+        }
+    };
+
+    // Stops the readers and waits for them, however this thread leaves.
     struct Joined {
         Shared& shared;
-        std::thread reader;
+        std::vector<std::thread> threads;
         ~Joined() {
             {
                 const std::lock_guard held(shared.lock);
-                shared.abandon.store(true);
+                shared.abandon = true;
             }
-            shared.emptied.notify_all();
-            reader.join();
+            shared.filed.notify_all();
+            for (std::thread& t : threads) t.join();
         }
-    } joined{shared, std::thread(read)};
+    } joined{shared, {}};
+    for (unsigned reader = 0; reader < readers; ++reader) joined.threads.emplace_back(read, reader);
 
-    for (;;) {
-        std::unique_ptr<Chunk> chunk;
+    std::vector<std::uint32_t> numbers;  // by word of the piece: its number in the index
+    FoodKey previous{};
+    bool have_previous = false;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        Piece& slot = shared.slots[piece % slots];
         {
             std::unique_lock held(shared.lock);
-            if (!shared.filled.wait_for(held, std::chrono::milliseconds(2),
-                                        [&] { return !shared.full.empty() || shared.done; })) {
+            while (!shared.read.wait_for(held, std::chrono::milliseconds(2), [&] { return slot.number == piece; })) {
                 held.unlock();
                 if (checkpoint_ != nullptr) checkpoint_();
-                continue;
+                held.lock();
             }
-            if (shared.full.empty()) break;
-            chunk = std::move(shared.full.front());
-            shared.full.erase(shared.full.begin());
         }
-        for (std::size_t r = 0; r < chunk->records.size(); ++r) tick(kFoodEntriesPerRecord);
-        file_foods(chunk->foods, chunk->words);
-        if (!chunk->in_order) in_order_ = false;
+        if (slot.failure) std::rethrow_exception(slot.failure);
+        if (slot.result != FileResult::ok) return slot.result;
+        if (!slot.in_order || (have_previous && !slot.pending.empty() &&
+                               compare_food_keys(key_view(previous), slot.first_name) > 0)) {
+            in_order_ = false;
+            return FileResult::ok;
+        }
+        numbers.resize(slot.different.size());
+        constexpr std::size_t kGroup = 64;
+        const bool prefetch = table_.size() >= kLargeTable;
+        for (std::size_t first = 0; first < slot.different.size(); first += kGroup) {
+            const std::size_t end = std::min(first + kGroup, slot.different.size());
+            if (prefetch) {
+                std::array<Word, kGroup> group;
+                for (std::size_t i = first; i < end; ++i) group[i - first] = {slot.different[i].text, slot.different[i].hash, 0};
+                prefetch_words(std::span<const Word>(group.data(), end - first));
+            }
+            for (std::size_t i = first; i < end; ++i)
+                numbers[i] = word_number(slot.different[i].text, slot.different[i].hash, slot.different[i].forms);
+        }
+        const std::uint32_t* place = slot.places.data();
+        for (std::size_t k = 0; k < slot.pending.size(); ++k) {
+            tick();
+            const Pending& food = slot.pending[k];
+            const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
+            if (food.entry != number && !listing_entries_) {
+                listing_entries_ = true;
+                index_.entries_.resize(number);
+                std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+            }
+            if (listing_entries_) index_.entries_.push_back(food.entry);
+            const unsigned count = slot.counts[k];
+            queue_.put(count);
+            for (unsigned p = 0; p < count; ++p) {
+                const std::uint32_t w = numbers[*place++];
+                queue_.put(w);
+                tally(w, number, p);
+            }
+            const std::uint16_t info = slot.infos[k];
+            index_.food_info_.push_back(info);
+            heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)),
+                       (forms_of(info) & kFormRaw) != 0 ? number : kNone, unraw());
+        }
+        if (!slot.pending.empty()) {
+            have_previous = true;
+            std::copy_n(slot.last_name.begin(), kFoodNameWidth, previous.begin());
+        }
         {
             const std::lock_guard held(shared.lock);
-            shared.empty.push_back(std::move(chunk));
+            slot.number = kUnread;
+            shared.free_for[piece % slots] = piece + slots;
         }
-        shared.emptied.notify_one();
-        if (!in_order_) break;
+        shared.filed.notify_all();
     }
-    const std::lock_guard held(shared.lock);
-    if (shared.failure) std::rethrow_exception(shared.failure);
-    return shared.result;
+    return FileResult::ok;
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint, Reading reading) {
