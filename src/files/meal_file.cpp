@@ -74,6 +74,12 @@ FileStatus MealFile::open_input() {
         return fail(kStatusOpenFailed, error);
     }
     input_fd_ = fd;
+    return start_reading();
+}
+
+// An empty read buffer at the start of the open input (a whole file or a
+// piece of one).
+FileStatus MealFile::start_reading() {
     buffer_.resize(kReadBufferSize + 1);
     buffer_pos_ = buffer_end_ = 0;
     split_at_ = split_end_ = nullptr;
@@ -101,13 +107,7 @@ FileStatus MealFile::open_piece(const MealFile& whole, std::uint64_t begin, std:
     borrowed_fd_ = true;
     piece_at_ = begin;
     piece_end_ = std::max(begin, end);
-    buffer_.resize(kReadBufferSize + 1);
-    buffer_pos_ = buffer_end_ = 0;
-    split_at_ = split_end_ = nullptr;
-    text_ended_ = false;
-    read_failed_ = false;
-    mode_ = Mode::input;
-    return kStatusOk;
+    return start_reading();
 }
 
 std::optional<std::uint64_t> MealFile::next_meal_start(std::uint64_t from) const {

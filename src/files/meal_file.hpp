@@ -111,6 +111,7 @@ private:
     int commit_pending();
     bool replaced_meanwhile() const;
     FileStatus fail(FileStatus status, int error);
+    FileStatus start_reading();
     void release();
 
     std::filesystem::path path_;
