@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -122,6 +123,40 @@ TEST_F(MealsNutrients, TheTableTotalsEachDayWithItsCoverage) {
     for (const std::uint64_t size : {0, 1, 150}) {
         piece_bytes = size;
         EXPECT_EQ(run({"--nutrients"}).out, r.out) << size;
+    }
+}
+
+// Foods met again within a day and across days, days that come back after
+// others, items without data and names alike in their length and first and
+// last bytes: the pieces' sums by food are the whole file's sums per item.
+TEST_F(MealsNutrients, TheTableReadInPiecesSumsAsTheWholeFileDoes) {
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"a food again in the next meal of the day",
+         saved_meal_text({2026, 12, 20, 8, 0}, {{"CHEESE", 200, 226}, {"EGG", 176, 72}, {"CHEESE", 1, 1}}) +
+             saved_meal_text({2026, 12, 20, 9, 0}, {{"CHEESE", 9999, 9999}, {"MY SALAD", 500, 150}})},
+        {"a day that comes back after another",
+         saved_meal_text({2026, 12, 20, 8, 0}, {{"EGG", 176, 72}}) +
+             saved_meal_text({2026, 12, 21, 8, 0}, {{"CHEESE", 200, 226}}) +
+             saved_meal_text({2026, 12, 20, 20, 0}, {{"EGG", 100, 41}, {"CHEESE", 50, 56}})},
+        {"names alike but for their middle",
+         saved_meal_text({2026, 12, 20, 8, 0}, {{"CHEESE SLICED THIN 1 OF A SET", 100, 100},
+                                                  {"CHEESE SLICED THICK 1 OF A SET", 100, 100},
+                                                  {"CHEESE SLICED THICK 2 OF A SET", 300, 90}, {"CHEESE", 300, 339}}) +
+             saved_meal_text({2026, 12, 21, 8, 0}, {{"CHEESE SLICED THIN 1 OF A SET", 7, 7}, {"EGG", 5, 2}})},
+        {"only items without data", saved_meal_text({2026, 12, 22, 8, 0}, {{"MY SALAD", 500, 150}})},
+    };
+    for (const auto& [what, meals] : files) {
+        for (const std::vector<std::string_view>& args :
+             {std::vector<std::string_view>{"--nutrients"},
+              std::vector<std::string_view>{"--nutrients", "--from", "2026-12-21"}}) {
+            piece_bytes = 0;
+            const Outcome whole = run(args, meals);
+            EXPECT_EQ(whole.status, 0) << whole.err;
+            for (const std::uint64_t size : {1, 100, 400}) {
+                piece_bytes = size;
+                EXPECT_EQ(run(args, meals).out, whole.out) << what << ", pieces of " << size << " bytes";
+            }
+        }
     }
 }
 

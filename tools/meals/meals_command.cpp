@@ -276,8 +276,8 @@ std::string summary_line(const HistorySummary& summary, std::optional<long> goal
     return line;
 }
 
-// The nutrients of each day with meals, by its day number.
-using DayNutrients = std::map<long, NutrientTotals>;
+// The nutrients of a day by its day number (none for a day without meals).
+using DayNutrients = std::function<NutrientTotals(long day_number)>;
 
 // The columns --nutrients adds to the table, in the order of a label.
 struct TableNutrient {
@@ -352,9 +352,7 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
             }
             return;
         }
-        auto found = nutrients->find(day_number(day.date));
-        const NutrientTotals none;
-        const NutrientTotals& of_day = found == nutrients->end() ? none : found->second;
+        const NutrientTotals of_day = (*nutrients)(day_number(day.date));
         for (const TableNutrient& column : kTableNutrients) {
             some_at_least = some_at_least || of_day.at_least(column.nutrient);
             row += "  ";
@@ -549,6 +547,101 @@ struct DaySums {
         return t;
     }
 };
+
+// One piece's tally of the items of a run of meals of one day, by food:
+// each food's ounces, servings and calories are summed as the items come,
+// and multiplied by its amounts per 100 g once per day and food when the run
+// ends. The sums are the same integers DaySums::add per item gives (a sum of
+// products with one factor in common is that factor times the sum). The
+// names a piece has met are found again in a small table of its own, keyed
+// by a cheap hash of the name's length and first and last bytes.
+class PieceFoodTally {
+public:
+    using Lookup = std::function<const ItemNutrientLookup::Figures&(const std::string&)>;
+
+    explicit PieceFoodTally(Lookup look_up) : look_up_(std::move(look_up)), slots_(kFirstSlots, 0) {}
+
+    void add(const MealItem& item) {
+        Food& food = food_of(item.food_name);
+        if (food.servings == 0) touched_.push_back(static_cast<std::uint32_t>(&food - foods_.data()));
+        food.ounces_hundredths += item.ounces_hundredths;
+        ++food.servings;
+        food.calories += item.calories;
+    }
+
+    // Adds the run's items to `day` and starts a new run.
+    void move_into(DaySums& day) {
+        for (const std::uint32_t index : touched_) {
+            Food& food = foods_[index];
+            const ItemNutrientLookup::Figures& figures = *food.figures;
+            for (std::size_t n = 0; n < kNutrientCount; ++n)
+                day.weighted[n] += figures.per_100g[n] * food.ounces_hundredths;
+            day.unknown |= figures.unknown;
+            day.servings += food.servings;
+            day.calories += food.calories;
+            if (figures.none) {
+                day.servings_without += food.servings;
+                day.calories_without += food.calories;
+            }
+            food.ounces_hundredths = 0;
+            food.servings = 0;
+            food.calories = 0;
+        }
+        touched_.clear();
+    }
+
+    bool empty() const { return touched_.empty(); }
+
+private:
+    static constexpr std::size_t kFirstSlots = 64;  // a power of two
+
+    struct Food {
+        std::string name;
+        const ItemNutrientLookup::Figures* figures = nullptr;
+        std::int64_t ounces_hundredths = 0;
+        int servings = 0;
+        long calories = 0;
+    };
+
+    static std::uint64_t hash_of(std::string_view name) {
+        std::uint64_t first = 0, last = 0;
+        const std::size_t bytes = std::min<std::size_t>(name.size(), 8);
+        std::memcpy(&first, name.data(), bytes);
+        std::memcpy(&last, name.data() + name.size() - bytes, bytes);
+        return ((first * 0x9E3779B97F4A7C15ULL) ^ (last + name.size())) * 0xC2B2AE3D27D4EB4FULL;
+    }
+
+    Food& food_of(const std::string& name) {
+        const std::uint64_t hash = hash_of(name);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t held = slots_[slot];
+            if (held == 0) break;
+            if (foods_[held - 1].name == name) return foods_[held - 1];
+        }
+        foods_.push_back({name, &look_up_(name)});
+        if (2 * foods_.size() > slots_.size()) {
+            slots_.assign(slots_.size() * 2, 0);
+            mask = slots_.size() - 1;
+            for (std::uint32_t index = 0; index < foods_.size(); ++index) place(index, mask);
+        } else {
+            place(static_cast<std::uint32_t>(foods_.size() - 1), mask);
+        }
+        return foods_.back();
+    }
+
+    void place(std::uint32_t index, std::size_t mask) {
+        std::size_t slot = (hash_of(foods_[index].name) >> 32) & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = index + 1;
+    }
+
+    Lookup look_up_;
+    std::vector<Food> foods_;
+    std::vector<std::uint32_t> slots_;  // index + 1 into foods_, 0 for none
+    std::vector<std::uint32_t> touched_;  // the foods of the run
+};
+
 
 // Output text gathered in one buffer and written out a large piece at a time.
 class Gathered {
@@ -982,7 +1075,18 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             return 1;
         }
     }
-    std::map<long, DaySums> day_sums;
+    // The nutrient sums of the days, one slot a day of the two-digit
+    // years' window (the only days a meal can have).
+    const long first_day = day_number(kFirstWindowDay);
+    const long window_days = lookup && request.output == Output::table ? day_number(kLastWindowDay) - first_day + 1 : 0;
+    std::vector<DaySums> window_sums(static_cast<std::size_t>(window_days));
+    std::vector<char> window_used(static_cast<std::size_t>(window_days));
+    const auto window_slot = [&](long number) -> DaySums* {
+        const long slot = number - first_day;
+        if (slot < 0 || slot >= window_days) return nullptr;
+        window_used[static_cast<std::size_t>(slot)] = 1;
+        return &window_sums[static_cast<std::size_t>(slot)];
+    };
     DaySums* last_day = nullptr;  // the meals of a day mostly follow each other
     long last_day_number = 0;
     RowWriter rows(&out, request.output, range, lookup ? &*lookup : nullptr);
@@ -1009,37 +1113,35 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             // With --nutrients: the piece's sums of each day, and the
             // figures of the names it met (the lookup is shared).
             std::vector<std::pair<long, DaySums>> sums;  // by day number, a run of meals each
-            std::unordered_map<std::string, const ItemNutrientLookup::Figures*> figures;
+            std::optional<PieceFoodTally> foods;  // the items of the last run, not yet in `sums`
+            CalendarDate last_date{};             // of the last run of sums
+            long last_number = 0;                 // its day number
         };
         std::vector<PieceDays> piece_days(pieces);
         std::mutex totals_lock;
         std::mutex lookup_lock;
+        for (PieceDays& part : piece_days) {
+            if (!lookup) break;
+            part.foods.emplace([&](const std::string& name) -> const ItemNutrientLookup::Figures& {
+                const std::lock_guard<std::mutex> hold(lookup_lock);
+                return lookup->of(name);
+            });
+        }
         const auto hand_over = [&](std::vector<DayTotal>& days) {
             const std::lock_guard<std::mutex> hold(totals_lock);
             for (const DayTotal& day : days) totals.add_day(day);
             days.clear();
         };
-        // The nutrient sums of the days, one slot a day of the two-digit
-        // years' window (the only days a meal can have).
-        const long first_day = day_number(kFirstWindowDay);
-        const long window_days = lookup ? day_number(kLastWindowDay) - first_day + 1 : 0;
-        std::vector<DaySums> window_sums(static_cast<std::size_t>(window_days));
-        std::vector<char> window_used(static_cast<std::size_t>(window_days));
         const auto hand_over_sums = [&](std::vector<std::pair<long, DaySums>>& sums) {
             const std::lock_guard<std::mutex> hold(totals_lock);
-            for (const auto& [number, day] : sums) {
-                const long slot = number - first_day;
-                if (slot < 0 || slot >= window_days) continue;
-                window_sums[static_cast<std::size_t>(slot)].add(day);
-                window_used[static_cast<std::size_t>(slot)] = 1;
-            }
+            for (const auto& [number, day] : sums)
+                if (DaySums* slot = window_slot(number)) slot->add(day);
             sums.clear();
         };
         scan = scan_meal_file_in_pieces(
             file, pieces,
             [&](std::size_t piece) {
-                return [&part = piece_days[piece], &hand_over, &hand_over_sums, &lookup, &lookup_lock, &range,
-                        last = static_cast<DaySums*>(nullptr), last_number = 0L](const SavedMeal& meal) mutable {
+                return [&part = piece_days[piece], &hand_over, &hand_over_sums, &lookup, &range](const SavedMeal& meal) {
                     std::vector<DayTotal>& days = part.days;
                     if (days.empty() || days.back().date != meal.date) {
                         if (days.size() == kDaysHandedOver) hand_over(days);
@@ -1049,30 +1151,22 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     days.back().items += static_cast<long>(meal.item_count);
                     days.back().calories += meal.calories();
                     if (!lookup || !range.contains(meal.date)) return;
-                    const long number = day_number(meal.date);
-                    if (last == nullptr || number != last_number) {
+                    if (part.sums.empty() || meal.date != part.last_date) {
+                        if (!part.sums.empty()) part.foods->move_into(part.sums.back().second);
                         if (part.sums.size() == kDaysHandedOver) hand_over_sums(part.sums);
-                        last = &part.sums.emplace_back(number, DaySums{}).second;
-                        last_number = number;
+                        part.last_date = meal.date;
+                        part.last_number = day_number(meal.date);
+                        part.sums.emplace_back(part.last_number, DaySums{});
                     }
-                    for (const MealItem& item : meal.items()) {
-                        auto [known, added] = part.figures.try_emplace(item.food_name, nullptr);
-                        if (added) {
-                            const std::lock_guard<std::mutex> hold(lookup_lock);
-                            known->second = &lookup->of(item.food_name);
-                        }
-                        last->add(*known->second, item.ounces_hundredths, item.calories);
-                    }
+                    for (const MealItem& item : meal.items()) part.foods->add(item);
                 };
             },
             env.piece_bytes);
         for (PieceDays& piece : piece_days) {
             hand_over(piece.days);
+            if (piece.foods && !piece.sums.empty()) piece.foods->move_into(piece.sums.back().second);
             hand_over_sums(piece.sums);
         }
-        for (long slot = 0; slot < window_days; ++slot)
-            if (window_used[static_cast<std::size_t>(slot)])
-                day_sums.emplace_hint(day_sums.end(), first_day + slot, window_sums[static_cast<std::size_t>(slot)]);
     } else {
         scan = scan_meal_file(file, [&](const SavedMeal& meal) {
         if (exporting)
@@ -1084,9 +1178,10 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
         if (lookup && request.output == Output::table && range.contains(meal.date)) {
             const long number = day_number(meal.date);
             if (last_day == nullptr || number != last_day_number) {
-                last_day = &day_sums[number];
+                last_day = window_slot(number);
                 last_day_number = number;
             }
+            if (last_day == nullptr) return;
             for (const MealItem& item : meal.items())
                 last_day->add(lookup->of(item.food_name), item.ounces_hundredths, item.calories);
         }
@@ -1099,8 +1194,12 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     }
     report_skipped(err, scan.skipped_lines);
 
-    DayNutrients day_nutrients;
-    for (const auto& [number, sums] : day_sums) day_nutrients.emplace(number, sums.totals());
+    // Each day's sums turned into grams as its row is written.
+    const DayNutrients day_nutrients = [&](long number) {
+        const long slot = number - first_day;
+        if (slot < 0 || slot >= window_days || !window_used[static_cast<std::size_t>(slot)]) return NutrientTotals{};
+        return window_sums[static_cast<std::size_t>(slot)].totals();
+    };
     switch (request.output) {
         case Output::table:
             write_table(out, totals, range, request.goal ? request.goal : env.goal,
