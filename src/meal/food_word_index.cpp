@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "meal/food_word_index.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -842,7 +845,20 @@ FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foo
             for (std::thread& t : threads) t.join();
         }
     } joined{shared, {}};
-    for (unsigned reader = 0; reader < readers; ++reader) joined.threads.emplace_back(read, reader);
+    // The readers take no signals (they start with the mask of this thread
+    // when they are made): a stop signal comes to this thread, which sees it
+    // at its checkpoint, and interrupts no reader's read.
+    sigset_t quiet, mask;
+    sigfillset(&quiet);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
+    pthread_sigmask(SIG_BLOCK, &quiet, &mask);
+    try {
+        for (unsigned reader = 0; reader < readers; ++reader) joined.threads.emplace_back(read, reader);
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        throw;
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 
     std::vector<std::uint32_t> numbers;  // by word of the piece: its number in the index
     FoodKey previous{};
