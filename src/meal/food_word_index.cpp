@@ -697,9 +697,10 @@ FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foo
     // the ranking reads of it. This thread then gives each different word of
     // a piece its number in the index (a piece's new words come in the
     // order the whole reading meets them) and files the foods in order.
-    constexpr std::size_t kPieceRecords = 256;
+    constexpr std::size_t kPieceRecords = 128;
     constexpr std::size_t kUnread = static_cast<std::size_t>(-1);
-    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1;
+    // The filing here takes longer than the reading: two readers keep up.
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 2U, 3U) - 1;
     const std::size_t slots = 2 * std::size_t{readers};
     const std::size_t pieces = (foods.record_count() + kPieceRecords - 1) / kPieceRecords;
 
@@ -805,9 +806,21 @@ FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foo
         std::vector<std::size_t> free_for;  // by slot: the piece it may take next
         bool abandon = false;
     } shared;
+    // The slots' room is made here, for names of up to eight words: memory
+    // a reader takes stays with that thread's heap once freed, where the
+    // rest of the build could not use it again.
+    constexpr std::size_t kRoomFoods = kPieceRecords * kFoodEntriesPerRecord, kRoomWords = 8 * kRoomFoods;
     shared.slots.resize(slots);
     for (std::size_t k = 0; k < slots; ++k) {
-        shared.slots[k].records.reserve(kPieceRecords);
+        Piece& slot = shared.slots[k];
+        slot.records.reserve(kPieceRecords);
+        slot.pending.reserve(kRoomFoods);
+        slot.words.reserve(kRoomWords);
+        slot.different.reserve(kRoomWords);
+        slot.table.reserve(2 * kRoomWords);
+        slot.infos.reserve(kRoomFoods);
+        slot.counts.reserve(kRoomFoods);
+        slot.places.reserve(kRoomWords);
         shared.free_for.push_back(k);
     }
 
