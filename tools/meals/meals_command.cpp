@@ -1075,17 +1075,25 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             return 1;
         }
     }
-    // The nutrient sums of the days, one slot a day of the two-digit
-    // years' window (the only days a meal can have).
+    // The nutrient sums of the days, found by their slot in the two-digit
+    // years' window (the only days a meal can have): each slot holds where
+    // its day's sums stand, from 1, or 0 for a day without them, so that
+    // only the days met take the room of their sums.
     const long first_day = day_number(kFirstWindowDay);
     const long window_days = lookup && request.output == Output::table ? day_number(kLastWindowDay) - first_day + 1 : 0;
-    std::vector<DaySums> window_sums(static_cast<std::size_t>(window_days));
-    std::vector<char> window_used(static_cast<std::size_t>(window_days));
+    std::vector<std::uint32_t> window_index(static_cast<std::size_t>(window_days));
+    std::vector<DaySums> window_sums;
+    // The sums of the day `number`, or none outside the window; valid until
+    // the sums of another day are first asked for.
     const auto window_slot = [&](long number) -> DaySums* {
         const long slot = number - first_day;
         if (slot < 0 || slot >= window_days) return nullptr;
-        window_used[static_cast<std::size_t>(slot)] = 1;
-        return &window_sums[static_cast<std::size_t>(slot)];
+        std::uint32_t& index = window_index[static_cast<std::size_t>(slot)];
+        if (index == 0) {
+            window_sums.emplace_back();
+            index = static_cast<std::uint32_t>(window_sums.size());
+        }
+        return &window_sums[index - 1];
     };
     DaySums* last_day = nullptr;  // the meals of a day mostly follow each other
     long last_day_number = 0;
@@ -1197,8 +1205,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     // Each day's sums turned into grams as its row is written.
     const DayNutrients day_nutrients = [&](long number) {
         const long slot = number - first_day;
-        if (slot < 0 || slot >= window_days || !window_used[static_cast<std::size_t>(slot)]) return NutrientTotals{};
-        return window_sums[static_cast<std::size_t>(slot)].totals();
+        if (slot < 0 || slot >= window_days || window_index[static_cast<std::size_t>(slot)] == 0) return NutrientTotals{};
+        return window_sums[window_index[static_cast<std::size_t>(slot)] - 1].totals();
     };
     switch (request.output) {
         case Output::table:
