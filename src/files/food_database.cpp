@@ -217,10 +217,17 @@ FileResult FoodDatabase::read_last() {
 }
 
 FileResult FoodDatabase::for_each_record(const std::function<void(const FoodRecord&)>& visit) const {
+    return for_each_record(0, static_cast<std::size_t>(count_), visit);
+}
+
+FileResult FoodDatabase::for_each_record(std::size_t first, std::size_t end,
+                                         const std::function<void(const FoodRecord&)>& visit) const {
     if (!open_) return FileResult::not_open;
-    const auto size = static_cast<std::size_t>(count_) * kFoodRecordSize;
-    std::vector<char> piece(kRecordsPerRead * kFoodRecordSize);
-    for (std::size_t done = 0; done < size;) {
+    end = std::min(end, static_cast<std::size_t>(count_));
+    if (first >= end) return FileResult::ok;
+    const std::size_t size = end * kFoodRecordSize;
+    std::vector<char> piece(std::min(kRecordsPerRead, end - first) * kFoodRecordSize);
+    for (std::size_t done = first * kFoodRecordSize; done < size;) {
         const std::size_t want = std::min(piece.size(), size - done);
         const ssize_t n = ops_.pread(fd_, piece.data(), want, static_cast<off_t>(done));
         if (n < 0 && retry_after_interruption()) continue;

@@ -74,6 +74,11 @@ public:
     // not_open while closed, io_error when a read fails and damaged when a
     // record is no longer sound (the file changed under us).
     FileResult for_each_record(const std::function<void(const FoodRecord&)>& visit) const;
+    // The same for records `first` to `end` (from 0, `end` past the last
+    // wanted, both cut to the records there are). It only reads the open
+    // descriptor at given places, so threads may read parts at once.
+    FileResult for_each_record(std::size_t first, std::size_t end,
+                               const std::function<void(const FoodRecord&)>& visit) const;
     // Reads record `index` (from 0) into `record`, leaving the position and
     // the record area as they are: ok; no_more past the last record;
     // not_open, io_error, damaged as for_each_record.

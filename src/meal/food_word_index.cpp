@@ -1,13 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "meal/food_word_index.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <span>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "base/text.hpp"
@@ -298,34 +308,15 @@ public:
         food.entry = entry;
         food.kept = filter_ == nullptr || filter_->keeps(name);
         food.words_begin = static_cast<std::uint32_t>(words_.size());
-        if (!food.kept) return;
-        // The words in capitals, each with its hash, taken eight letters at
-        // a time as they come.
-        std::size_t length = 0;
-        std::uint64_t hash = 0, eight = 0;
-        for (std::size_t i = 0; i <= food.own.size(); ++i) {
-            const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
-            if (capital != '\0') {
-                text_[text_used_ + length] = capital;
-                eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
-                if (++length % 8 == 0) {
-                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
-                    eight = 0;
-                }
-                continue;
-            }
-            if (length > 0) {
-                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
-                const std::string_view text(text_.data() + text_used_, length);
-                words_.push_back({text, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
-                text_used_ += length;
-                length = 0;
-                hash = eight = 0;
-            }
-            if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words_.size()) - food.words_begin;
-        }
+        if (food.kept) split_words(food, words_, text_.data(), text_used_);
     }
 
+    // Files every record of `foods`, read and cut into words by a thread of
+    // its own while this one files the words of the records read before:
+    // the foods come in the same order, so the index is the one add_record
+    // would make. The checkpoint runs here, at least every few milliseconds,
+    // waiting or not; an exception from it stops the reading thread first.
+    FileResult add_records_alongside(const FoodDatabase& foods);
     void finish() {
         file_batch();
         heads_.finish(unraw());
@@ -368,16 +359,59 @@ private:
     };
     static constexpr std::size_t kBatchFoods = kFoodEntriesPerRecord;
 
-    // Files the foods of the batch. The words are looked up in three sweeps
-    // first, each asking the memory for what the next needs, so that a large
-    // vocabulary waits on the memory once a batch instead of once a word.
+    // Appends the words of `food` to `words` in capitals, each with its
+    // hash, taken eight letters at a time as they come; their texts go to
+    // `text` from `used` on, 32 characters at most.
+    static void split_words(Pending& food, std::vector<Word>& words, char* text, std::size_t& used) {
+        std::size_t length = 0;
+        std::uint64_t hash = 0, eight = 0;
+        for (std::size_t i = 0; i <= food.own.size(); ++i) {
+            const char capital = i < food.own.size() ? kCapitals[static_cast<unsigned char>(food.own[i])] : '\0';
+            if (capital != '\0') {
+                text[used + length] = capital;
+                eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
+                if (++length % 8 == 0) {
+                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                    eight = 0;
+                }
+                continue;
+            }
+            if (length > 0) {
+                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                const std::string_view word(text + used, length);
+                words.push_back({word, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
+                used += length;
+                length = 0;
+                hash = eight = 0;
+            }
+            if (i == food.comma) food.head_words = static_cast<std::uint32_t>(words.size()) - food.words_begin;
+        }
+    }
+
+    // Files the foods of the batch.
     void file_batch() {
         if (!in_order_) batch_.clear(), words_.clear();
-        // A small vocabulary stays in the caches, where this would only cost.
-        if (table_.size() >= kLargeTable) prefetch_words();
-        for (Word& w : words_) w.number = word_number(w.text, w.hash);
-        for (std::size_t k = 0; k < batch_.size(); ++k) {
-            const Pending& food = batch_[k];
+        file_foods(batch_, words_);
+        batch_.clear();
+        words_.clear();
+        text_used_ = 0;
+    }
+
+    // Files `foods`, whose words are `words`, in their order. The words are
+    // looked up a group at a time in three sweeps first, each asking the
+    // memory for what the next needs, so that a large vocabulary waits on
+    // the memory once a group instead of once a word.
+    void file_foods(const std::vector<Pending>& foods, std::vector<Word>& words) {
+        constexpr std::size_t kGroup = kBatchFoods * 4;
+        // A small vocabulary stays in the caches, where prefetching would only cost.
+        const bool prefetch = table_.size() >= kLargeTable;
+        for (std::size_t first = 0; first < words.size(); first += kGroup) {
+            const std::span<Word> group(words.data() + first, std::min(kGroup, words.size() - first));
+            if (prefetch) prefetch_words(group);
+            for (Word& w : group) w.number = word_number(w.text, w.hash);
+        }
+        for (std::size_t k = 0; k < foods.size(); ++k) {
+            const Pending& food = foods[k];
             std::uint32_t raw_food = kNone;
             if (food.kept) {
                 const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
@@ -387,27 +421,24 @@ private:
                     std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
                 }
                 if (listing_entries_) index_.entries_.push_back(food.entry);
-                const auto words_end = k + 1 < batch_.size() ? batch_[k + 1].words_begin : static_cast<std::uint32_t>(words_.size());
-                const std::uint16_t info = file_words(food, words_end, number);
+                const auto words_end = k + 1 < foods.size() ? foods[k + 1].words_begin : static_cast<std::uint32_t>(words.size());
+                const std::uint16_t info = file_words(food, words, words_end, number);
                 index_.food_info_.push_back(info);
                 if ((forms_of(info) & kFormRaw) != 0) raw_food = number;
             }
             heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)), raw_food, unraw());
         }
-        batch_.clear();
-        words_.clear();
-        text_used_ = 0;
     }
 
     static constexpr std::size_t kLargeTable = std::size_t{1} << 15;
-    void prefetch_words() const {
+    void prefetch_words(std::span<const Word> words) const {
         const std::size_t mask = table_.size() - 1;
-        for (const Word& w : words_) __builtin_prefetch(&table_[w.hash & mask]);
-        for (const Word& w : words_) {
+        for (const Word& w : words) __builtin_prefetch(&table_[w.hash & mask]);
+        for (const Word& w : words) {
             const std::uint64_t entry = table_[w.hash & mask];
             if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
         }
-        for (const Word& w : words_) {
+        for (const Word& w : words) {
             const std::uint64_t entry = table_[w.hash & mask];
             if (entry != 0 && entry >> 32 == w.hash)
                 __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
@@ -416,42 +447,62 @@ private:
 
     // Files food `number` under its words, each once; returns what the
     // ranking reads of it.
-    std::uint16_t file_words(const Pending& food, std::uint32_t words_end, std::uint32_t number) {
+    std::uint16_t file_words(const Pending& food, const std::vector<Word>& words_of, std::uint32_t words_end,
+                             std::uint32_t number) {
         std::array<std::uint32_t, kMostNameWords> words;
-        unsigned different = 0, head = 0;
-        std::uint8_t forms = 0;
-        for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
-            if (k - food.words_begin == food.head_words) head = different;
-            const std::uint32_t w = words_[k].number;
-            if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
-                different < words.size()) {
-                words[different++] = w;
-                forms |= index_.word_forms_[w];
-            }
-        }
-        const unsigned all = words_end - food.words_begin;
-        if (all == food.head_words) head = different;
+        unsigned different = 0;
+        const std::uint16_t info = different_words(
+            food, words_end, [&](std::uint32_t k) { return words_of[k].number; },
+            [&](std::uint32_t w) { return index_.word_forms_[w]; }, words, different);
         queue_.put(different);
         for (unsigned place = 0; place < different; ++place) {
             const std::uint32_t w = words[place];
             queue_.put(w);
             if (stands_in(w)) continue;
-            Tally& t = tallies_[w];
-            t.bytes += varint_size((std::uint64_t{number - t.last_food} << 4) | place);
-            t.last_food = number;
+            tally(w, number, place);
         }
+        return info;
+    }
+
+    void tally(std::uint32_t w, std::uint32_t number, unsigned place) {
+        Tally& t = tallies_[w];
+        t.bytes += varint_size((std::uint64_t{number - t.last_food} << 4) | place);
+        t.last_food = number;
+    }
+
+    // The different words of `food` (numbered by number_of(k) for its k-th
+    // word) in the order they first stand, sixteen at most, into `words`;
+    // returns what the ranking reads of the food.
+    template <typename NumberOf, typename FormsOf>
+    static std::uint16_t different_words(const Pending& food, std::uint32_t words_end, const NumberOf& number_of,
+                                         const FormsOf& forms_of_word, std::array<std::uint32_t, kMostNameWords>& words,
+                                         unsigned& different) {
+        unsigned head = 0;
+        std::uint8_t forms = 0;
+        for (std::uint32_t k = food.words_begin; k < words_end; ++k) {
+            if (k - food.words_begin == food.head_words) head = different;
+            const std::uint32_t w = number_of(k);
+            if (std::find(words.begin(), words.begin() + different, w) == words.begin() + different &&
+                different < words.size()) {
+                words[different++] = w;
+                forms |= forms_of_word(w);
+            }
+        }
+        const unsigned all = words_end - food.words_begin;
+        if (all == food.head_words) head = different;
         return static_cast<std::uint16_t>(std::min(all, 31U) | head << kHeadShift | unsigned{forms} << kFormShift);
     }
 
     // The number of a word: its own, met before or new; with a filter and no
     // typed word finding it, that of the stand-in for its form classes.
-    std::uint32_t word_number(std::string_view text, std::uint32_t hash) {
+    // `known_forms` the word's form classes when they were worked out before.
+    std::uint32_t word_number(std::string_view text, std::uint32_t hash, int known_forms = -1) {
         std::size_t slot = hash & (table_.size() - 1);
         for (; table_[slot] != 0; slot = (slot + 1) & (table_.size() - 1)) {
             const auto w = static_cast<std::uint32_t>(table_[slot] & 0xFFFFFFFF) - 1;
             if (table_[slot] >> 32 == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
         }
-        const std::uint8_t forms = form_classes(text);
+        const std::uint8_t forms = known_forms >= 0 ? static_cast<std::uint8_t>(known_forms) : form_classes(text);
         std::uint32_t filed = kNone;
         if (filter_ != nullptr && !filter_->finds_word(text)) {
             // A stand-in's text begins with a control character, which no
@@ -637,12 +688,254 @@ private:
     HeadSharing heads_;
 };
 
-std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint) {
-    return build_from(foods, checkpoint, nullptr);
+FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foods) {
+    // The database in pieces of kPieceRecords records, piece k read by
+    // reader k % readers into slot k % slots; the slots go round, so the
+    // memory used stays that of the slots. A reader cuts its piece's names
+    // into words, numbers the piece's different words in the order they are
+    // first met there and sorts out each food's different words and what
+    // the ranking reads of it. This thread then gives each different word of
+    // a piece its number in the index (a piece's new words come in the
+    // order the whole reading meets them) and files the foods in order.
+    constexpr std::size_t kPieceRecords = 256;
+    constexpr std::size_t kUnread = static_cast<std::size_t>(-1);
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1;
+    const std::size_t slots = 2 * std::size_t{readers};
+    const std::size_t pieces = (foods.record_count() + kPieceRecords - 1) / kPieceRecords;
+
+    struct PieceWord {
+        std::string_view text;
+        std::uint32_t hash;
+        std::uint8_t forms;
+    };
+    struct Piece {
+        std::size_t number = kUnread;  // the piece it holds once read
+        std::vector<FoodRecord> records;  // reserved: the names stay where they are
+        std::vector<Pending> pending;
+        std::vector<Word> words;  // numbered in the piece
+        std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kPieceRecords * kFoodRecordSize);
+        std::vector<PieceWord> different;  // the piece's different words, in the order first met
+        std::vector<std::uint64_t> table;  // hash << 32 | number + 1, or 0
+        std::string_view first_name, last_name;  // blank-filled
+        // By food: what the ranking reads of it, how many different words
+        // it has; those words, food after food.
+        std::vector<std::uint16_t> infos;
+        std::vector<std::uint8_t> counts;
+        std::vector<std::uint32_t> places;
+        bool in_order = true;
+        FileResult result = FileResult::ok;
+        std::exception_ptr failure;
+
+        void read(const FoodDatabase& foods, std::size_t piece) {
+            records.clear();
+            clear();
+            result = foods.for_each_record(piece * kPieceRecords, (piece + 1) * kPieceRecords,
+                                           [&](const FoodRecord& record) { records.push_back(record); });
+            if (result != FileResult::ok) return;
+            std::size_t used = 0;
+            std::string_view previous;
+            first_name = last_name = {};
+            for (std::size_t r = 0; r < records.size() && in_order; ++r) {
+                for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
+                    if (records[r].entry_is_empty(n)) continue;
+                    const std::string_view name = records[r].name(n);
+                    if (!previous.empty() && compare_food_keys(previous, name) > 0) {
+                        in_order = false;
+                        break;
+                    }
+                    if (previous.empty()) first_name = name;
+                    previous = last_name = name;
+                    Pending& food = pending.emplace_back();
+                    food.own = trim_trailing_blanks(name);
+                    food.comma = std::min(food.own.find(','), food.own.size());
+                    food.entry = static_cast<std::uint32_t>((piece * kPieceRecords + r) * kFoodEntriesPerRecord + (n - 1));
+                    food.kept = true;
+                    food.words_begin = static_cast<std::uint32_t>(words.size());
+                    split_words(food, words, text.get(), used);
+                }
+            }
+            number_words();
+            std::array<std::uint32_t, kMostNameWords> found;
+            for (std::size_t k = 0; k < pending.size(); ++k) {
+                const auto words_end = k + 1 < pending.size() ? pending[k + 1].words_begin : static_cast<std::uint32_t>(words.size());
+                unsigned count = 0;
+                infos.push_back(different_words(
+                    pending[k], words_end, [&](std::uint32_t i) { return words[i].number; },
+                    [&](std::uint32_t w) { return different[w].forms; }, found, count));
+                counts.push_back(static_cast<std::uint8_t>(count));
+                places.insert(places.end(), found.begin(), found.begin() + count);
+            }
+        }
+
+        void number_words() {
+            std::size_t size = 64;
+            while (size < 2 * words.size()) size *= 2;
+            table.assign(size, 0);
+            for (Word& w : words) {
+                std::size_t slot = w.hash & (size - 1);
+                for (; table[slot] != 0; slot = (slot + 1) & (size - 1)) {
+                    const auto n = static_cast<std::uint32_t>(table[slot] & 0xFFFFFFFF) - 1;
+                    if (table[slot] >> 32 == w.hash && different[n].text == w.text) break;
+                }
+                if (table[slot] == 0) {
+                    table[slot] = std::uint64_t{w.hash} << 32 | (different.size() + 1);
+                    different.push_back({w.text, w.hash, form_classes(w.text)});
+                }
+                w.number = static_cast<std::uint32_t>(table[slot] & 0xFFFFFFFF) - 1;
+            }
+        }
+
+        void clear() {
+            pending.clear();
+            words.clear();
+            different.clear();
+            infos.clear();
+            counts.clear();
+            places.clear();
+            in_order = true;
+            result = FileResult::ok;
+            failure = nullptr;
+        }
+    };
+
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable read, filed;  // a piece read; a slot free again
+        std::vector<Piece> slots;
+        std::vector<std::size_t> free_for;  // by slot: the piece it may take next
+        bool abandon = false;
+    } shared;
+    shared.slots.resize(slots);
+    for (std::size_t k = 0; k < slots; ++k) {
+        shared.slots[k].records.reserve(kPieceRecords);
+        shared.free_for.push_back(k);
+    }
+
+    const auto read = [&shared, &foods, pieces, slots, readers](unsigned reader) {
+        for (std::size_t piece = reader; piece < pieces; piece += readers) {
+            Piece& slot = shared.slots[piece % slots];
+            {
+                std::unique_lock held(shared.lock);
+                shared.filed.wait(held, [&] { return shared.abandon || shared.free_for[piece % slots] == piece; });
+                if (shared.abandon) return;
+            }
+            try {
+                slot.read(foods, piece);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            {
+                const std::lock_guard held(shared.lock);
+                slot.number = piece;
+            }
+            shared.read.notify_one();
+        }
+    };
+
+    // Stops the readers and waits for them, however this thread leaves.
+    struct Joined {
+        Shared& shared;
+        std::vector<std::thread> threads;
+        ~Joined() {
+            {
+                const std::lock_guard held(shared.lock);
+                shared.abandon = true;
+            }
+            shared.filed.notify_all();
+            for (std::thread& t : threads) t.join();
+        }
+    } joined{shared, {}};
+    // The readers take no signals (they start with the mask of this thread
+    // when they are made): a stop signal comes to this thread, which sees it
+    // at its checkpoint, and interrupts no reader's read.
+    sigset_t quiet, mask;
+    sigfillset(&quiet);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
+    pthread_sigmask(SIG_BLOCK, &quiet, &mask);
+    try {
+        for (unsigned reader = 0; reader < readers; ++reader) joined.threads.emplace_back(read, reader);
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        throw;
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+
+    std::vector<std::uint32_t> numbers;  // by word of the piece: its number in the index
+    FoodKey previous{};
+    bool have_previous = false;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        Piece& slot = shared.slots[piece % slots];
+        {
+            std::unique_lock held(shared.lock);
+            while (!shared.read.wait_for(held, std::chrono::milliseconds(2), [&] { return slot.number == piece; })) {
+                held.unlock();
+                if (checkpoint_ != nullptr) checkpoint_();
+                held.lock();
+            }
+        }
+        if (slot.failure) std::rethrow_exception(slot.failure);
+        if (slot.result != FileResult::ok) return slot.result;
+        if (!slot.in_order || (have_previous && !slot.pending.empty() &&
+                               compare_food_keys(key_view(previous), slot.first_name) > 0)) {
+            in_order_ = false;
+            return FileResult::ok;
+        }
+        numbers.resize(slot.different.size());
+        constexpr std::size_t kGroup = 64;
+        const bool prefetch = table_.size() >= kLargeTable;
+        for (std::size_t first = 0; first < slot.different.size(); first += kGroup) {
+            const std::size_t end = std::min(first + kGroup, slot.different.size());
+            if (prefetch) {
+                std::array<Word, kGroup> group;
+                for (std::size_t i = first; i < end; ++i) group[i - first] = {slot.different[i].text, slot.different[i].hash, 0};
+                prefetch_words(std::span<const Word>(group.data(), end - first));
+            }
+            for (std::size_t i = first; i < end; ++i)
+                numbers[i] = word_number(slot.different[i].text, slot.different[i].hash, slot.different[i].forms);
+        }
+        const std::uint32_t* place = slot.places.data();
+        for (std::size_t k = 0; k < slot.pending.size(); ++k) {
+            tick();
+            const Pending& food = slot.pending[k];
+            const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
+            if (food.entry != number && !listing_entries_) {
+                listing_entries_ = true;
+                index_.entries_.resize(number);
+                std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+            }
+            if (listing_entries_) index_.entries_.push_back(food.entry);
+            const unsigned count = slot.counts[k];
+            queue_.put(count);
+            for (unsigned p = 0; p < count; ++p) {
+                const std::uint32_t w = numbers[*place++];
+                queue_.put(w);
+                tally(w, number, p);
+            }
+            const std::uint16_t info = slot.infos[k];
+            index_.food_info_.push_back(info);
+            heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)),
+                       (forms_of(info) & kFormRaw) != 0 ? number : kNone, unraw());
+        }
+        if (!slot.pending.empty()) {
+            have_previous = true;
+            std::copy_n(slot.last_name.begin(), kFoodNameWidth, previous.begin());
+        }
+        {
+            const std::lock_guard held(shared.lock);
+            slot.number = kUnread;
+            shared.free_for[piece % slots] = piece + slots;
+        }
+        shared.filed.notify_all();
+    }
+    return FileResult::ok;
+}
+
+std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint, Reading reading) {
+    return build_from(foods, checkpoint, nullptr, reading);
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, const WordFilter& filter) {
-    return build_from(foods, nullptr, &filter);
+    return build_from(foods, nullptr, &filter, Reading::in_this_thread);
 }
 
 FoodWordIndex FoodWordIndex::from_records(const std::vector<FoodRecord>& records, const WordFilter* filter) {
@@ -667,15 +960,20 @@ FoodWordIndex FoodWordIndex::from_records(const std::vector<FoodRecord>& records
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods, Checkpoint checkpoint,
-                                                       const WordFilter* filter) {
+                                                       const WordFilter* filter, Reading reading) {
     FoodWordIndex index;
     index.database_ = &foods;
     {
         Builder builder(index, checkpoint, filter);
+        // A small database is filed sooner than a thread starts.
+        const bool alongside = reading == Reading::alongside ||
+                               (reading == Reading::any && foods.record_count() >= kRecordsForReadingAlongside &&
+                                std::thread::hardware_concurrency() > 1);
         std::size_t number = 0;
-        if (foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); }) !=
-            FileResult::ok)
-            return std::nullopt;
+        const FileResult read =
+            alongside ? builder.add_records_alongside(foods)
+                      : foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); });
+        if (read != FileResult::ok) return std::nullopt;
         if (builder.in_order()) {
             builder.finish();
             return index;
@@ -694,6 +992,14 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
     for (const auto& [name, entry] : names) builder.add_food(key_view(name), entry);
     builder.finish();
     return sorted;
+}
+
+bool FoodWordIndex::same_filing(const FoodWordIndex& other) const {
+    return entries_ == other.entries_ && food_info_ == other.food_info_ && word_chars_ == other.word_chars_ &&
+           word_starts_ == other.word_starts_ && word_forms_ == other.word_forms_ &&
+           postings_starts_ == other.postings_starts_ && postings_ == other.postings_ && by_text_ == other.by_text_ &&
+           by_key_ == other.by_key_ && key_hashes_ == other.key_hashes_ && by_tail_ == other.by_tail_ &&
+           tails_ == other.tails_;
 }
 
 Food FoodWordIndex::food(std::uint32_t number) const {

@@ -49,11 +49,19 @@ public:
     // a million foods: a checkpoint may end the work by throwing.
     using Checkpoint = void (*)();
 
+    // Where the records are read and cut into words: in a thread of their
+    // own beside the filing for a large database (any), or always or never
+    // so. The index is the same either way.
+    enum class Reading { any, alongside, in_this_thread };
+    static constexpr std::size_t kRecordsForReadingAlongside = 2048;
+
     // Reads every record of `foods` without moving its position or its
     // record area; nullopt when a read fails. `checkpoint` runs at least
-    // every few milliseconds of the work. The index keeps no names: food()
-    // reads them from `foods`, which must stay open while the index lives.
-    static std::optional<FoodWordIndex> build(const FoodDatabase& foods, Checkpoint checkpoint = nullptr);
+    // every few milliseconds of the work, always in the calling thread. The
+    // index keeps no names: food() reads them from `foods`, which must stay
+    // open while the index lives.
+    static std::optional<FoodWordIndex> build(const FoodDatabase& foods, Checkpoint checkpoint = nullptr,
+                                              Reading reading = Reading::any);
     // The same for the foods that `filter` keeps only, for searches by the
     // filter's typed words (or some of them). A search ranks each food by
     // its own name and the typed words alone, so it finds in this index
@@ -76,6 +84,10 @@ public:
     Food food(std::uint32_t number) const;
     std::size_t food_count() const { return food_info_.size(); }
 
+    // Whether `other` files the same foods under the same words, numbered
+    // alike, and orders its words alike.
+    bool same_filing(const FoodWordIndex& other) const;
+
     // Every word of a typed name of 32 characters takes part in the ranking.
     static constexpr std::size_t kMostTypedWords = 16;
 
@@ -84,7 +96,7 @@ private:
     struct Accumulated;
 
     static std::optional<FoodWordIndex> build_from(const FoodDatabase& foods, Checkpoint checkpoint,
-                                                   const WordFilter* filter);
+                                                   const WordFilter* filter, Reading reading);
 
     // What the ranking reads of a food, in 16 bits: how many words its name
     // has (each time it has one), how many different ones stand before its
