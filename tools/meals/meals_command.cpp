@@ -447,7 +447,9 @@ void append_name(std::string& out, std::string_view name) {
 class ItemNutrientLookup {
 public:
     ItemNutrientLookup(const std::filesystem::path& database)
-        : foods_(database), facts_(facts_path_for(database)) {}
+        : path_(database), foods_(database), facts_(facts_path_for(database)) {}
+
+    const std::filesystem::path& path() const { return path_; }
 
     // Why the nutrients cannot be had, or empty when they can.
     std::string open() {
@@ -483,7 +485,12 @@ public:
         return cache_.emplace(name, std::move(figures)).first->second;
     }
 
+    // Checks the food-facts file's nutrients now, which the first look-up
+    // would do (and, should they be damaged, turns them off as it would).
+    void check_nutrients() { facts_.nutrients(std::string_view()); }
+
 private:
+    std::filesystem::path path_;
     FoodDatabase foods_;
     FoodFactsFile facts_;
     std::unordered_map<std::string, Figures> cache_;
@@ -548,60 +555,101 @@ struct DaySums {
     }
 };
 
-// One piece's tally of the items of a run of meals of one day, by food:
+// One piece's tally of the items of its runs of meals of one day, by food:
 // each food's ounces, servings and calories are summed as the items come,
-// and multiplied by its amounts per 100 g once per day and food when the run
-// ends. The sums are the same integers DaySums::add per item gives (a sum of
-// products with one factor in common is that factor times the sum). The
-// names a piece has met are found again in a small table of its own, keyed
-// by a cheap hash of the name's length and first and last bytes.
+// and multiplied by its amounts per 100 g once per run and food when the
+// runs are handed over, which can wait until the food database is open. The
+// sums are the same integers DaySums::add per item gives (a sum of products
+// with one factor in common is that factor times the sum). The names a piece
+// has met are found again in a small table of its own, keyed by a cheap hash
+// of the name's length and first and last bytes.
 class PieceFoodTally {
 public:
-    using Lookup = std::function<const ItemNutrientLookup::Figures&(const std::string&)>;
+    PieceFoodTally() : slots_(kFirstSlots, 0) {}
 
-    explicit PieceFoodTally(Lookup look_up) : look_up_(std::move(look_up)), slots_(kFirstSlots, 0) {}
+    // The meals that follow are of the day `number`.
+    void start_run(long number) {
+        close_run();
+        runs_.push_back({number, tallies_.size()});
+    }
 
     void add(const MealItem& item) {
-        Food& food = food_of(item.food_name);
-        if (food.servings == 0) touched_.push_back(static_cast<std::uint32_t>(&food - foods_.data()));
+        const std::uint32_t index = food_of(item.food_name);
+        Food& food = foods_[index];
+        if (food.servings == 0) touched_.push_back(index);
         food.ounces_hundredths += item.ounces_hundredths;
         ++food.servings;
         food.calories += item.calories;
     }
 
-    // Adds the run's items to `day` and starts a new run.
-    void move_into(DaySums& day) {
-        for (const std::uint32_t index : touched_) {
-            Food& food = foods_[index];
-            const ItemNutrientLookup::Figures& figures = *food.figures;
-            for (std::size_t n = 0; n < kNutrientCount; ++n)
-                day.weighted[n] += figures.per_100g[n] * food.ounces_hundredths;
-            day.unknown |= figures.unknown;
-            day.servings += food.servings;
-            day.calories += food.calories;
-            if (figures.none) {
-                day.servings_without += food.servings;
-                day.calories_without += food.calories;
+    std::size_t runs() const { return runs_.size(); }
+
+    // Hands each run's sums to `add_day(number, sums)`, the figures of a
+    // food first met found by `figures_of(name)`, and starts afresh.
+    template <typename FiguresOf, typename AddDay>
+    void hand_over(FiguresOf&& figures_of, AddDay&& add_day) {
+        close_run();
+        for (; resolved_ < foods_.size(); ++resolved_) foods_[resolved_].figures = &figures_of(foods_[resolved_].name);
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first_tally : tallies_.size();
+            DaySums day;
+            for (std::size_t t = runs_[r].first_tally; t < end; ++t) {
+                const Tally& tally = tallies_[t];
+                const ItemNutrientLookup::Figures& figures = *foods_[tally.food].figures;
+                for (std::size_t n = 0; n < kNutrientCount; ++n)
+                    day.weighted[n] += figures.per_100g[n] * tally.ounces_hundredths;
+                day.unknown |= figures.unknown;
+                day.servings += tally.servings;
+                day.calories += tally.calories;
+                if (figures.none) {
+                    day.servings_without += tally.servings;
+                    day.calories_without += tally.calories;
+                }
             }
-            food.ounces_hundredths = 0;
-            food.servings = 0;
-            food.calories = 0;
+            add_day(runs_[r].number, day);
         }
-        touched_.clear();
+        runs_.clear();
+        tallies_.clear();
     }
 
-    bool empty() const { return touched_.empty(); }
+    // Forgets the runs so far.
+    void drop() {
+        close_run();
+        runs_.clear();
+        tallies_.clear();
+    }
 
 private:
     static constexpr std::size_t kFirstSlots = 64;  // a power of two
 
     struct Food {
         std::string name;
-        const ItemNutrientLookup::Figures* figures = nullptr;
-        std::int64_t ounces_hundredths = 0;
+        const ItemNutrientLookup::Figures* figures = nullptr;  // once handed over
+        std::int64_t ounces_hundredths = 0;                     // of the open run
         int servings = 0;
         long calories = 0;
     };
+    struct Tally {
+        std::uint32_t food;
+        int servings;
+        std::int64_t ounces_hundredths;
+        long calories;
+    };
+    struct Run {
+        long number;
+        std::size_t first_tally;
+    };
+
+    void close_run() {
+        for (const std::uint32_t index : touched_) {
+            Food& food = foods_[index];
+            tallies_.push_back({index, food.servings, food.ounces_hundredths, food.calories});
+            food.ounces_hundredths = 0;
+            food.servings = 0;
+            food.calories = 0;
+        }
+        touched_.clear();
+    }
 
     static std::uint64_t hash_of(std::string_view name) {
         std::uint64_t first = 0, last = 0;
@@ -611,15 +659,14 @@ private:
         return ((first * 0x9E3779B97F4A7C15ULL) ^ (last + name.size())) * 0xC2B2AE3D27D4EB4FULL;
     }
 
-    Food& food_of(const std::string& name) {
-        const std::uint64_t hash = hash_of(name);
+    std::uint32_t food_of(const std::string& name) {
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = (hash_of(name) >> 32) & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t held = slots_[slot];
             if (held == 0) break;
-            if (foods_[held - 1].name == name) return foods_[held - 1];
+            if (foods_[held - 1].name == name) return held - 1;
         }
-        foods_.push_back({name, &look_up_(name)});
+        foods_.push_back({name});
         if (2 * foods_.size() > slots_.size()) {
             slots_.assign(slots_.size() * 2, 0);
             mask = slots_.size() - 1;
@@ -627,7 +674,7 @@ private:
         } else {
             place(static_cast<std::uint32_t>(foods_.size() - 1), mask);
         }
-        return foods_.back();
+        return static_cast<std::uint32_t>(foods_.size() - 1);
     }
 
     void place(std::uint32_t index, std::size_t mask) {
@@ -636,10 +683,12 @@ private:
         slots_[slot] = index + 1;
     }
 
-    Lookup look_up_;
     std::vector<Food> foods_;
+    std::size_t resolved_ = 0;  // the foods with their figures
     std::vector<std::uint32_t> slots_;  // index + 1 into foods_, 0 for none
-    std::vector<std::uint32_t> touched_;  // the foods of the run
+    std::vector<std::uint32_t> touched_;  // the foods of the open run
+    std::vector<Tally> tallies_;          // of the runs closed, in order
+    std::vector<Run> runs_;
 };
 
 
@@ -1070,22 +1119,40 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             return 1;
         }
         lookup.emplace(*database);
-        if (std::string why = lookup->open(); !why.empty()) {
-            err << kProgram << ": --nutrients: " << database->string() << ": " << why << '\n';
-            return 1;
-        }
     }
-    // The nutrient sums of the days, one slot a day of the two-digit
-    // years' window (the only days a meal can have).
+    // The table read in pieces opens the food database while the pieces are
+    // read (they hold their sums until it is open); everything else opens it
+    // first.
+    const bool in_pieces = !request.from_stdin && env.piece_bytes > 0 &&
+                           (request.output == Output::table || (!lookup && request.output == Output::chart));
+    std::string lookup_fault;
+    const auto report_lookup_fault = [&] {
+        err << kProgram << ": --nutrients: " << lookup->path().string() << ": " << lookup_fault << '\n';
+        return 1;
+    };
+    if (lookup && !in_pieces) {
+        lookup_fault = lookup->open();
+        if (!lookup_fault.empty()) return report_lookup_fault();
+    }
+    // The nutrient sums of the days, found by their slot in the two-digit
+    // years' window (the only days a meal can have): each slot holds where
+    // its day's sums stand, from 1, or 0 for a day without them, so that
+    // only the days met take the room of their sums.
     const long first_day = day_number(kFirstWindowDay);
     const long window_days = lookup && request.output == Output::table ? day_number(kLastWindowDay) - first_day + 1 : 0;
-    std::vector<DaySums> window_sums(static_cast<std::size_t>(window_days));
-    std::vector<char> window_used(static_cast<std::size_t>(window_days));
+    std::vector<std::uint32_t> window_index(static_cast<std::size_t>(window_days));
+    std::vector<DaySums> window_sums;
+    // The sums of the day `number`, or none outside the window; valid until
+    // the sums of another day are first asked for.
     const auto window_slot = [&](long number) -> DaySums* {
         const long slot = number - first_day;
         if (slot < 0 || slot >= window_days) return nullptr;
-        window_used[static_cast<std::size_t>(slot)] = 1;
-        return &window_sums[static_cast<std::size_t>(slot)];
+        std::uint32_t& index = window_index[static_cast<std::size_t>(slot)];
+        if (index == 0) {
+            window_sums.emplace_back();
+            index = static_cast<std::uint32_t>(window_sums.size());
+        }
+        return &window_sums[index - 1];
     };
     DaySums* last_day = nullptr;  // the meals of a day mostly follow each other
     long last_day_number = 0;
@@ -1095,8 +1162,6 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
 
     // The table and the chart only add the meals up: a large file is read
     // in pieces side by side, each adding up its own days.
-    const bool in_pieces = !request.from_stdin && env.piece_bytes > 0 &&
-                           (request.output == Output::table || (!lookup && request.output == Output::chart));
     MealScan scan;
     std::optional<MealScan> exported;
     if (exporting && !lookup && !request.from_stdin && env.piece_bytes > 0)
@@ -1110,21 +1175,24 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
         // memory stays small whatever order the days come in.
         struct PieceDays {
             std::vector<DayTotal> days;
-            // With --nutrients: the piece's sums of each day, and the
-            // figures of the names it met (the lookup is shared).
-            std::vector<std::pair<long, DaySums>> sums;  // by day number, a run of meals each
-            std::optional<PieceFoodTally> foods;  // the items of the last run, not yet in `sums`
-            CalendarDate last_date{};             // of the last run of sums
-            long last_number = 0;                 // its day number
+            // With --nutrients: the piece's runs of meals of one day, by
+            // food, until they are handed over.
+            PieceFoodTally foods;
+            std::optional<CalendarDate> last_date;  // of the last run
         };
         std::vector<PieceDays> piece_days(pieces);
         std::mutex totals_lock;
         std::mutex lookup_lock;
-        for (PieceDays& part : piece_days) {
-            if (!lookup) break;
-            part.foods.emplace([&](const std::string& name) -> const ItemNutrientLookup::Figures& {
-                const std::lock_guard<std::mutex> hold(lookup_lock);
-                return lookup->of(name);
+        // The food database opens beside the pieces: pending, then open or
+        // failed (its runs are then of no use).
+        enum : int { kLookupPending, kLookupOpen, kLookupFailed };
+        std::atomic<int> lookup_state{kLookupPending};
+        std::jthread opener;
+        if (lookup) {
+            opener = std::jthread([&] {
+                lookup_fault = lookup->open();
+                if (lookup_fault.empty()) lookup->check_nutrients();
+                lookup_state.store(lookup_fault.empty() ? kLookupOpen : kLookupFailed, std::memory_order_release);
             });
         }
         const auto hand_over = [&](std::vector<DayTotal>& days) {
@@ -1132,11 +1200,17 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             for (const DayTotal& day : days) totals.add_day(day);
             days.clear();
         };
-        const auto hand_over_sums = [&](std::vector<std::pair<long, DaySums>>& sums) {
+        // Once the database is open: the piece's runs into the days' sums.
+        const auto hand_over_sums = [&](PieceFoodTally& foods) {
+            const int state = lookup_state.load(std::memory_order_acquire);
+            if (state == kLookupFailed) foods.drop();
+            if (state != kLookupOpen) return;
+            const std::lock_guard<std::mutex> hold_lookup(lookup_lock);
             const std::lock_guard<std::mutex> hold(totals_lock);
-            for (const auto& [number, day] : sums)
-                if (DaySums* slot = window_slot(number)) slot->add(day);
-            sums.clear();
+            foods.hand_over([&](const std::string& name) -> const ItemNutrientLookup::Figures& { return lookup->of(name); },
+                            [&](long number, const DaySums& day) {
+                                if (DaySums* slot = window_slot(number)) slot->add(day);
+                            });
         };
         scan = scan_meal_file_in_pieces(
             file, pieces,
@@ -1151,21 +1225,20 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     days.back().items += static_cast<long>(meal.item_count);
                     days.back().calories += meal.calories();
                     if (!lookup || !range.contains(meal.date)) return;
-                    if (part.sums.empty() || meal.date != part.last_date) {
-                        if (!part.sums.empty()) part.foods->move_into(part.sums.back().second);
-                        if (part.sums.size() == kDaysHandedOver) hand_over_sums(part.sums);
+                    if (meal.date != part.last_date) {
+                        if (part.foods.runs() >= kDaysHandedOver) hand_over_sums(part.foods);
+                        part.foods.start_run(day_number(meal.date));
                         part.last_date = meal.date;
-                        part.last_number = day_number(meal.date);
-                        part.sums.emplace_back(part.last_number, DaySums{});
                     }
-                    for (const MealItem& item : meal.items()) part.foods->add(item);
+                    for (const MealItem& item : meal.items()) part.foods.add(item);
                 };
             },
             env.piece_bytes);
+        if (opener.joinable()) opener.join();
+        if (!lookup_fault.empty()) return report_lookup_fault();
         for (PieceDays& piece : piece_days) {
             hand_over(piece.days);
-            if (piece.foods && !piece.sums.empty()) piece.foods->move_into(piece.sums.back().second);
-            hand_over_sums(piece.sums);
+            hand_over_sums(piece.foods);
         }
     } else {
         scan = scan_meal_file(file, [&](const SavedMeal& meal) {
@@ -1197,8 +1270,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     // Each day's sums turned into grams as its row is written.
     const DayNutrients day_nutrients = [&](long number) {
         const long slot = number - first_day;
-        if (slot < 0 || slot >= window_days || !window_used[static_cast<std::size_t>(slot)]) return NutrientTotals{};
-        return window_sums[static_cast<std::size_t>(slot)].totals();
+        if (slot < 0 || slot >= window_days || window_index[static_cast<std::size_t>(slot)] == 0) return NutrientTotals{};
+        return window_sums[window_index[static_cast<std::size_t>(slot)] - 1].totals();
     };
     switch (request.output) {
         case Output::table:
