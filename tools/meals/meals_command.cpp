@@ -573,8 +573,14 @@ public:
         runs_.push_back({number, tallies_.size()});
     }
 
-    void add(const MealItem& item) {
-        const std::uint32_t index = food_of(item.food_name);
+    // The item at `row` of its meal.
+    void add(const MealItem& item, std::size_t row) {
+        // A diary's meals tend to repeat their foods in the same rows: the
+        // food last met in this row is tried first.
+        std::uint32_t& hint = row_hints_[row];
+        const std::uint32_t index =
+            hint != 0 && foods_[hint - 1].name == item.food_name ? hint - 1 : food_of(item.food_name);
+        hint = index + 1;
         Food& food = foods_[index];
         if (food.servings == 0) touched_.push_back(index);
         food.ounces_hundredths += item.ounces_hundredths;
@@ -687,6 +693,7 @@ private:
     std::size_t resolved_ = 0;  // the foods with their figures
     std::vector<std::uint32_t> slots_;  // index + 1 into foods_, 0 for none
     std::vector<std::uint32_t> touched_;  // the foods of the open run
+    std::array<std::uint32_t, SavedMeal::kMaxItems> row_hints_{};  // index + 1 of the food last in each row
     std::vector<Tally> tallies_;          // of the runs closed, in order
     std::vector<Run> runs_;
 };
@@ -1142,8 +1149,10 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     const long window_days = lookup && request.output == Output::table ? day_number(kLastWindowDay) - first_day + 1 : 0;
     std::vector<std::uint32_t> window_index(static_cast<std::size_t>(window_days));
     std::vector<DaySums> window_sums;
-    // The sums of the day `number`, or none outside the window; valid until
-    // the sums of another day are first asked for.
+    // Room for every day of the window, taken from the system only as the
+    // days come: the sums never move.
+    window_sums.reserve(static_cast<std::size_t>(window_days));
+    // The sums of the day `number`, or none outside the window.
     const auto window_slot = [&](long number) -> DaySums* {
         const long slot = number - first_day;
         if (slot < 0 || slot >= window_days) return nullptr;
@@ -1230,7 +1239,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                         part.foods.start_run(day_number(meal.date));
                         part.last_date = meal.date;
                     }
-                    for (const MealItem& item : meal.items()) part.foods.add(item);
+                    for (std::size_t row = 0; row < meal.item_count; ++row) part.foods.add(meal.item_rows[row], row);
                 };
             },
             env.piece_bytes);
