@@ -414,13 +414,7 @@ private:
             const Pending& food = foods[k];
             std::uint32_t raw_food = kNone;
             if (food.kept) {
-                const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
-                if (food.entry != number && !listing_entries_) {
-                    listing_entries_ = true;
-                    index_.entries_.resize(number);
-                    std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
-                }
-                if (listing_entries_) index_.entries_.push_back(food.entry);
+                const std::uint32_t number = number_food(food.entry);
                 const auto words_end = k + 1 < foods.size() ? foods[k + 1].words_begin : static_cast<std::uint32_t>(words.size());
                 const std::uint16_t info = file_words(food, words, words_end, number);
                 index_.food_info_.push_back(info);
@@ -443,6 +437,20 @@ private:
             if (entry != 0 && entry >> 32 == w.hash)
                 __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
         }
+    }
+
+    // The index's number for the next food kept, the database entry `entry`;
+    // the list of entries by number is started only once a number and its
+    // entry first differ (foods out of order, or gaps in the database).
+    std::uint32_t number_food(std::uint32_t entry) {
+        const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
+        if (entry != number && !listing_entries_) {
+            listing_entries_ = true;
+            index_.entries_.resize(number);
+            std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+        }
+        if (listing_entries_) index_.entries_.push_back(entry);
+        return number;
     }
 
     // Files food `number` under its words, each once; returns what the
@@ -910,13 +918,7 @@ FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foo
         for (std::size_t k = 0; k < slot.pending.size(); ++k) {
             tick();
             const Pending& food = slot.pending[k];
-            const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
-            if (food.entry != number && !listing_entries_) {
-                listing_entries_ = true;
-                index_.entries_.resize(number);
-                std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
-            }
-            if (listing_entries_) index_.entries_.push_back(food.entry);
+            const std::uint32_t number = number_food(food.entry);
             const unsigned count = slot.counts[k];
             queue_.put(count);
             for (unsigned p = 0; p < count; ++p) {
