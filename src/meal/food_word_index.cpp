@@ -132,6 +132,21 @@ void radix_sort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, uns
     }
 }
 
+// Sorts (key, word) pairs by the low `bytes` bytes of their keys into two
+// arrays, the keys and the words in that order; the pairs' memory goes.
+template <typename Tick>
+void sort_into(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, const Tick& tick,
+               std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& words) {
+    radix_sort(items, bytes, tick);
+    keys.resize(items.size());
+    words.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keys[i] = static_cast<std::uint32_t>(items[i].first);
+        words[i] = items[i].second;
+    }
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
+}
+
 // Bytes written once and read back once, in blocks of their own: growing
 // never copies what is written, and a block goes as soon as it is read.
 class ByteQueue {
@@ -635,21 +650,8 @@ private:
             items.emplace_back(text_hash(key), w);
             if (key.size() >= kShortestTailKey) tails.emplace_back(tail_of(key), w);
         }
-        radix_sort(items, 4, tick_once);
-        index_.by_key_.resize(items.size());
-        index_.key_hashes_.resize(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            index_.by_key_[i] = items[i].second;
-            index_.key_hashes_[i] = static_cast<std::uint32_t>(items[i].first);
-        }
-        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
-        radix_sort(tails, 3, tick_once);
-        index_.by_tail_.resize(tails.size());
-        index_.tails_.resize(tails.size());
-        for (std::size_t i = 0; i < tails.size(); ++i) {
-            index_.by_tail_[i] = tails[i].second;
-            index_.tails_[i] = static_cast<std::uint32_t>(tails[i].first);
-        }
+        sort_into(items, 4, tick_once, index_.key_hashes_, index_.by_key_);
+        sort_into(tails, 3, tick_once, index_.tails_, index_.by_tail_);
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
