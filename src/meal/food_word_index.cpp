@@ -133,12 +133,10 @@ void radix_sort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, uns
     }
 }
 
-// Sorts (key, word) pairs by the low `bytes` bytes of their keys into two
-// arrays, the keys and the words in that order; the pairs' memory goes.
-template <typename Tick>
-void sort_into(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, const Tick& tick,
-               std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& words) {
-    radix_sort(items, bytes, tick);
+// Splits sorted (key, word) pairs into two arrays, the keys and the words in
+// that order; the pairs' memory goes.
+void split_into(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, std::vector<std::uint32_t>& keys,
+                std::vector<std::uint32_t>& words) {
     keys.resize(items.size());
     words.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -411,6 +409,16 @@ private:
     static void file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
                            const std::atomic<bool>& abandon, Filed& out);
     void merge(std::vector<Filed>& filed);
+    void merge_words(std::vector<Filed>& filed, std::vector<std::uint32_t>& numbers, std::vector<std::size_t>& base,
+                     std::vector<std::vector<std::uint32_t>>& parts);
+    void merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets,
+                        const std::vector<std::uint32_t>& numbers, const std::vector<std::size_t>& base,
+                        const std::vector<std::vector<std::uint32_t>>& parts);
+    // Runs task(0) to task(count - 1), each on a thread of its own, while
+    // this thread runs the checkpoint every few milliseconds; `abandon` is
+    // set once this thread leaves early, for the tasks that look at it.
+    template <typename Task>
+    void in_parallel(std::size_t count, const Task& task, std::atomic<bool>& abandon);
 
 public:
 
@@ -695,15 +703,21 @@ private:
     // The three orders of the words a search may find.
     void sort_words() {
         const auto words = static_cast<std::uint32_t>(index_.word_starts_.size() - 1);
+        const std::size_t threads = std::min<std::size_t>(std::thread::hardware_concurrency(), kMostRanges);
+        // Many words are sorted on threads; a few sooner than threads start.
+        const bool on_threads = words >= kWordsForThreads && threads > 1;
         std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
         items.reserve(words);
-        const auto tick_once = [this] { tick(); };
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
+        const auto sort = [&](std::vector<std::pair<std::uint64_t, std::uint32_t>>& pairs, unsigned bytes) {
+            if (on_threads) sort_on_threads(pairs, bytes, threads);
+            else radix_sort(pairs, bytes, [this] { tick(); });
+        };
 
         // By text: by the first eight bytes, then the whole text where they are the same.
         for (std::uint32_t w = 0; w < words; ++w)
             if (searchable(w)) items.emplace_back(leading_bytes(index_.text_of(w)), w);
-        radix_sort(items, 8, tick_once);
+        sort(items, 8);
         for (std::size_t i = 0; i < items.size();) {
             std::size_t j = i + 1;
             while (j < items.size() && items[j].first == items[i].first) ++j;
@@ -715,19 +729,78 @@ private:
         index_.by_text_.resize(items.size());
         std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.second; });
 
-        // By the hash of the key, and by the key's last three letters.
+        // By the hash of the key, and by the key's last three letters (none
+        // for a key too short to have them).
+        std::vector<std::uint32_t> key_hashes(words), tails_of(words);
+        const auto keys_of = [&](std::uint32_t from, std::uint32_t to) {
+            std::string key;
+            for (std::uint32_t w = from; w < to; ++w) {
+                if (!searchable(w)) continue;
+                word_key_to(index_.text_of(w), key);
+                key_hashes[w] = text_hash(key);
+                tails_of[w] = key.size() >= kShortestTailKey ? tail_of(key) : kNone;
+            }
+        };
+        if (on_threads) {
+            std::atomic<bool> abandon{false};
+            in_parallel(
+                threads,
+                [&](std::size_t k) {
+                    keys_of(static_cast<std::uint32_t>(words * k / threads), static_cast<std::uint32_t>(words * (k + 1) / threads));
+                },
+                abandon);
+        } else {
+            for (std::uint32_t w = 0; w < words; w += 1024) {
+                tick(1024);
+                keys_of(w, std::min(words, w + 1024));
+            }
+        }
         std::vector<std::pair<std::uint64_t, std::uint32_t>> tails;
-        std::string key;
         items.clear();
         for (std::uint32_t w = 0; w < words; ++w) {
             if (!searchable(w)) continue;
-            tick();
-            word_key_to(index_.text_of(w), key);
-            items.emplace_back(text_hash(key), w);
-            if (key.size() >= kShortestTailKey) tails.emplace_back(tail_of(key), w);
+            items.emplace_back(key_hashes[w], w);
+            if (tails_of[w] != kNone) tails.emplace_back(tails_of[w], w);
         }
-        sort_into(items, 4, tick_once, index_.key_hashes_, index_.by_key_);
-        sort_into(tails, 3, tick_once, index_.tails_, index_.by_tail_);
+        std::vector<std::uint32_t>().swap(key_hashes);
+        std::vector<std::uint32_t>().swap(tails_of);
+        sort(items, 4);
+        split_into(items, index_.key_hashes_, index_.by_key_);
+        sort(tails, 3);
+        split_into(tails, index_.tails_, index_.by_tail_);
+    }
+
+    // Sorts `items` as radix_sort does: by the low `bytes` bytes of their
+    // numbers, items of the same number in the order of their words, which
+    // is the order they come in. The items are split by the highest of those
+    // bytes, and the parts sorted on `threads` threads.
+    static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
+    void sort_on_threads(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, std::size_t threads) {
+        const unsigned shift = (bytes - 1) * 8;
+        const std::uint64_t mask = bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+        std::array<std::size_t, 257> starts{};
+        for (const auto& item : items) ++starts[((item.first >> shift) & 255) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> parts(items.size());
+        {
+            std::array<std::size_t, 257> next = starts;
+            for (const auto& item : items) parts[next[(item.first >> shift) & 255]++] = item;
+        }
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
+        std::atomic<std::size_t> next_part{0};
+        std::atomic<bool> abandon{false};
+        in_parallel(
+            threads,
+            [&](std::size_t) {
+                for (std::size_t b; (b = next_part.fetch_add(1)) < 256;)
+                    std::sort(parts.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                              parts.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]), [mask](const auto& x, const auto& y) {
+                                  const std::uint64_t kx = x.first & mask, ky = y.first & mask;
+                                  return kx != ky ? kx < ky : x.second < y.second;
+                              });
+            },
+            abandon);
+        items.swap(parts);
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -804,23 +877,20 @@ void FoodWordIndex::Builder::file_range(const FoodDatabase& foods, std::size_t f
     }
 }
 
-FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foods, std::size_t ranges) {
-    const std::size_t records = foods.record_count();
-    ranges = std::clamp<std::size_t>(ranges, 1, std::max<std::size_t>(records, 1));
-    std::vector<Filed> filed(ranges);
-    std::atomic<bool> abandon{false};
+template <typename Task>
+void FoodWordIndex::Builder::in_parallel(std::size_t count, const Task& task, std::atomic<bool>& abandon) {
     struct Shared {
         std::mutex lock;
         std::condition_variable done;
         std::size_t finished = 0;
     } shared;
-
+    std::vector<std::exception_ptr> failures(count);
     // Stops the threads and waits for them, however this thread leaves.
     struct Joined {
         std::atomic<bool>& abandon;
         std::vector<std::thread> threads;
         ~Joined() {
-            abandon.store(true);
+            if (std::uncaught_exceptions() > 0) abandon.store(true);
             for (std::thread& t : threads) t.join();
         }
     } joined{abandon, {}};
@@ -832,9 +902,13 @@ FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foo
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
     pthread_sigmask(SIG_BLOCK, &quiet, &mask);
     try {
-        for (std::size_t k = 0; k < ranges; ++k)
+        for (std::size_t k = 0; k < count; ++k)
             joined.threads.emplace_back([&, k] {
-                file_range(foods, records * k / ranges, records * (k + 1) / ranges, abandon, filed[k]);
+                try {
+                    task(k);
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
                 {
                     const std::lock_guard held(shared.lock);
                     ++shared.finished;
@@ -848,12 +922,27 @@ FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foo
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     {
         std::unique_lock held(shared.lock);
-        while (!shared.done.wait_for(held, std::chrono::milliseconds(2), [&] { return shared.finished == ranges; })) {
+        while (!shared.done.wait_for(held, std::chrono::milliseconds(2), [&] { return shared.finished == count; })) {
             held.unlock();
             if (checkpoint_ != nullptr) checkpoint_();
             held.lock();
         }
     }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foods, std::size_t ranges) {
+    const std::size_t records = foods.record_count();
+    ranges = std::clamp<std::size_t>(ranges, 1, std::max<std::size_t>(records, 1));
+    std::vector<Filed> filed(ranges);
+    std::atomic<bool> abandon{false};
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            file_range(foods, records * k / ranges, records * (k + 1) / ranges, abandon, filed[k]);
+        },
+        abandon);
     for (Filed& range : filed) {
         if (range.failure) std::rethrow_exception(range.failure);
         if (range.result != FileResult::ok) return range.result;
@@ -909,47 +998,192 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     }
     for (const auto& [text, region] : heads) HeadSharing::close_whole(region, unraw());
 
-    // The words, numbered in the order the ranges first meet them.
-    std::vector<std::vector<std::uint32_t>> numbers(filed.size());
-    for (std::size_t k = 0; k < filed.size(); ++k) {
-        tick();
-        const FoodWordIndex& range = filed[k].index;
-        const std::size_t words = range.word_forms_.size();
-        numbers[k].resize(words);
-        for (std::uint32_t w = 0; w < words; ++w) {
-            const std::string_view text = range.text_of(w);
-            numbers[k][w] = word_number(text, text_hash(text), range.word_forms_[w]);
-        }
-    }
-    std::vector<std::uint64_t>().swap(table_);
-    std::vector<Tally>().swap(tallies_);
+    std::vector<std::uint32_t> numbers;
+    std::vector<std::size_t> base;
+    std::vector<std::vector<std::uint32_t>> parts;
+    merge_words(filed, numbers, base, parts);
+    merge_postings(filed, offsets, numbers, base, parts);
+}
 
-    // The postings: each word's, range after range. A range's first posting
-    // of a word counts from the food filed under it last in the ranges
-    // before; the rest stand as they are.
+// The words of the ranges numbered in the order the ranges first meet them:
+// `numbers[base[k] + w]` the number of word w of range k. The ranges' words
+// are split by their hashes into parts (`parts[k * count + part]` the words
+// of range k in a part, in order), each part's words looked up in a table of
+// its own on a thread of its own, which finds where each word is first met;
+// the words first met are then numbered in order.
+void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, std::vector<std::uint32_t>& numbers,
+                                         std::vector<std::size_t>& base, std::vector<std::vector<std::uint32_t>>& parts) {
+    const std::size_t ranges = filed.size(), count = ranges;
+    base.assign(ranges + 1, 0);
+    for (std::size_t k = 0; k < ranges; ++k) base[k + 1] = base[k] + filed[k].index.word_forms_.size();
+    const std::size_t all = base[ranges];
+    const auto text_at = [&](std::size_t k, std::uint32_t w) { return filed[k].index.text_of(w); };
+    const auto part_of = [count](std::uint32_t hash) { return static_cast<std::size_t>((std::uint64_t{hash} * count) >> 32); };
+    std::atomic<bool> abandon{false};
+    // By place: the hash of its text.
+    std::vector<std::uint32_t> hashes(all);
+    parts.assign(ranges * count, {});
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            const auto words = static_cast<std::uint32_t>(filed[k].index.word_forms_.size());
+            for (std::size_t part = 0; part < count; ++part) parts[k * count + part].reserve(words / count + words / (4 * count) + 16);
+            for (std::uint32_t w = 0; w < words; ++w) {
+                const std::uint32_t hash = text_hash(text_at(k, w));
+                hashes[base[k] + w] = hash;
+                parts[k * count + part_of(hash)].push_back(w);
+            }
+        },
+        abandon);
+
+    // first[p]: the place (base[k] + w) where the word at place p is first met.
+    std::vector<std::uint32_t> first(all);
+    in_parallel(
+        count,
+        [&](std::size_t part) {
+            // A word met: its hash, where (range << 28 | word), its first eight bytes.
+            struct Met {
+                std::uint32_t hash = 0;
+                std::uint32_t at = 0;  // 0: no word
+                std::uint64_t leading = 0;
+            };
+            std::size_t expected = 16;
+            for (std::size_t k = 0; k < ranges; ++k) expected += parts[k * count + part].size();
+            std::size_t size = 64;
+            while (size < expected) size *= 2;  // the words of the part, each once or more: half full at most
+            std::vector<Met> table(size);
+            std::size_t used = 0;
+            for (std::size_t k = 0; k < ranges; ++k) {
+                if (abandon.load(std::memory_order_relaxed)) return;
+                for (const std::uint32_t w : parts[k * count + part]) {
+                    const std::size_t place = base[k] + w;
+                    const std::uint32_t hash = hashes[place];
+                    const std::string_view text = text_at(k, w);
+                    const std::uint64_t leading = leading_bytes(text);
+                    std::size_t slot = hash & (table.size() - 1);
+                    for (; table[slot].at != 0; slot = (slot + 1) & (table.size() - 1)) {
+                        const Met& met = table[slot];
+                        if (met.hash != hash || met.leading != leading) continue;
+                        // Texts of eight letters or fewer are their first eight bytes.
+                        if (text.size() <= 8 || text_at((met.at - 1) >> 28, (met.at - 1) & 0x0FFFFFFF) == text) break;
+                    }
+                    if (table[slot].at != 0) {
+                        const std::uint32_t at = table[slot].at - 1;
+                        first[place] = static_cast<std::uint32_t>(base[at >> 28] + (at & 0x0FFFFFFF));
+                        continue;
+                    }
+                    first[place] = static_cast<std::uint32_t>(place);
+                    table[slot] = {hash, static_cast<std::uint32_t>(k << 28 | w) + 1, leading};
+                    if (++used * 2 > table.size()) {
+                        std::vector<Met> larger(table.size() * 2);
+                        for (const Met& met : table) {
+                            if (met.at == 0) continue;
+                            std::size_t to = met.hash & (larger.size() - 1);
+                            while (larger[to].at != 0) to = (to + 1) & (larger.size() - 1);
+                            larger[to] = met;
+                        }
+                        table.swap(larger);
+                    }
+                }
+            }
+        },
+        abandon);
+    std::vector<std::uint32_t>().swap(hashes);
+
+    // The words first met numbered in order, range by range, with the
+    // characters of their texts; then every other place takes the number
+    // of the place where its word was first met.
+    std::vector<std::uint32_t> new_in(ranges + 1, 0), chars_in(ranges + 1, 0);
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            std::uint32_t words = 0, chars = 0;
+            for (std::size_t place = base[k]; place < base[k + 1]; ++place) {
+                if (first[place] != place) continue;
+                ++words;
+                chars += static_cast<std::uint32_t>(text_at(k, static_cast<std::uint32_t>(place - base[k])).size());
+            }
+            new_in[k + 1] = words;
+            chars_in[k + 1] = chars;
+        },
+        abandon);
+    std::partial_sum(new_in.begin(), new_in.end(), new_in.begin());
+    std::partial_sum(chars_in.begin(), chars_in.end(), chars_in.begin());
+    const std::uint32_t words = new_in[ranges];
+    numbers.resize(all);
+    index_.word_forms_.resize(words);
+    index_.word_starts_.resize(std::size_t{words} + 1);
+    index_.word_chars_.resize(chars_in[ranges]);
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            std::uint32_t next = new_in[k], chars = chars_in[k];
+            const FoodWordIndex& range = filed[k].index;
+            for (std::size_t place = base[k]; place < base[k + 1]; ++place) {
+                if (first[place] != place) continue;
+                const auto w = static_cast<std::uint32_t>(place - base[k]);
+                const std::string_view text = range.text_of(w);
+                std::copy(text.begin(), text.end(), index_.word_chars_.begin() + chars);
+                chars += static_cast<std::uint32_t>(text.size());
+                index_.word_starts_[next + 1] = chars;
+                index_.word_forms_[next] = range.word_forms_[w];
+                numbers[place] = next++;
+            }
+        },
+        abandon);
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            for (std::size_t place = base[k]; place < base[k + 1]; ++place)
+                if (first[place] != place) numbers[place] = numbers[first[place]];
+        },
+        abandon);
+}
+
+// The postings: each word's, range after range. A range's first posting of a
+// word counts from the food filed under it last in the ranges before; the
+// rest stand as they are. Where each range's postings of a word go is worked
+// out by parts of the words, each on a thread of its own, the postings then
+// copied range by range, each on a thread of its own.
+void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets,
+                                            const std::vector<std::uint32_t>& numbers, const std::vector<std::size_t>& base,
+                                            const std::vector<std::vector<std::uint32_t>>& parts) {
+    const std::size_t ranges = filed.size();
     const std::size_t words = index_.word_forms_.size();
+    std::atomic<bool> abandon{false};
+    // By word: the bytes of its postings so far, the food filed under it last.
     std::vector<std::uint32_t> bytes(words, 0), last(words, 0);
-    std::vector<std::vector<std::uint32_t>> at(filed.size()), after(filed.size());
-    for (std::size_t k = 0; k < filed.size(); ++k) {
-        tick();
-        const FoodWordIndex& range = filed[k].index;
-        const std::size_t range_words = range.word_forms_.size();
-        at[k].resize(range_words);
-        after[k].resize(range_words);
-        for (std::uint32_t w = 0; w < range_words; ++w) {
-            const std::uint32_t size = range.postings_size(w);
-            if (size == 0) continue;
-            const std::uint32_t g = numbers[k][w];
-            const std::uint8_t* first = range.postings_.data() + range.postings_starts_[w];
-            const std::uint8_t* rest = first;
-            const std::uint64_t v = get_varint(rest);
-            const std::uint64_t moved = (((v >> 4) + offsets[k] - last[g]) << 4) | (v & 15);
-            at[k][w] = bytes[g];
-            after[k][w] = last[g];
-            bytes[g] += size - static_cast<std::uint32_t>(rest - first) + varint_size(moved);
-            last[g] = filed[k].last_foods[w] + offsets[k];
-        }
-    }
+    // By place: where its postings go within the word's, and the food
+    // filed last under the word in the ranges before.
+    std::vector<std::uint32_t> at(base[ranges]), after(base[ranges]);
+    const auto first_posting = [&](std::size_t k, std::uint32_t w, const std::uint8_t*& rest) {
+        rest = filed[k].index.postings_.data() + filed[k].index.postings_starts_[w];
+        return get_varint(rest);
+    };
+    const std::size_t count = ranges;
+    in_parallel(
+        count,
+        [&](std::size_t part) {
+            for (std::size_t k = 0; k < ranges; ++k) {
+                if (abandon.load(std::memory_order_relaxed)) return;
+                const FoodWordIndex& range = filed[k].index;
+                for (const std::uint32_t w : parts[k * count + part]) {
+                    const std::size_t place = base[k] + w;
+                    const std::uint32_t g = numbers[place];
+                    const std::uint32_t size = range.postings_size(w);
+                    if (size == 0) continue;
+                    const std::uint8_t* rest = nullptr;
+                    const std::uint64_t v = first_posting(k, w, rest);
+                    const std::uint64_t moved = (((v >> 4) + offsets[k] - last[g]) << 4) | (v & 15);
+                    const auto first_size = static_cast<std::uint32_t>(rest - (range.postings_.data() + range.postings_starts_[w]));
+                    at[place] = bytes[g];
+                    after[place] = last[g];
+                    bytes[g] += size - first_size + varint_size(moved);
+                    last[g] = filed[k].last_foods[w] + offsets[k];
+                }
+            }
+        },
+        abandon);
     std::vector<std::uint32_t>& starts = index_.postings_starts_;
     starts.assign(words + 1, 0);
     for (std::size_t g = 0; g < words; ++g) starts[g + 1] = starts[g] + bytes[g];
@@ -957,21 +1191,24 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     std::vector<std::uint32_t>().swap(last);
     index_.postings_.resize(starts[words]);
     std::uint8_t* const postings = index_.postings_.data();
-    for (std::size_t k = 0; k < filed.size(); ++k) {
-        tick();
-        FoodWordIndex& range = filed[k].index;
-        for (std::uint32_t w = 0; w < range.word_forms_.size(); ++w) {
-            const std::uint32_t size = range.postings_size(w);
-            if (size == 0) continue;
-            const std::uint8_t* first = range.postings_.data() + range.postings_starts_[w];
-            const std::uint8_t* rest = first;
-            const std::uint64_t v = get_varint(rest);
-            const std::uint64_t moved = (((v >> 4) + offsets[k] - after[k][w]) << 4) | (v & 15);
-            std::uint8_t* out = put_varint(postings + starts[numbers[k][w]] + at[k][w], moved);
-            std::memcpy(out, rest, size - static_cast<std::size_t>(rest - first));
-        }
-        range = FoodWordIndex();
-    }
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            FoodWordIndex& range = filed[k].index;
+            for (std::uint32_t w = 0; w < range.word_forms_.size(); ++w) {
+                const std::uint32_t size = range.postings_size(w);
+                if (size == 0) continue;
+                const std::size_t place = base[k] + w;
+                const std::uint8_t* rest = nullptr;
+                const std::uint64_t v = first_posting(k, w, rest);
+                const std::uint64_t moved = (((v >> 4) + offsets[k] - after[place]) << 4) | (v & 15);
+                const std::uint8_t* const begin = range.postings_.data() + range.postings_starts_[w];
+                std::uint8_t* out = put_varint(postings + starts[numbers[place]] + at[place], moved);
+                std::memcpy(out, rest, size - static_cast<std::size_t>(rest - begin));
+            }
+            range = FoodWordIndex();
+        },
+        abandon);
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint, Reading reading) {
