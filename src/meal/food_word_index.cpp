@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "meal/food_word_index.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -956,6 +957,9 @@ FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foo
         before = &range;
     }
     if (!in_order_) return FileResult::ok;
+    // What the threads freed (their byte queues) stays with their heaps,
+    // where the merging could not use it again: it goes back first.
+    ::malloc_trim(0);
     merge(filed);
     return FileResult::ok;
 }
