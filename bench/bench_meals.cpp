@@ -140,11 +140,18 @@ int main(int, char** argv) {
         const fs::path foods = root / "foods.txt";
         const fs::path database = tool.parent_path() / "CALORIE.DAT";
         write_meal_file(foods, 100u * 1024 * 1024, {"BACON", "BANANA", "BREAD", "BUTTER", "EGG", "MILK"});
-        Run plain = measure(tool, {foods.string()});
-        Run nutrients = measure(tool, {"--nutrients", "--db", database.string(), foods.string()});
-        const double nutrients_ratio = nutrients.seconds / plain.seconds;
-        std::printf("daily table with --nutrients: %.3f s against %.3f s without (median of %d)\n",
-                    nutrients.seconds, plain.seconds, kRuns);
+        // The table without them first in every round: the anchor.
+        const Rounds with_nutrients =
+            in_rounds(kRounds, {{tool.string(), {foods.string()}},
+                                {tool.string(), {"--nutrients", "--db", database.string(), foods.string()}}});
+        const Run plain{with_nutrients.median_of(0), with_nutrients.peak_kb[0]};
+        const Run nutrients{with_nutrients.median_of(1), with_nutrients.peak_kb[1]};
+        const nutrilog::bench::Spread nutrients_spread = with_nutrients.ratios(1);
+        const double nutrients_ratio = nutrients_spread.median;
+        std::printf("daily table with --nutrients: %.3f s against %.3f s without (medians of %d rounds); its time "
+                    "over the plain table's round by round: %.2fx to %.2fx, median %.2fx\n",
+                    nutrients.seconds, plain.seconds, kRounds, nutrients_spread.low, nutrients_spread.high,
+                    nutrients_spread.median);
         long growth = table.peak_kb - small_table.peak_kb;
         std::printf("daily table of %.0f MB: peak %ld KB; of 1 KB: peak %ld KB\n", megabytes, table.peak_kb,
                     small_table.peak_kb);

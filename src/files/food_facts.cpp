@@ -30,7 +30,9 @@ constexpr std::size_t kMeasureLineSize = kFoodNameWidth + kMeasureLabelWidth + k
 static_assert(kMeasureLineSize == 65);
 constexpr long kMostOunces = 9999;           // 99.99, what a serving holds
 constexpr long kMostCentigrams = 9'999'999;  // what the grams field holds, 99999.99
-constexpr std::size_t kLinesPerRead = 4096;  // lines checked per read
+// The lines checked per read fill about this many bytes: a buffer that
+// stays in the processor's cache.
+constexpr std::size_t kBytesPerRead = 64 * 1024;
 
 std::string capitals_with_single_blanks(std::string_view text) {
     std::string out;
@@ -333,6 +335,28 @@ std::optional<std::string> nutrient_line_problem(std::string_view line) {
     return std::nullopt;
 }
 
+// Whether a nutrient line is sound after its name, exactly as
+// nutrient_line_problem finds it, in one pass over the fields without a
+// call or an allocation: each field is blanks, or blanks and one to nine
+// digits of at most the nutrient's most per 100 g.
+bool nutrient_line_sound(std::string_view line) {
+    const char* field = line.data() + kFoodNameWidth;
+    for (std::size_t n = 0; n < kNutrientCount; ++n, field += kNutrientWidth) {
+        std::size_t i = 0;
+        while (i < kNutrientWidth && field[i] == ' ') ++i;
+        if (i == kNutrientWidth) continue;
+        if (i == 0) return false;  // ten digits, or no blank before them
+        long value = 0;
+        for (; i < kNutrientWidth; ++i) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(field[i])) - '0';
+            if (digit > 9) return false;
+            value = value * 10 + static_cast<long>(digit);
+        }
+        if (value > kNutrientTable[n].most_per_100g) return false;
+    }
+    return true;
+}
+
 void write_nutrient_line(std::string& out, std::string_view key, const FoodFacts& facts) {
     if (facts.nutrients.empty()) return;
     out += key;
@@ -373,7 +397,7 @@ constexpr SectionLayout kSectionLayouts[] = {
      measure_line_sound},
     {FoodFactsFile::Section::nutrients, "NUTRILOG-NUTRIENTS-1", kNutrientLineSize, 1, "nutrient lines",
      [](const FoodFacts& facts) -> std::size_t { return facts.nutrients.empty() ? 0 : 1; }, write_nutrient_line,
-     nutrient_line_problem, [](std::string_view line) { return !nutrient_line_problem(line); }},
+     nutrient_line_problem, nutrient_line_sound},
 };
 static_assert(std::size(kSectionLayouts) == FoodFactsFile::kSections);
 
@@ -674,8 +698,9 @@ std::optional<std::string> FoodFactsFile::check_lines(int fd, Section section) c
     std::array<char, kFoodNameWidth> previous{};  // the name of the line before
     bool first_line = true;
     std::size_t run = 0;  // lines so far with that name
-    for (std::size_t at = 0; at < place.lines; at += kLinesPerRead) {
-        std::size_t count = std::min(kLinesPerRead, place.lines - at);
+    const std::size_t lines_per_read = kBytesPerRead / layout.line_size;
+    for (std::size_t at = 0; at < place.lines; at += lines_per_read) {
+        std::size_t count = std::min(lines_per_read, place.lines - at);
         std::optional<std::string_view> lines =
             read_at(fd, chunk, place.first_line + at * layout.line_size, count * layout.line_size);
         if (!lines) return "cannot read line " + std::to_string(place.first_line_number + at);

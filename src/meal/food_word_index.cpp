@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "meal/food_word_index.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -18,6 +19,7 @@
 #include <span>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "base/text.hpp"
@@ -79,6 +81,12 @@ std::uint32_t text_hash(std::string_view text) {
     return mixed(h);
 }
 
+// The words are numbered part by part, a word's part given by the hash of
+// its text, so that a build on threads can number and file each part on a
+// thread of its own.
+constexpr std::size_t kWordParts = 16;
+std::size_t word_part(std::uint32_t hash) { return static_cast<std::size_t>((std::uint64_t{hash} * kWordParts) >> 32); }
+
 unsigned varint_size(std::uint64_t v) {
     unsigned n = 1;
     for (; v >= 128; v >>= 7) ++n;
@@ -132,12 +140,10 @@ void radix_sort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, uns
     }
 }
 
-// Sorts (key, word) pairs by the low `bytes` bytes of their keys into two
-// arrays, the keys and the words in that order; the pairs' memory goes.
-template <typename Tick>
-void sort_into(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, const Tick& tick,
-               std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& words) {
-    radix_sort(items, bytes, tick);
+// Splits sorted (key, word) pairs into two arrays, the keys and the words in
+// that order; the pairs' memory goes.
+void split_into(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, std::vector<std::uint32_t>& keys,
+                std::vector<std::uint32_t>& words) {
     keys.resize(items.size());
     words.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -186,22 +192,41 @@ private:
 // those that begin with H and a character from the blank to the comma, which
 // follow each other in that order. For each such H still open it counts the
 // names that share it and remembers the raw foods that wait on the count.
+//
+// For one range of the names among others, the regions that may hold names
+// of the ranges before or after (those holding its first name, and those
+// still open at its end) are not closed but kept for the whole reading to
+// add up (deferred()): a head's region is one run of names, so the same head
+// kept by several ranges is the same region.
 class HeadSharing {
 public:
+    struct Region {
+        std::string text;            // the head
+        std::uint32_t count = 0;     // the names that are it or begin with it and a comma
+        std::uint32_t only = kNone;  // the raw food among them, while there is one name
+        std::vector<std::uint32_t> others;  // raw foods whose head it is, not among them
+    };
+
+    explicit HeadSharing(bool one_range_of_several = false) : keeping_(one_range_of_several) {}
+
     // `name` and `head` without their blank fill; `raw_food` the number of a
     // food whose RAW is to go when nothing shares its head, or kNone.
     template <typename Unraw>
     void add(std::string_view name, std::string_view head, std::uint32_t raw_food, const Unraw& unraw) {
+        if (keeping_ && !have_first_) {
+            have_first_ = true;
+            first_.assign(name);
+        }
         while (depth_ > 0 && !in_region(name, open_[depth_ - 1].text)) close(open_[--depth_], unraw);
         if (depth_ == 0 || open_[depth_ - 1].text != head) {
             if (depth_ == open_.size()) open_.emplace_back();
-            Open& o = open_[depth_++];
+            Region& o = open_[depth_++];
             o.text.assign(head);
             o.count = 0;
             o.only = kNone;
             o.others.clear();
         }
-        Open& top = open_[depth_ - 1];
+        Region& top = open_[depth_ - 1];
         const bool own = name.size() == head.size() || (name.size() > head.size() && name[head.size()] == ',');
         if (own) {
             if (++top.count == 1) top.only = raw_food;
@@ -212,17 +237,25 @@ public:
 
     template <typename Unraw>
     void finish(const Unraw& unraw) {
-        while (depth_ > 0) close(open_[--depth_], unraw);
+        while (depth_ > 0) {
+            --depth_;
+            if (keeping_) deferred_.push_back(std::move(open_[depth_]));
+            else close(open_[depth_], unraw);
+        }
+    }
+
+    // The regions kept for the whole reading, with their foods.
+    std::vector<Region>& deferred() { return deferred_; }
+
+    // Closes a region added up over the ranges.
+    template <typename Unraw>
+    static void close_whole(const Region& o, const Unraw& unraw) {
+        if (o.count == 1 && o.only != kNone) unraw(o.only);
+        if (o.count == 0)
+            for (std::uint32_t food : o.others) unraw(food);
     }
 
 private:
-    struct Open {
-        std::string text;            // the head
-        std::uint32_t count = 0;     // the names that are it or begin with it and a comma
-        std::uint32_t only = kNone;  // the raw food among them, while there is one name
-        std::vector<std::uint32_t> others;  // raw foods whose head it is, not among them
-    };
-
     static bool in_region(std::string_view name, std::string_view head) {
         if (!name.starts_with(head)) return false;
         if (name.size() == head.size()) return true;
@@ -231,14 +264,17 @@ private:
     }
 
     template <typename Unraw>
-    static void close(const Open& o, const Unraw& unraw) {
-        if (o.count == 1 && o.only != kNone) unraw(o.only);
-        if (o.count == 0)
-            for (std::uint32_t food : o.others) unraw(food);
+    void close(Region& o, const Unraw& unraw) {
+        if (keeping_ && in_region(first_, o.text)) deferred_.push_back(std::move(o));
+        else close_whole(o, unraw);
     }
 
-    std::vector<Open> open_;
+    std::vector<Region> open_;
     std::size_t depth_ = 0;
+    bool keeping_ = false;
+    bool have_first_ = false;
+    std::string first_;  // the range's first name
+    std::vector<Region> deferred_;
 };
 
 // A set of foods as bits, one for each food (`bits`) and one for each 64 of
@@ -390,8 +426,20 @@ class FoodWordIndex::Builder {
     }
 
 public:
-    Builder(FoodWordIndex& index, Checkpoint checkpoint, const WordFilter* filter)
-        : index_(index), checkpoint_(checkpoint), filter_(filter), table_(4096, 0) {
+    // The records of one range of the database filed on a thread of their
+    // own, beside others: the entry of the range's first food place, and a
+    // flag that ends the work (by throwing Abandoned) once set.
+    struct OneRangeOfSeveral {
+        std::uint32_t first_entry = 0;
+        const std::atomic<bool>* abandon = nullptr;
+    };
+    struct Abandoned {};
+
+    Builder(FoodWordIndex& index, Checkpoint checkpoint, const WordFilter* filter,
+            const OneRangeOfSeveral* range = nullptr)
+        : index_(index), checkpoint_(checkpoint), filter_(filter),
+          first_entry_(range != nullptr ? range->first_entry : 0),
+          abandon_(range != nullptr ? range->abandon : nullptr), table_(4096, 0), heads_(range != nullptr) {
         index_.word_starts_.assign(1, 0);
     }
 
@@ -414,6 +462,7 @@ public:
             in_order_ = false;
             return;
         }
+        if (!have_previous_) std::copy_n(name.begin(), kFoodNameWidth, first_.begin());
         have_previous_ = true;
         std::copy_n(name.begin(), kFoodNameWidth, previous_.begin());
         if (batch_.size() == kBatchFoods) file_batch();
@@ -426,21 +475,108 @@ public:
         if (food.kept) split_words(food, words_, text_.data(), text_used_);
     }
 
-    // Files every record of `foods`, read and cut into words by a thread of
-    // its own while this one files the words of the records read before:
-    // the foods come in the same order, so the index is the one add_record
-    // would make. The checkpoint runs here, at least every few milliseconds,
-    // waiting or not; an exception from it stops the reading thread first.
-    FileResult add_records_alongside(const FoodDatabase& foods);
+    // Files every record of `foods` in `ranges` ranges of records, each
+    // range filed by a thread of its own as add_record would file it alone,
+    // then puts the ranges together: the words numbered in the order the
+    // whole reading first meets them, each word's postings the ranges' one
+    // after the other, the heads shared across ranges added up. The index is
+    // the one add_record would make of the whole. The checkpoint runs here,
+    // at least every few milliseconds; an exception from it stops the
+    // threads first.
+    FileResult add_records_in_ranges(const FoodDatabase& foods, std::size_t ranges);
     void finish() {
         file_batch();
         heads_.finish(unraw());
         write_postings();
+        // A filtered index keeps the order first met: its stand-ins are
+        // numbered by it.
+        if (filter_ == nullptr) number_by_parts();
+        finish_orders();
+    }
+    // Numbers the words by their parts (word_part of the hash of their
+    // texts), in each part in the order first met: the numbers a build on
+    // threads gives them.
+    void number_by_parts() {
+        const auto words = static_cast<std::uint32_t>(index_.word_forms_.size());
+        std::vector<std::uint8_t> part_of(words);
+        std::array<std::uint32_t, kWordParts + 1> next{};
+        for (std::uint32_t w = 0; w < words; ++w) {
+            part_of[w] = static_cast<std::uint8_t>(word_part(text_hash(index_.text_of(w))));
+            ++next[part_of[w] + 1];
+        }
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        std::vector<std::uint32_t> old_of(words);  // by new number
+        for (std::uint32_t w = 0; w < words; ++w) old_of[next[part_of[w]]++] = w;
+        std::vector<char> chars;
+        chars.reserve(index_.word_chars_.size());
+        std::vector<std::uint32_t> starts{0}, postings_starts{0};
+        starts.reserve(std::size_t{words} + 1);
+        postings_starts.reserve(std::size_t{words} + 1);
+        std::vector<std::uint8_t> forms(words), postings;
+        postings.reserve(index_.postings_.size());
+        for (std::uint32_t n = 0; n < words; ++n) {
+            const std::uint32_t w = old_of[n];
+            const std::string_view text = index_.text_of(w);
+            chars.insert(chars.end(), text.begin(), text.end());
+            starts.push_back(static_cast<std::uint32_t>(chars.size()));
+            forms[n] = index_.word_forms_[w];
+            const auto* from = index_.postings_.data() + index_.postings_starts_[w];
+            postings.insert(postings.end(), from, from + index_.postings_size(w));
+            postings_starts.push_back(static_cast<std::uint32_t>(postings.size()));
+        }
+        index_.word_chars_.swap(chars);
+        index_.word_starts_.swap(starts);
+        index_.word_forms_.swap(forms);
+        index_.postings_.swap(postings);
+        index_.postings_starts_.swap(postings_starts);
+    }
+
+    // The orders of the words and the scratch of the searches, once the
+    // foods are filed and the postings written.
+    void finish_orders() {
         sort_words();
         const std::size_t words = index_.word_starts_.size() - 1;
         index_.word_hits_.assign(words, 0);
         index_.found_bits_.assign((index_.food_info_.size() + 63) / 64, 0);
     }
+
+private:
+    // What one range's filing gives the whole.
+    struct Filed {
+        FoodWordIndex index;  // food numbers from 0 for the range's first food
+        std::vector<std::uint32_t> last_foods;         // by word: the last food filed under it
+        std::vector<HeadSharing::Region> heads;        // regions that may go on in other ranges
+        std::uint32_t first_entry = 0;
+        bool listing_entries = false;
+        bool in_order = true;
+        bool any = false;  // whether the range holds a food
+        FoodKey first_name{}, last_name{};
+        FileResult result = FileResult::ok;
+        std::exception_ptr failure;
+    };
+    static void file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
+                           const std::atomic<bool>& abandon, Filed& out);
+    void merge(std::vector<Filed>& filed);
+    // The words of one range in one part of the words, in order: each
+    // word's number in the range and in the part, and where its postings go
+    // among the word's and the food filed last under the word in the ranges
+    // before.
+    struct PartList {
+        std::vector<std::uint32_t> words, numbers, at, after;
+    };
+    struct Merging {
+        std::vector<PartList> parts;             // range k's words in part p: parts[k * kWordParts + p]
+        std::vector<std::uint32_t> part_starts;  // part p's words are numbered from part_starts[p] on
+    };
+    void merge_words(std::vector<Filed>& filed, Merging& m);
+    void merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets, Merging& m);
+    // Runs task(0) to task(count - 1), each on a thread of its own, while
+    // this thread runs the checkpoint every few milliseconds; `abandon` is
+    // set once this thread leaves early, for the tasks that look at it.
+    template <typename Task>
+    void in_parallel(std::size_t count, const Task& task, std::atomic<bool>& abandon);
+
+public:
 
     // The foods of `records`, in their names' sort order, each a name and
     // where it stands; for a database whose entries are not in that order.
@@ -559,10 +695,10 @@ private:
     // entry first differ (foods out of order, or gaps in the database).
     std::uint32_t number_food(std::uint32_t entry) {
         const auto number = static_cast<std::uint32_t>(index_.food_info_.size());
-        if (entry != number && !listing_entries_) {
+        if (entry != first_entry_ + number && !listing_entries_) {
             listing_entries_ = true;
             index_.entries_.resize(number);
-            std::iota(index_.entries_.begin(), index_.entries_.end(), 0U);
+            std::iota(index_.entries_.begin(), index_.entries_.end(), first_entry_);
         }
         if (listing_entries_) index_.entries_.push_back(entry);
         return number;
@@ -713,21 +849,40 @@ private:
             }
         }
         queue_ = ByteQueue();
+        if (abandon_ != nullptr) {
+            last_foods_.resize(words);
+            for (std::size_t w = 0; w < words; ++w) last_foods_[w] = tallies_[w].last_food;
+        }
         std::vector<Tally>().swap(tallies_);
     }
 
     // The three orders of the words a search may find.
     void sort_words() {
         const auto words = static_cast<std::uint32_t>(index_.word_starts_.size() - 1);
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
-        items.reserve(words);
-        const auto tick_once = [this] { tick(); };
+        const std::size_t threads = std::min<std::size_t>(std::thread::hardware_concurrency(), kMostRanges);
+        // Many words are sorted on threads; a few sooner than threads start.
+        const bool on_threads = words >= kWordsForThreads && threads > 1;
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
+        // The items `make` gives for the words, sorted by the low `bytes`
+        // bytes of their numbers, then by their words.
+        const auto sorted = [&](unsigned bytes, unsigned part_bits, const auto& make) {
+            if (on_threads) return sorted_on_threads(words, bytes, part_bits, threads, make);
+            std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
+            items.reserve(words);
+            std::pair<std::uint64_t, std::uint32_t> item;
+            for (std::uint32_t w = 0; w < words; ++w)
+                if (make(w, item)) items.push_back(item);
+            radix_sort(items, bytes, [this] { tick(); });
+            return items;
+        };
 
         // By text: by the first eight bytes, then the whole text where they are the same.
-        for (std::uint32_t w = 0; w < words; ++w)
-            if (searchable(w)) items.emplace_back(leading_bytes(index_.text_of(w)), w);
-        radix_sort(items, 8, tick_once);
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> items =
+            sorted(8, 16, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+                if (!searchable(w)) return false;
+                item = {leading_bytes(index_.text_of(w)), w};
+                return true;
+            });
         for (std::size_t i = 0; i < items.size();) {
             std::size_t j = i + 1;
             while (j < items.size() && items[j].first == items[i].first) ++j;
@@ -738,20 +893,115 @@ private:
         }
         index_.by_text_.resize(items.size());
         std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.second; });
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
 
-        // By the hash of the key, and by the key's last three letters.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> tails;
-        std::string key;
-        items.clear();
-        for (std::uint32_t w = 0; w < words; ++w) {
-            if (!searchable(w)) continue;
-            tick();
-            word_key_to(index_.text_of(w), key);
-            items.emplace_back(text_hash(key), w);
-            if (key.size() >= kShortestTailKey) tails.emplace_back(tail_of(key), w);
+        // By the hash of the key, and by the key's last three letters (none
+        // for a key too short to have them).
+        std::vector<std::uint32_t> key_hashes(words), tails_of(words);
+        const auto keys_of = [&](std::uint32_t from, std::uint32_t to) {
+            std::string key;
+            for (std::uint32_t w = from; w < to; ++w) {
+                if (!searchable(w)) continue;
+                word_key_to(index_.text_of(w), key);
+                key_hashes[w] = text_hash(key);
+                tails_of[w] = key.size() >= kShortestTailKey ? tail_of(key) : kNone;
+            }
+        };
+        if (on_threads) {
+            std::atomic<bool> abandon{false};
+            in_parallel(
+                threads,
+                [&](std::size_t k) {
+                    keys_of(static_cast<std::uint32_t>(words * k / threads), static_cast<std::uint32_t>(words * (k + 1) / threads));
+                },
+                abandon);
+        } else {
+            for (std::uint32_t w = 0; w < words; w += 1024) {
+                tick(1024);
+                keys_of(w, std::min(words, w + 1024));
+            }
         }
-        sort_into(items, 4, tick_once, index_.key_hashes_, index_.by_key_);
-        sort_into(tails, 3, tick_once, index_.tails_, index_.by_tail_);
+        items = sorted(4, 12, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+            if (!searchable(w)) return false;
+            item = {key_hashes[w], w};
+            return true;
+        });
+        split_into(items, index_.key_hashes_, index_.by_key_);
+        items = sorted(3, 16, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+            if (!searchable(w) || tails_of[w] == kNone) return false;
+            item = {tails_of[w], w};
+            return true;
+        });
+        split_into(items, index_.tails_, index_.by_tail_);
+    }
+
+    // Sorts what radix_sort would: the items make(w, item) gives for words
+    // 0 to words - 1 (true for an item), by the low `bytes` bytes of their
+    // numbers, items of the same number by their words. Each of `threads`
+    // threads counts the items of its share of the words by the highest
+    // `part_bits` bits of those bytes (two letters of a text, where one would
+    // leave too few parts to share) and puts them in their places among the
+    // others; the threads then sort the items of each such part, part after
+    // part.
+    static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
+    template <typename Make>
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted_on_threads(std::uint32_t words, unsigned bytes,
+                                                                          unsigned part_bits, std::size_t threads,
+                                                                          const Make& make) {
+        const std::size_t parts = std::size_t{1} << part_bits;
+        const unsigned bits = 8 * bytes;
+        const unsigned shift = bits > part_bits ? bits - part_bits : 0;
+        const std::uint64_t mask = bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        const auto part_of = [&](std::uint64_t number) { return static_cast<std::size_t>((number & mask) >> shift); };
+        const auto share = [&](std::size_t t, std::uint32_t& from, std::uint32_t& to) {
+            from = static_cast<std::uint32_t>(std::uint64_t{words} * t / threads);
+            to = static_cast<std::uint32_t>(std::uint64_t{words} * (t + 1) / threads);
+        };
+        // counts[t][p]: thread t's items in part p; then where the next goes.
+        std::vector<std::vector<std::uint32_t>> counts(threads);
+        std::atomic<bool> abandon{false};
+        in_parallel(
+            threads,
+            [&](std::size_t t) {
+                counts[t].assign(parts, 0);
+                std::uint32_t from = 0, to = 0;
+                share(t, from, to);
+                std::pair<std::uint64_t, std::uint32_t> item;
+                for (std::uint32_t w = from; w < to; ++w)
+                    if (make(w, item)) ++counts[t][part_of(item.first)];
+            },
+            abandon);
+        std::vector<std::uint32_t> part_starts(parts + 1);
+        std::uint32_t total = 0;
+        for (std::size_t p = 0; p < parts; ++p) {
+            part_starts[p] = total;
+            for (std::size_t t = 0; t < threads; ++t) total += std::exchange(counts[t][p], total);
+        }
+        part_starts[parts] = total;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> items(total);
+        in_parallel(
+            threads,
+            [&](std::size_t t) {
+                std::uint32_t from = 0, to = 0;
+                share(t, from, to);
+                std::pair<std::uint64_t, std::uint32_t> item;
+                for (std::uint32_t w = from; w < to; ++w)
+                    if (make(w, item)) items[counts[t][part_of(item.first)]++] = item;
+            },
+            abandon);
+        std::atomic<std::size_t> next_part{0};
+        in_parallel(
+            threads,
+            [&](std::size_t) {
+                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;)
+                        std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
+                                  [mask](const auto& x, const auto& y) {
+                                      const std::uint64_t kx = x.first & mask, ky = y.first & mask;
+                                      return kx != ky ? kx < ky : x.second < y.second;
+                                  });
+            },
+            abandon);
+        return items;
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -762,6 +1012,7 @@ private:
         if (ticks_ >= kTicksPerCheckpoint) {
             ticks_ = 0;
             if (checkpoint_ != nullptr) checkpoint_();
+            if (abandon_ != nullptr && abandon_->load(std::memory_order_relaxed)) throw Abandoned{};
         }
     }
 
@@ -772,7 +1023,11 @@ private:
     bool in_order_ = true;
     bool listing_entries_ = false;  // some food is not the entry of its number
     bool have_previous_ = false;
+    FoodKey first_{};     // the name filed first
     FoodKey previous_{};  // the name filed last
+    std::uint32_t first_entry_ = 0;  // the entry of food 0, when the entries follow each other
+    const std::atomic<bool>* abandon_ = nullptr;
+    std::vector<std::uint32_t> last_foods_;  // one range of several: by word, the last food filed under it
     std::vector<Pending> batch_;
     std::vector<Word> words_;
     std::array<char, kBatchFoods * kFoodNameWidth> text_{};  // the batch's words in capitals
@@ -798,253 +1053,339 @@ private:
     HeadSharing heads_;
 };
 
-FileResult FoodWordIndex::Builder::add_records_alongside(const FoodDatabase& foods) {
-    // The database in pieces of kPieceRecords records, piece k read by
-    // reader k % readers into slot k % slots; the slots go round, so the
-    // memory used stays that of the slots. A reader cuts its piece's names
-    // into words, numbers the piece's different words in the order they are
-    // first met there and sorts out each food's different words and what
-    // the ranking reads of it. This thread then gives each different word of
-    // a piece its number in the index (a piece's new words come in the
-    // order the whole reading meets them) and files the foods in order.
-    constexpr std::size_t kPieceRecords = 128;
-    constexpr std::size_t kUnread = static_cast<std::size_t>(-1);
-    // The filing here takes longer than the reading: two readers keep up.
-    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 2U, 3U) - 1;
-    const std::size_t slots = 2 * std::size_t{readers};
-    const std::size_t pieces = (foods.record_count() + kPieceRecords - 1) / kPieceRecords;
+void FoodWordIndex::Builder::file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
+                                        const std::atomic<bool>& abandon, Filed& out) {
+    try {
+        out.first_entry = static_cast<std::uint32_t>(first * kFoodEntriesPerRecord);
+        const OneRangeOfSeveral range{out.first_entry, &abandon};
+        Builder builder(out.index, nullptr, nullptr, &range);
+        std::size_t number = first;
+        out.result = foods.for_each_record(first, end, [&](const FoodRecord& record) { builder.add_record(record, number++); });
+        out.in_order = builder.in_order();
+        if (out.result != FileResult::ok || !out.in_order) return;
+        builder.file_batch();
+        builder.heads_.finish(builder.unraw());
+        builder.write_postings();
+        out.last_foods = std::move(builder.last_foods_);
+        out.heads = std::move(builder.heads_.deferred());
+        out.listing_entries = builder.listing_entries_;
+        out.any = builder.have_previous_;
+        out.first_name = builder.first_;
+        out.last_name = builder.previous_;
+    } catch (const Abandoned&) {
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+}
 
-    struct PieceWord {
-        std::string_view text;
-        std::uint32_t hash;
-        std::uint8_t forms;
-    };
-    struct Piece {
-        std::size_t number = kUnread;  // the piece it holds once read
-        std::vector<FoodRecord> records;  // reserved: the names stay where they are
-        std::vector<Pending> pending;
-        std::vector<Word> words;  // numbered in the piece
-        std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kPieceRecords * kFoodRecordSize);
-        std::vector<PieceWord> different;  // the piece's different words, in the order first met
-        std::vector<std::uint64_t> table;  // hash << 32 | number + 1, or 0
-        std::string_view first_name, last_name;  // blank-filled
-        // By food: what the ranking reads of it, how many different words
-        // it has; those words, food after food.
-        std::vector<std::uint16_t> infos;
-        std::vector<std::uint8_t> counts;
-        std::vector<std::uint32_t> places;
-        bool in_order = true;
-        FileResult result = FileResult::ok;
-        std::exception_ptr failure;
-
-        void read(const FoodDatabase& foods, std::size_t piece) {
-            records.clear();
-            clear();
-            result = foods.for_each_record(piece * kPieceRecords, (piece + 1) * kPieceRecords,
-                                           [&](const FoodRecord& record) { records.push_back(record); });
-            if (result != FileResult::ok) return;
-            std::size_t used = 0;
-            std::string_view previous;
-            first_name = last_name = {};
-            for (std::size_t r = 0; r < records.size() && in_order; ++r) {
-                for (int n = 1; n <= kFoodEntriesPerRecord; ++n) {
-                    if (records[r].entry_is_empty(n)) continue;
-                    const std::string_view name = records[r].name(n);
-                    if (!previous.empty() && compare_food_keys(previous, name) > 0) {
-                        in_order = false;
-                        break;
-                    }
-                    if (previous.empty()) first_name = name;
-                    previous = last_name = name;
-                    Pending& food = pending.emplace_back();
-                    food.own = trim_trailing_blanks(name);
-                    food.comma = std::min(food.own.find(','), food.own.size());
-                    food.entry = static_cast<std::uint32_t>((piece * kPieceRecords + r) * kFoodEntriesPerRecord + (n - 1));
-                    food.kept = true;
-                    food.words_begin = static_cast<std::uint32_t>(words.size());
-                    split_words(food, words, text.get(), used);
-                }
-            }
-            number_words();
-            std::array<std::uint32_t, kMostNameWords> found;
-            for (std::size_t k = 0; k < pending.size(); ++k) {
-                const auto words_end = k + 1 < pending.size() ? pending[k + 1].words_begin : static_cast<std::uint32_t>(words.size());
-                unsigned count = 0;
-                infos.push_back(different_words(
-                    pending[k], words_end, [&](std::uint32_t i) { return words[i].number; },
-                    [&](std::uint32_t w) { return different[w].forms; }, found, count));
-                counts.push_back(static_cast<std::uint8_t>(count));
-                places.insert(places.end(), found.begin(), found.begin() + count);
-            }
-        }
-
-        void number_words() {
-            std::size_t size = 64;
-            while (size < 2 * words.size()) size *= 2;
-            table.assign(size, 0);
-            for (Word& w : words) {
-                std::size_t slot = w.hash & (size - 1);
-                for (; table[slot] != 0; slot = (slot + 1) & (size - 1)) {
-                    const auto n = static_cast<std::uint32_t>(table[slot] & 0xFFFFFFFF) - 1;
-                    if (table[slot] >> 32 == w.hash && different[n].text == w.text) break;
-                }
-                if (table[slot] == 0) {
-                    table[slot] = std::uint64_t{w.hash} << 32 | (different.size() + 1);
-                    different.push_back({w.text, w.hash, form_classes(w.text)});
-                }
-                w.number = static_cast<std::uint32_t>(table[slot] & 0xFFFFFFFF) - 1;
-            }
-        }
-
-        void clear() {
-            pending.clear();
-            words.clear();
-            different.clear();
-            infos.clear();
-            counts.clear();
-            places.clear();
-            in_order = true;
-            result = FileResult::ok;
-            failure = nullptr;
-        }
-    };
-
+template <typename Task>
+void FoodWordIndex::Builder::in_parallel(std::size_t count, const Task& task, std::atomic<bool>& abandon) {
     struct Shared {
         std::mutex lock;
-        std::condition_variable read, filed;  // a piece read; a slot free again
-        std::vector<Piece> slots;
-        std::vector<std::size_t> free_for;  // by slot: the piece it may take next
-        bool abandon = false;
+        std::condition_variable done;
+        std::size_t finished = 0;
     } shared;
-    // The slots' room is made here, for names of up to eight words: memory
-    // a reader takes stays with that thread's heap once freed, where the
-    // rest of the build could not use it again.
-    constexpr std::size_t kRoomFoods = kPieceRecords * kFoodEntriesPerRecord, kRoomWords = 8 * kRoomFoods;
-    shared.slots.resize(slots);
-    for (std::size_t k = 0; k < slots; ++k) {
-        Piece& slot = shared.slots[k];
-        slot.records.reserve(kPieceRecords);
-        slot.pending.reserve(kRoomFoods);
-        slot.words.reserve(kRoomWords);
-        slot.different.reserve(kRoomWords);
-        slot.table.reserve(2 * kRoomWords);
-        slot.infos.reserve(kRoomFoods);
-        slot.counts.reserve(kRoomFoods);
-        slot.places.reserve(kRoomWords);
-        shared.free_for.push_back(k);
-    }
-
-    const auto read = [&shared, &foods, pieces, slots, readers](unsigned reader) {
-        for (std::size_t piece = reader; piece < pieces; piece += readers) {
-            Piece& slot = shared.slots[piece % slots];
-            {
-                std::unique_lock held(shared.lock);
-                shared.filed.wait(held, [&] { return shared.abandon || shared.free_for[piece % slots] == piece; });
-                if (shared.abandon) return;
-            }
-            try {
-                slot.read(foods, piece);
-            } catch (...) {
-                slot.failure = std::current_exception();
-            }
-            {
-                const std::lock_guard held(shared.lock);
-                slot.number = piece;
-            }
-            shared.read.notify_one();
-        }
-    };
-
-    // Stops the readers and waits for them, however this thread leaves.
+    std::vector<std::exception_ptr> failures(count);
+    // Stops the threads and waits for them, however this thread leaves.
     struct Joined {
-        Shared& shared;
+        std::atomic<bool>& abandon;
         std::vector<std::thread> threads;
         ~Joined() {
-            {
-                const std::lock_guard held(shared.lock);
-                shared.abandon = true;
-            }
-            shared.filed.notify_all();
+            if (std::uncaught_exceptions() > 0) abandon.store(true);
             for (std::thread& t : threads) t.join();
         }
-    } joined{shared, {}};
-    // The readers take no signals (they start with the mask of this thread
+    } joined{abandon, {}};
+    // The threads take no signals (they start with the mask of this thread
     // when they are made): a stop signal comes to this thread, which sees it
-    // at its checkpoint, and interrupts no reader's read.
+    // at its checkpoint, and interrupts no thread's read.
     sigset_t quiet, mask;
     sigfillset(&quiet);
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
     pthread_sigmask(SIG_BLOCK, &quiet, &mask);
     try {
-        for (unsigned reader = 0; reader < readers; ++reader) joined.threads.emplace_back(read, reader);
+        for (std::size_t k = 0; k < count; ++k)
+            joined.threads.emplace_back([&, k] {
+                try {
+                    task(k);
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
+                {
+                    const std::lock_guard held(shared.lock);
+                    ++shared.finished;
+                }
+                shared.done.notify_one();
+            });
     } catch (...) {
         pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         throw;
     }
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-
-    std::vector<std::uint32_t> numbers;  // by word of the piece: its number in the index
-    FoodKey previous{};
-    bool have_previous = false;
-    for (std::size_t piece = 0; piece < pieces; ++piece) {
-        Piece& slot = shared.slots[piece % slots];
-        {
-            std::unique_lock held(shared.lock);
-            while (!shared.read.wait_for(held, std::chrono::milliseconds(2), [&] { return slot.number == piece; })) {
-                held.unlock();
-                if (checkpoint_ != nullptr) checkpoint_();
-                held.lock();
-            }
+    {
+        std::unique_lock held(shared.lock);
+        while (!shared.done.wait_for(held, std::chrono::milliseconds(2), [&] { return shared.finished == count; })) {
+            held.unlock();
+            if (checkpoint_ != nullptr) checkpoint_();
+            held.lock();
         }
-        if (slot.failure) std::rethrow_exception(slot.failure);
-        if (slot.result != FileResult::ok) return slot.result;
-        if (!slot.in_order || (have_previous && !slot.pending.empty() &&
-                               compare_food_keys(key_view(previous), slot.first_name) > 0)) {
-            in_order_ = false;
-            return FileResult::ok;
-        }
-        numbers.resize(slot.different.size());
-        constexpr std::size_t kGroup = 64;
-        const bool prefetch = table_.size() >= kLargeTable;
-        for (std::size_t first = 0; first < slot.different.size(); first += kGroup) {
-            const std::size_t end = std::min(first + kGroup, slot.different.size());
-            if (prefetch) {
-                std::array<Word, kGroup> group;
-                for (std::size_t i = first; i < end; ++i) group[i - first] = {slot.different[i].text, slot.different[i].hash, 0};
-                prefetch_words(std::span<const Word>(group.data(), end - first));
-            }
-            for (std::size_t i = first; i < end; ++i)
-                numbers[i] = word_number(slot.different[i].text, slot.different[i].hash, slot.different[i].forms);
-        }
-        const std::uint32_t* place = slot.places.data();
-        for (std::size_t k = 0; k < slot.pending.size(); ++k) {
-            tick();
-            const Pending& food = slot.pending[k];
-            const std::uint32_t number = number_food(food.entry);
-            const unsigned count = slot.counts[k];
-            queue_.put(count);
-            for (unsigned p = 0; p < count; ++p) {
-                const std::uint32_t w = numbers[*place++];
-                queue_.put(w);
-                tally(w, number, p);
-            }
-            const std::uint16_t info = slot.infos[k];
-            index_.food_info_.push_back(info);
-            heads_.add(food.own, trim_trailing_blanks(food.own.substr(0, food.comma)),
-                       (forms_of(info) & kFormRaw) != 0 ? number : kNone, unraw());
-        }
-        if (!slot.pending.empty()) {
-            have_previous = true;
-            std::copy_n(slot.last_name.begin(), kFoodNameWidth, previous.begin());
-        }
-        {
-            const std::lock_guard held(shared.lock);
-            slot.number = kUnread;
-            shared.free_for[piece % slots] = piece + slots;
-        }
-        shared.filed.notify_all();
     }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foods, std::size_t ranges) {
+    const std::size_t records = foods.record_count();
+    ranges = std::clamp<std::size_t>(ranges, 1, std::max<std::size_t>(records, 1));
+    std::vector<Filed> filed(ranges);
+    std::atomic<bool> abandon{false};
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            file_range(foods, records * k / ranges, records * (k + 1) / ranges, abandon, filed[k]);
+        },
+        abandon);
+    for (Filed& range : filed) {
+        if (range.failure) std::rethrow_exception(range.failure);
+        if (range.result != FileResult::ok) return range.result;
+    }
+    const Filed* before = nullptr;
+    for (const Filed& range : filed) {
+        if (!range.in_order) in_order_ = false;
+        if (!range.any) continue;
+        if (before != nullptr && compare_food_keys(key_view(before->last_name), key_view(range.first_name)) > 0)
+            in_order_ = false;
+        before = &range;
+    }
+    if (!in_order_) return FileResult::ok;
+    // What the threads freed (their byte queues) stays with their heaps,
+    // where the merging could not use it again: it goes back first.
+    ::malloc_trim(0);
+    merge(filed);
     return FileResult::ok;
+}
+
+// Puts the ranges' filings together into this builder's index.
+void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
+    // The foods: numbered on from range to range; their entries listed
+    // unless each food is the entry of its number.
+    std::vector<std::uint32_t> offsets(filed.size());
+    std::uint32_t foods = 0;
+    bool entries_follow = true;
+    for (std::size_t k = 0; k < filed.size(); ++k) {
+        offsets[k] = foods;
+        const auto count = static_cast<std::uint32_t>(filed[k].index.food_info_.size());
+        if (count > 0 && (filed[k].listing_entries || filed[k].first_entry != foods)) entries_follow = false;
+        foods += count;
+    }
+    index_.food_info_.reserve(foods);
+    if (!entries_follow) index_.entries_.reserve(foods);
+    for (Filed& range : filed) {
+        const std::vector<std::uint16_t>& infos = range.index.food_info_;
+        index_.food_info_.insert(index_.food_info_.end(), infos.begin(), infos.end());
+        if (!entries_follow)
+            for (std::uint32_t n = 0; n < infos.size(); ++n)
+                index_.entries_.push_back(range.listing_entries ? range.index.entries_[n] : range.first_entry + n);
+        std::vector<std::uint16_t>().swap(range.index.food_info_);
+        std::vector<std::uint32_t>().swap(range.index.entries_);
+    }
+
+    // The heads whose regions may reach over a range's end, added up.
+    std::unordered_map<std::string, HeadSharing::Region> heads;
+    for (std::size_t k = 0; k < filed.size(); ++k) {
+        for (HeadSharing::Region& region : filed[k].heads) {
+            HeadSharing::Region& whole = heads[region.text];
+            if (whole.count == 0 && region.count > 0 && region.only != kNone) whole.only = region.only + offsets[k];
+            whole.count += region.count;
+            for (std::uint32_t food : region.others) whole.others.push_back(food + offsets[k]);
+        }
+        std::vector<HeadSharing::Region>().swap(filed[k].heads);
+    }
+    for (const auto& [text, region] : heads) HeadSharing::close_whole(region, unraw());
+
+    Merging merging;
+    merge_words(filed, merging);
+    merge_postings(filed, offsets, merging);
+}
+
+// The words of the ranges numbered as number_by_parts numbers them: by the
+// parts their hashes fall in, in each part in the order the ranges first meet
+// them. Each part's words are looked up in a table of its own on a thread of
+// its own, which numbers the part's different words and then writes their
+// texts; no two threads write the same memory.
+void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) {
+    const std::size_t ranges = filed.size();
+    const auto text_at = [&](std::size_t k, std::uint32_t w) { return filed[k].index.text_of(w); };
+    std::atomic<bool> abandon{false};
+    m.parts.assign(ranges * kWordParts, {});
+    std::vector<std::vector<std::uint32_t>> hashes(ranges * kWordParts);  // beside the words of m.parts
+    in_parallel(
+        ranges,
+        [&](std::size_t k) {
+            const auto words = static_cast<std::uint32_t>(filed[k].index.word_forms_.size());
+            for (std::size_t part = 0; part < kWordParts; ++part) {
+                const std::size_t room = words / kWordParts + words / (4 * kWordParts) + 16;
+                m.parts[k * kWordParts + part].words.reserve(room);
+                hashes[k * kWordParts + part].reserve(room);
+            }
+            for (std::uint32_t w = 0; w < words; ++w) {
+                const std::uint32_t hash = text_hash(text_at(k, w));
+                const std::size_t list = k * kWordParts + word_part(hash);
+                m.parts[list].words.push_back(w);
+                hashes[list].push_back(hash);
+            }
+        },
+        abandon);
+
+    // By part, by number there: where the word is first met (range << 28 | word).
+    std::vector<std::vector<std::uint32_t>> first_met(kWordParts);
+    std::vector<std::uint32_t> chars(kWordParts + 1, 0);
+    in_parallel(
+        kWordParts,
+        [&](std::size_t part) {
+            // A word met: its hash, where it was first met (plus one: 0 is
+            // no word), its first eight bytes, its number in the part.
+            struct Met {
+                std::uint32_t hash = 0;
+                std::uint32_t at = 0;
+                std::uint64_t leading = 0;
+                std::uint32_t number = 0;
+            };
+            std::size_t expected = 16;
+            for (std::size_t k = 0; k < ranges; ++k) expected += m.parts[k * kWordParts + part].words.size();
+            std::size_t size = 64;
+            while (size < expected) size *= 2;  // half full at most, however many words are met again
+            std::vector<Met> table(size);
+            std::vector<std::uint32_t>& firsts = first_met[part];
+            std::uint32_t part_chars = 0;
+            for (std::size_t k = 0; k < ranges; ++k) {
+                if (abandon.load(std::memory_order_relaxed)) return;
+                PartList& list = m.parts[k * kWordParts + part];
+                const std::vector<std::uint32_t>& list_hashes = hashes[k * kWordParts + part];
+                list.numbers.resize(list.words.size());
+                for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    const std::uint32_t w = list.words[i], hash = list_hashes[i];
+                    const std::string_view text = text_at(k, w);
+                    const std::uint64_t leading = leading_bytes(text);
+                    std::size_t slot = hash & (table.size() - 1);
+                    for (; table[slot].at != 0; slot = (slot + 1) & (table.size() - 1)) {
+                        const Met& met = table[slot];
+                        if (met.hash != hash || met.leading != leading) continue;
+                        // Texts of eight letters or fewer are their first eight bytes.
+                        if (text.size() <= 8 || text_at((met.at - 1) >> 28, (met.at - 1) & 0x0FFFFFFF) == text) break;
+                    }
+                    if (table[slot].at != 0) {
+                        list.numbers[i] = table[slot].number;
+                        continue;
+                    }
+                    const auto number = static_cast<std::uint32_t>(firsts.size());
+                    list.numbers[i] = number;
+                    firsts.push_back(static_cast<std::uint32_t>(k << 28 | w));
+                    part_chars += static_cast<std::uint32_t>(text.size());
+                    table[slot] = {hash, firsts.back() + 1, leading, number};
+                }
+            }
+            chars[part + 1] = part_chars;
+        },
+        abandon);
+    std::vector<std::vector<std::uint32_t>>().swap(hashes);
+
+    m.part_starts.assign(kWordParts + 1, 0);
+    for (std::size_t part = 0; part < kWordParts; ++part)
+        m.part_starts[part + 1] = m.part_starts[part] + static_cast<std::uint32_t>(first_met[part].size());
+    std::partial_sum(chars.begin(), chars.end(), chars.begin());
+    const std::uint32_t words = m.part_starts[kWordParts];
+    index_.word_forms_.resize(words);
+    index_.word_starts_.resize(std::size_t{words} + 1);
+    index_.word_starts_[0] = 0;
+    index_.word_chars_.resize(chars[kWordParts]);
+    in_parallel(
+        kWordParts,
+        [&](std::size_t part) {
+            std::uint32_t number = m.part_starts[part], at = chars[part];
+            for (const std::uint32_t first : first_met[part]) {
+                const FoodWordIndex& range = filed[first >> 28].index;
+                const std::uint32_t w = first & 0x0FFFFFFF;
+                const std::string_view text = range.text_of(w);
+                std::copy(text.begin(), text.end(), index_.word_chars_.begin() + at);
+                at += static_cast<std::uint32_t>(text.size());
+                index_.word_starts_[number + 1] = at;
+                index_.word_forms_[number++] = range.word_forms_[w];
+            }
+        },
+        abandon);
+}
+
+// The postings: each word's, range after range. A range's first posting of a
+// word counts from the food filed under it last in the ranges before; the
+// rest stand as they are. The parts of the words are worked on side by side,
+// each on a thread of its own: their words' postings, where each range's
+// go, then copied there.
+void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets,
+                                            Merging& m) {
+    const std::size_t ranges = filed.size();
+    const std::size_t words = index_.word_forms_.size();
+    std::atomic<bool> abandon{false};
+    const auto first_posting = [&](std::size_t k, std::uint32_t w, const std::uint8_t*& rest) {
+        rest = filed[k].index.postings_.data() + filed[k].index.postings_starts_[w];
+        return get_varint(rest);
+    };
+    std::vector<std::uint32_t>& starts = index_.postings_starts_;
+    starts.assign(words + 1, 0);
+    in_parallel(
+        kWordParts,
+        [&](std::size_t part) {
+            // By word of the part: the bytes of its postings so far, the
+            // food filed under it last.
+            const std::uint32_t first_word = m.part_starts[part];
+            const std::size_t part_words = m.part_starts[part + 1] - first_word;
+            std::vector<std::uint32_t> bytes(part_words, 0), last(part_words, 0);
+            for (std::size_t k = 0; k < ranges; ++k) {
+                if (abandon.load(std::memory_order_relaxed)) return;
+                const FoodWordIndex& range = filed[k].index;
+                PartList& list = m.parts[k * kWordParts + part];
+                list.at.resize(list.words.size());
+                list.after.resize(list.words.size());
+                for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    const std::uint32_t w = list.words[i], n = list.numbers[i];
+                    const std::uint32_t size = range.postings_size(w);
+                    if (size == 0) continue;
+                    const std::uint8_t* rest = nullptr;
+                    const std::uint64_t v = first_posting(k, w, rest);
+                    const std::uint64_t moved = (((v >> 4) + offsets[k] - last[n]) << 4) | (v & 15);
+                    const auto first_size = static_cast<std::uint32_t>(rest - (range.postings_.data() + range.postings_starts_[w]));
+                    list.at[i] = bytes[n];
+                    list.after[i] = last[n];
+                    bytes[n] += size - first_size + varint_size(moved);
+                    last[n] = filed[k].last_foods[w] + offsets[k];
+                }
+            }
+            std::copy(bytes.begin(), bytes.end(), starts.begin() + first_word + 1);
+        },
+        abandon);
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    index_.postings_.resize(starts[words]);
+    std::uint8_t* const postings = index_.postings_.data();
+    in_parallel(
+        kWordParts,
+        [&](std::size_t part) {
+            const std::uint32_t first_word = m.part_starts[part];
+            for (std::size_t k = 0; k < ranges; ++k) {
+                const FoodWordIndex& range = filed[k].index;
+                const PartList& list = m.parts[k * kWordParts + part];
+                for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    const std::uint32_t w = list.words[i];
+                    const std::uint32_t size = range.postings_size(w);
+                    if (size == 0) continue;
+                    const std::uint8_t* rest = nullptr;
+                    const std::uint64_t v = first_posting(k, w, rest);
+                    const std::uint64_t moved = (((v >> 4) + offsets[k] - list.after[i]) << 4) | (v & 15);
+                    const std::uint8_t* const begin = range.postings_.data() + range.postings_starts_[w];
+                    std::uint8_t* out = put_varint(postings + starts[first_word + list.numbers[i]] + list.at[i], moved);
+                    std::memcpy(out, rest, size - static_cast<std::size_t>(rest - begin));
+                }
+            }
+        },
+        abandon);
 }
 
 std::optional<FoodWordIndex> FoodWordIndex::build(const FoodDatabase& foods, Checkpoint checkpoint, Reading reading) {
@@ -1082,17 +1423,22 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
     index.database_ = &foods;
     {
         Builder builder(index, checkpoint, filter);
-        // A small database is filed sooner than a thread starts.
-        const bool alongside = reading == Reading::alongside ||
-                               (reading == Reading::any && foods.record_count() >= kRecordsForReadingAlongside &&
-                                std::thread::hardware_concurrency() > 1);
+        // A small database is filed sooner than threads start.
+        const std::size_t records = foods.record_count();
+        const std::size_t threads = std::min<std::size_t>(std::thread::hardware_concurrency(), kMostRanges);
+        std::size_t ranges = 1;
+        if (reading == Reading::in_ranges)
+            ranges = std::clamp<std::size_t>(records / kFewestRangeRecords, 2, std::max<std::size_t>(threads, 2));
+        else if (reading == Reading::any && records >= kRecordsForRanges && threads > 1)
+            ranges = std::min(threads, records / kFewestRangeRecords);
         std::size_t number = 0;
         const FileResult read =
-            alongside ? builder.add_records_alongside(foods)
-                      : foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); });
+            ranges > 1 ? builder.add_records_in_ranges(foods, ranges)
+                       : foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); });
         if (read != FileResult::ok) return std::nullopt;
         if (builder.in_order()) {
-            builder.finish();
+            if (ranges > 1) builder.finish_orders();
+            else builder.finish();
             return index;
         }
     }

@@ -49,11 +49,13 @@ public:
     // a million foods: a checkpoint may end the work by throwing.
     using Checkpoint = void (*)();
 
-    // Where the records are read and cut into words: in a thread of their
-    // own beside the filing for a large database (any), or always or never
-    // so. The index is the same either way.
-    enum class Reading { any, alongside, in_this_thread };
-    static constexpr std::size_t kRecordsForReadingAlongside = 2048;
+    // How the records are filed: in ranges, each on a thread of its own, for
+    // a large database (any), or always or never so. The index is the same
+    // either way.
+    enum class Reading { any, in_ranges, in_this_thread };
+    static constexpr std::size_t kRecordsForRanges = 2048;
+    static constexpr std::size_t kFewestRangeRecords = 32;
+    static constexpr std::size_t kMostRanges = 16;
 
     // Reads every record of `foods` without moving its position or its
     // record area; nullopt when a read fails. `checkpoint` runs at least

@@ -214,6 +214,11 @@ TEST(FoodFactsNutrients, ADamagedNutrientSectionTurnsTheFactsOff) {
         {good.substr(0, good.size() - 1), "not a whole number of 183-byte lines", true},
         {changed(first + 32, "        x1"), "the protein field is not an amount", false},
         {changed(first + 32 + 10 * 5, " 100000001"), "the sodium field is not an amount", false},
+        // Each field is blanks, or blanks and one to nine digits.
+        {changed(first + 32, "1234567890"), "the protein field is not an amount", false},
+        {changed(first + 32 + 10, "     1 000"), "the fat field is not an amount", false},
+        {changed(first + 32 + 10 * 14, "\t      10"), "the vitamin_c field is not an amount", false},
+        {changed(first + 32 + 10 * 14, "       -10"), "the vitamin_c field is not an amount", false},
         {changed(first + 182, " "), "does not end with a line end", false},
         {changed(first + 183, "0"), "the names are out of order", false},
         {changed(first + 183, good.substr(first, 32)), "more than 1 nutrient lines for one food", false},

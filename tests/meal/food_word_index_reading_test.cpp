@@ -34,7 +34,7 @@ std::vector<std::string> typed_in_search_table() {
 
 void expect_same_index(const FoodDatabase& db, const std::vector<std::string>& searches) {
     const std::optional<FoodWordIndex> one = FoodWordIndex::build(db, nullptr, Reading::in_this_thread);
-    const std::optional<FoodWordIndex> two = FoodWordIndex::build(db, nullptr, Reading::alongside);
+    const std::optional<FoodWordIndex> two = FoodWordIndex::build(db, nullptr, Reading::in_ranges);
     ASSERT_TRUE(one.has_value());
     ASSERT_TRUE(two.has_value());
     EXPECT_TRUE(one->same_filing(*two));
@@ -128,7 +128,7 @@ TEST(FoodWordIndexReading, StopsAndFailuresEndTheReadingThread) {
     food_fixture::write_file(path, database_bytes(blocked.records));
     FoodDatabase db(path);
     ASSERT_EQ(db.open_input(), FileResult::ok) << db.fault();
-    EXPECT_THROW(FoodWordIndex::build(db, stop, Reading::alongside), Stopped);
+    EXPECT_THROW(FoodWordIndex::build(db, stop, Reading::in_ranges), Stopped);
 
     std::string bytes = database_bytes(blocked.records);
     bytes.replace(bytes.size() - 100 * kFoodRecordSize, kFoodRecordSize, kFoodRecordSize, '\xFF');
@@ -136,7 +136,7 @@ TEST(FoodWordIndexReading, StopsAndFailuresEndTheReadingThread) {
         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    for (const Reading reading : {Reading::in_this_thread, Reading::alongside})
+    for (const Reading reading : {Reading::in_this_thread, Reading::in_ranges})
         EXPECT_FALSE(FoodWordIndex::build(db, nullptr, reading).has_value());
 }
 

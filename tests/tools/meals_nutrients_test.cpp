@@ -46,6 +46,7 @@ struct MealsNutrients : ::testing::Test {
     food_fixture::TempDir dir;
     FixedClock clock{{2026, 12, 24, 18, 0}};
     std::optional<std::uint64_t> piece_bytes;  // the environment's unless given
+    std::optional<std::size_t> least_rows_per_run;
 
     explicit MealsNutrients(std::string_view foods = kFoods) {
         food_fixture::write_file(dir / "foods.csv", foods);
@@ -63,6 +64,7 @@ struct MealsNutrients : ::testing::Test {
         std::ostringstream out, err;
         MealsEnvironment env{clock, true, 80, {}, {dir.path()}};
         if (piece_bytes) env.piece_bytes = *piece_bytes;
+        if (least_rows_per_run) env.least_rows_per_run = *least_rows_per_run;
         int status = run_meals(args, env, out, err);
         return {status, out.str(), err.str()};
     }
@@ -155,6 +157,37 @@ TEST_F(MealsNutrients, TheTableReadInPiecesSumsAsTheWholeFileDoes) {
             for (const std::uint64_t size : {1, 100, 400}) {
                 piece_bytes = size;
                 EXPECT_EQ(run(args, meals).out, whole.out) << what << ", pieces of " << size << " bytes";
+            }
+        }
+    }
+}
+
+// The rows formatted side by side in runs of days, cut anywhere (between
+// two days of a month, of a year, before a day without data, after the
+// first day or before the last), are the rows of one run, written in date
+// order whatever order the meals came in.
+TEST_F(MealsNutrients, TheTableFormattedInRunsOfDaysIsTheTableOfOneRun) {
+    const std::string meals =
+        saved_meal_text({2026, 12, 31, 8, 0}, {{"CHEESE", 200, 226}, {"EGG", 176, 72}}) +
+        saved_meal_text({2026, 1, 30, 8, 0}, {{"EGG", 100, 41}}) +
+        saved_meal_text({2027, 1, 1, 8, 0}, {{"MY SALAD", 500, 150}}) +
+        saved_meal_text({2026, 1, 31, 8, 0}, {{"CHEESE", 9999, 9999}}) +
+        saved_meal_text({2026, 2, 1, 8, 0}, {{"CHEESE", 1, 1}, {"MY SALAD", 20, 5}}) +
+        saved_meal_text({2026, 12, 31, 20, 0}, {{"EGG", 50, 20}}) +
+        saved_meal_text({2027, 3, 2, 8, 0}, {{"EGG", 7, 3}});
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"--nutrients"}, std::vector<std::string_view>{"--nutrients", "--goal", "300"},
+          std::vector<std::string_view>{"--nutrients", "--from", "2026-01-31", "--to", "2027-01-01"}}) {
+        piece_bytes = 0;
+        least_rows_per_run = 1 << 20;
+        const Outcome one_run = run(args, meals);
+        ASSERT_EQ(one_run.status, 0) << one_run.err;
+        for (const std::uint64_t size : {0, 1, 300}) {
+            for (const std::size_t rows : {1, 2, 3}) {
+                piece_bytes = size;
+                least_rows_per_run = rows;
+                EXPECT_EQ(run(args, meals).out, one_run.out)
+                    << args.back() << ", pieces of " << size << " bytes, runs of " << rows << " rows";
             }
         }
     }

@@ -276,8 +276,14 @@ std::string summary_line(const HistorySummary& summary, std::optional<long> goal
     return line;
 }
 
-// The nutrients of a day by its day number (none for a day without meals).
-using DayNutrients = std::function<NutrientTotals(long day_number)>;
+// What the table's nutrient columns come from: the nutrients of a day by
+// its day number (none for a day without meals), and the days that cut the
+// table's rows into runs formatted side by side, each the first day of a
+// run after the first, in date order (none: one run).
+struct DayNutrients {
+    std::function<NutrientTotals(long day_number)> of_day;
+    std::vector<CalendarDate> run_starts;
+};
 
 // The columns --nutrients adds to the table, in the order of a label.
 struct TableNutrient {
@@ -289,6 +295,7 @@ constexpr TableNutrient kTableNutrients[] = {
     {Nutrient::fiber, "FIBER_G"},     {Nutrient::sugars, "SUGARS_G"},         {Nutrient::protein, "PROTEIN_G"},
     {Nutrient::sodium, "SODIUM_MG"},
 };
+constexpr std::size_t kTableColumns = std::size(kTableNutrients);
 
 // A day's total as the label rounds it ("52.3", "2301"), ">=" before it
 // when some item of the day has no figure for it; into `text`.
@@ -314,6 +321,116 @@ std::string_view table_amount(std::string& text, const NutrientTotals& day, Nutr
     return text;
 }
 
+// A nutrient's cell of the table, as table_amount writes it, right-aligned
+// in 9 columns at `at`; where it ends.
+char* put_table_amount(char* at, const NutrientTotals& day, Nutrient n) {
+    const long thousandths = day.total(n);
+    char text[48];
+    char* end = text;
+    if (thousandths < 0) {
+        std::string cell;
+        table_amount(cell, day, n);
+        end = std::copy(cell.begin(), cell.begin() + static_cast<std::ptrdiff_t>(std::min(cell.size(), sizeof text)), text);
+    } else {
+        if (day.at_least(n)) {
+            *end++ = '>';
+            *end++ = '=';
+        }
+        if (nutrient_info(n).decimals == 0) {
+            end = std::to_chars(end, text + sizeof text, (thousandths + 500) / 1000).ptr;
+        } else {
+            const long tenths = (thousandths + 50) / 100;
+            end = std::to_chars(end, text + sizeof text, tenths / 10).ptr;
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + tenths % 10);
+        }
+    }
+    const auto size = static_cast<std::size_t>(end - text);
+    if (size < 9) at = std::fill_n(at, 9 - size, ' ');
+    return std::copy(text, end, at);
+}
+
+// One day's row of the table onto `row`; whether some nutrient total of it
+// is marked ">=".
+bool append_table_row(std::string& row, const DayTotal& day, std::optional<long> goal, const DayNutrients* nutrients) {
+    const std::size_t start = row.size();
+    append_iso_date(row, day.date);
+    row.append(start + 10 > row.size() ? start + 10 - row.size() : 0, ' ');
+    row += "  ";
+    append_right(row, day.meals, 5);
+    row += "  ";
+    append_right(row, day.items, 5);
+    row += "  ";
+    append_right(row, day.calories, 8);
+    if (goal) {
+        row += "  ";
+        append_right(row, signed_difference(day.calories - *goal), 8);
+    }
+    if (nutrients == nullptr) {
+        row += '\n';
+        return false;
+    }
+    bool some_at_least = false;
+    const NutrientTotals of_day = nutrients->of_day(day_number(day.date));
+    // The cells are written by hand into room for the widest row: every
+    // cell at most 48 bytes.
+    char cells[kTableColumns * (2 + 48) + 2 + 24 + 2];
+    char* at = cells;
+    for (const TableNutrient& column : kTableNutrients) {
+        some_at_least = some_at_least || of_day.at_least(column.nutrient);
+        *at++ = ' ';
+        *at++ = ' ';
+        at = put_table_amount(at, of_day, column.nutrient);
+    }
+    *at++ = ' ';
+    *at++ = ' ';
+    char percent[24];
+    const char* percent_end = std::to_chars(percent, percent + sizeof percent, of_day.coverage_percent()).ptr;
+    const auto percent_size = static_cast<std::size_t>(percent_end - percent);
+    if (percent_size < 7) at = std::fill_n(at, 7 - percent_size, ' ');
+    at = std::copy(static_cast<const char*>(percent), percent_end, at);
+    *at++ = '%';
+    *at++ = '\n';
+    row.append(cells, at);
+    return some_at_least;
+}
+
+// The rows of the days of `range` with their nutrients, in date order:
+// formatted side by side in the runs of days `nutrients` cuts them into,
+// each into a text of its own (a row's nutrients cost more than its
+// calories), and written in order. Whether some total is marked ">=".
+bool write_nutrient_rows(std::ostream& out, const DailyTotals& totals, const DayRange& range,
+                         std::optional<long> goal, const DayNutrients& nutrients) {
+    struct Run {
+        DayRange days;
+        std::string text;
+        bool some_at_least = false;
+    };
+    std::vector<Run> runs(nutrients.run_starts.size() + 1);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        runs[r].days.from = r == 0 ? range.from : nutrients.run_starts[r - 1];
+        runs[r].days.to = r + 1 < runs.size() ? date_of_day_number(day_number(nutrients.run_starts[r]) - 1) : range.to;
+    }
+    const auto format = [&](std::size_t r) {
+        Run& run = runs[r];
+        totals.for_each_day(run.days, [&](const DayTotal& day) {
+            run.some_at_least = append_table_row(run.text, day, goal, &nutrients) || run.some_at_least;
+        });
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t r = 1; r < runs.size(); ++r) helpers.emplace_back(format, r);
+        format(0);
+    }
+    bool some_at_least = false;
+    for (Run& run : runs) {
+        out << run.text;
+        some_at_least = some_at_least || run.some_at_least;
+        run.text = std::string();
+    }
+    return some_at_least;
+}
+
 void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& range, std::optional<long> goal,
                  const DayNutrients* nutrients) {
     char text[96];
@@ -328,45 +445,19 @@ void write_table(std::ostream& out, const DailyTotals& totals, const DayRange& r
     }
     out << '\n';
     bool some_at_least = false;
-    std::string row;
-    std::string cell;
-    totals.for_each_day(range, [&](const DayTotal& day) {
-        const std::size_t start = row.size();
-        append_iso_date(row, day.date);
-        row.append(start + 10 > row.size() ? start + 10 - row.size() : 0, ' ');
-        row += "  ";
-        append_right(row, day.meals, 5);
-        row += "  ";
-        append_right(row, day.items, 5);
-        row += "  ";
-        append_right(row, day.calories, 8);
-        if (goal) {
-            row += "  ";
-            append_right(row, signed_difference(day.calories - *goal), 8);
-        }
-        if (nutrients == nullptr) {
-            row += '\n';
+    if (nutrients != nullptr) {
+        some_at_least = write_nutrient_rows(out, totals, range, goal, *nutrients);
+    } else {
+        std::string row;
+        totals.for_each_day(range, [&](const DayTotal& day) {
+            append_table_row(row, day, goal, nullptr);
             if (row.size() >= kOutputPiece) {
                 out << row;
                 row.clear();
             }
-            return;
-        }
-        const NutrientTotals of_day = (*nutrients)(day_number(day.date));
-        for (const TableNutrient& column : kTableNutrients) {
-            some_at_least = some_at_least || of_day.at_least(column.nutrient);
-            row += "  ";
-            append_right(row, table_amount(cell, of_day, column.nutrient), 9);
-        }
-        row += "  ";
-        append_right(row, of_day.coverage_percent(), 7);
-        row += "%\n";
-        if (row.size() >= kOutputPiece) {
-            out << row;
-            row.clear();
-        }
-    });
-    out << row;
+        });
+        out << row;
+    }
     out << summary_line(summarise(totals, range, goal), goal) << '\n';
     if (nutrients != nullptr) {
         out << "Nutrients of the items found by name in the food database; COVERAGE is the share of the\n"
@@ -461,11 +552,12 @@ public:
         return {};
     }
 
-    // A food's nutrients, with what a day's sum needs ready: each amount
-    // per 100 g (0 where unknown) and which ones are unknown.
+    // A food's nutrients, with what a day's sum for the table needs ready:
+    // the amount per 100 g of each of the table's nutrients (0 where
+    // unknown) and which nutrients are unknown.
     struct Figures {
         Nutrients nutrients;
-        std::array<std::int64_t, kNutrientCount> per_100g{};
+        std::array<std::int64_t, kTableColumns> columns{};  // in the order of kTableNutrients
         std::uint32_t unknown = 0;  // bit n: nutrient n has no figure
         bool none = true;           // no figure at all
     };
@@ -476,12 +568,10 @@ public:
         Figures figures;
         figures.nutrients = facts_.nutrients(name);
         figures.none = figures.nutrients.empty();
-        for (std::size_t n = 0; n < kNutrientCount; ++n) {
-            if (const std::optional<long>& amount = figures.nutrients.per_100g[n])
-                figures.per_100g[n] = *amount;
-            else
-                figures.unknown |= 1u << n;
-        }
+        for (std::size_t n = 0; n < kNutrientCount; ++n)
+            if (!figures.nutrients.per_100g[n]) figures.unknown |= 1u << n;
+        for (std::size_t c = 0; c < kTableColumns; ++c)
+            figures.columns[c] = figures.nutrients[kTableNutrients[c].nutrient].value_or(0);
         return cache_.emplace(name, std::move(figures)).first->second;
     }
 
@@ -496,11 +586,11 @@ private:
     std::unordered_map<std::string, Figures> cache_;
 };
 
-// The nutrients of one day's items, summed as amounts per 100 g times
-// hundredths of an ounce, so that an item costs a few additions; turned
-// into grams once, at the end of the day.
+// The table's nutrients of one day's items, summed as amounts per 100 g
+// times hundredths of an ounce, so that an item costs a few additions;
+// turned into grams once, at the end of the day.
 struct DaySums {
-    std::array<std::int64_t, kNutrientCount> weighted{};
+    std::array<std::int64_t, kTableColumns> weighted{};  // in the order of kTableNutrients
     std::uint32_t unknown = 0;
     int servings = 0;
     int servings_without = 0;
@@ -508,7 +598,7 @@ struct DaySums {
     long calories_without = 0;
 
     void add(const ItemNutrientLookup::Figures& figures, int ounces_hundredths, long item_calories) {
-        for (std::size_t n = 0; n < kNutrientCount; ++n) weighted[n] += figures.per_100g[n] * ounces_hundredths;
+        for (std::size_t c = 0; c < kTableColumns; ++c) weighted[c] += figures.columns[c] * ounces_hundredths;
         unknown |= figures.unknown;
         ++servings;
         calories += item_calories;
@@ -520,7 +610,7 @@ struct DaySums {
 
     // The sums of another part of the same day.
     void add(const DaySums& other) {
-        for (std::size_t n = 0; n < kNutrientCount; ++n) weighted[n] += other.weighted[n];
+        for (std::size_t c = 0; c < kTableColumns; ++c) weighted[c] += other.weighted[c];
         unknown |= other.unknown;
         servings += other.servings;
         servings_without += other.servings_without;
@@ -528,6 +618,8 @@ struct DaySums {
         calories_without += other.calories_without;
     }
 
+    // The day's totals of the table's nutrients (the others are left 0)
+    // and which nutrients some item lacks.
     NutrientTotals totals() const {
         NutrientTotals t;
         // weighted x 283495 / 10^8, half up, as nutrient_in_serving rounds one item
@@ -536,17 +628,18 @@ struct DaySums {
         constexpr std::int64_t kMostIn64 =
             (std::numeric_limits<std::int64_t>::max() / 2 - static_cast<std::int64_t>(kDivisor)) /
             kOunceInTenThousandthsOfAGram;
-        for (std::size_t n = 0; n < kNutrientCount; ++n) {
-            if (weighted[n] >= 0 && weighted[n] <= kMostIn64) {
-                const std::int64_t top = weighted[n] * kOunceInTenThousandthsOfAGram;
-                t.known[n] = static_cast<long>((2 * top + static_cast<std::int64_t>(kDivisor)) /
-                                               (2 * static_cast<std::int64_t>(kDivisor)));
+        for (std::size_t c = 0; c < kTableColumns; ++c) {
+            long& known = t.known[static_cast<std::size_t>(kTableNutrients[c].nutrient)];
+            if (weighted[c] >= 0 && weighted[c] <= kMostIn64) {
+                const std::int64_t top = weighted[c] * kOunceInTenThousandthsOfAGram;
+                known = static_cast<long>((2 * top + static_cast<std::int64_t>(kDivisor)) /
+                                          (2 * static_cast<std::int64_t>(kDivisor)));
             } else {
-                const __int128 top = static_cast<__int128>(weighted[n]) * kOunceInTenThousandthsOfAGram;
-                t.known[n] = static_cast<long>((2 * top + kDivisor) / (2 * kDivisor));
+                const __int128 top = static_cast<__int128>(weighted[c]) * kOunceInTenThousandthsOfAGram;
+                known = static_cast<long>((2 * top + kDivisor) / (2 * kDivisor));
             }
-            t.partial[n] = (unknown >> n & 1u) != 0;
         }
+        for (std::size_t n = 0; n < kNutrientCount; ++n) t.partial[n] = (unknown >> n & 1u) != 0;
         t.servings = servings;
         t.servings_without = servings_without;
         t.calories = calories;
@@ -590,20 +683,31 @@ public:
 
     std::size_t runs() const { return runs_.size(); }
 
-    // Hands each run's sums to `add_day(number, sums)`, the figures of a
-    // food first met found by `figures_of(name)`, and starts afresh.
-    template <typename FiguresOf, typename AddDay>
-    void hand_over(FiguresOf&& figures_of, AddDay&& add_day) {
-        close_run();
+    // Finds the figures of the foods first met since the last call by
+    // `figures_of(name)`. The figures must stay where they are.
+    template <typename FiguresOf>
+    void resolve(FiguresOf&& figures_of) {
         for (; resolved_ < foods_.size(); ++resolved_) foods_[resolved_].figures = &figures_of(foods_[resolved_].name);
+    }
+
+    // Once resolve has found the figures of every food met: each run's
+    // sums into `days` (cleared first), the day's number beside them, and
+    // starts afresh. It touches nothing but this tally and `days`, so the
+    // pieces sum their runs side by side.
+    void sum_runs(std::vector<std::pair<long, DaySums>>& days) {
+        close_run();
+        days.clear();
+        days.reserve(runs_.size());
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first_tally : tallies_.size();
-            DaySums day;
+            // Summed in a local array: the compiler need not fear that the
+            // figures and the sums overlap, and keeps them apart.
+            std::array<std::int64_t, kTableColumns> weighted{};
+            DaySums& day = days.emplace_back(runs_[r].number, DaySums{}).second;
             for (std::size_t t = runs_[r].first_tally; t < end; ++t) {
                 const Tally& tally = tallies_[t];
                 const ItemNutrientLookup::Figures& figures = *foods_[tally.food].figures;
-                for (std::size_t n = 0; n < kNutrientCount; ++n)
-                    day.weighted[n] += figures.per_100g[n] * tally.ounces_hundredths;
+                for (std::size_t c = 0; c < kTableColumns; ++c) weighted[c] += figures.columns[c] * tally.ounces_hundredths;
                 day.unknown |= figures.unknown;
                 day.servings += tally.servings;
                 day.calories += tally.calories;
@@ -612,7 +716,7 @@ public:
                     day.calories_without += tally.calories;
                 }
             }
-            add_day(runs_[r].number, day);
+            day.weighted = weighted;
         }
         runs_.clear();
         tallies_.clear();
@@ -1181,17 +1285,21 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
         const std::size_t pieces = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
         // Each piece adds up the runs of meals of one day that follow each
         // other, and hands them to the totals a few at a time, so that its
-        // memory stays small whatever order the days come in.
-        struct PieceDays {
+        // memory stays small whatever order the days come in. Each piece's
+        // part has cache lines of its own: the pieces write theirs at every
+        // item.
+        struct alignas(64) PieceDays {
             std::vector<DayTotal> days;
             // With --nutrients: the piece's runs of meals of one day, by
             // food, until they are handed over.
             PieceFoodTally foods;
+            std::vector<std::pair<long, DaySums>> run_sums;  // the runs handed over last
             std::optional<CalendarDate> last_date;  // of the last run
         };
         std::vector<PieceDays> piece_days(pieces);
         std::mutex totals_lock;
         std::mutex lookup_lock;
+        std::mutex sums_lock;  // the days' nutrient sums
         // The food database opens beside the pieces: pending, then open or
         // failed (its runs are then of no use).
         enum : int { kLookupPending, kLookupOpen, kLookupFailed };
@@ -1210,16 +1318,21 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             days.clear();
         };
         // Once the database is open: the piece's runs into the days' sums.
-        const auto hand_over_sums = [&](PieceFoodTally& foods) {
+        // Only finding new foods and adding to the days take a lock; each
+        // piece sums its own runs.
+        const auto hand_over_sums = [&](PieceDays& part) {
             const int state = lookup_state.load(std::memory_order_acquire);
-            if (state == kLookupFailed) foods.drop();
+            if (state == kLookupFailed) part.foods.drop();
             if (state != kLookupOpen) return;
-            const std::lock_guard<std::mutex> hold_lookup(lookup_lock);
-            const std::lock_guard<std::mutex> hold(totals_lock);
-            foods.hand_over([&](const std::string& name) -> const ItemNutrientLookup::Figures& { return lookup->of(name); },
-                            [&](long number, const DaySums& day) {
-                                if (DaySums* slot = window_slot(number)) slot->add(day);
-                            });
+            {
+                const std::lock_guard<std::mutex> hold_lookup(lookup_lock);
+                part.foods.resolve(
+                    [&](const std::string& name) -> const ItemNutrientLookup::Figures& { return lookup->of(name); });
+            }
+            part.foods.sum_runs(part.run_sums);
+            const std::lock_guard<std::mutex> hold(sums_lock);
+            for (const auto& [number, day] : part.run_sums)
+                if (DaySums* slot = window_slot(number)) slot->add(day);
         };
         scan = scan_meal_file_in_pieces(
             file, pieces,
@@ -1235,7 +1348,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     days.back().calories += meal.calories();
                     if (!lookup || !range.contains(meal.date)) return;
                     if (meal.date != part.last_date) {
-                        if (part.foods.runs() >= kDaysHandedOver) hand_over_sums(part.foods);
+                        if (part.foods.runs() >= kDaysHandedOver) hand_over_sums(part);
                         part.foods.start_run(day_number(meal.date));
                         part.last_date = meal.date;
                     }
@@ -1247,7 +1360,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
         if (!lookup_fault.empty()) return report_lookup_fault();
         for (PieceDays& piece : piece_days) {
             hand_over(piece.days);
-            hand_over_sums(piece.foods);
+            hand_over_sums(piece);
         }
     } else {
         scan = scan_meal_file(file, [&](const SavedMeal& meal) {
@@ -1277,11 +1390,25 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     report_skipped(err, scan.skipped_lines);
 
     // Each day's sums turned into grams as its row is written.
-    const DayNutrients day_nutrients = [&](long number) {
+    DayNutrients day_nutrients{[&](long number) {
         const long slot = number - first_day;
         if (slot < 0 || slot >= window_days || window_index[static_cast<std::size_t>(slot)] == 0) return NutrientTotals{};
         return window_sums[window_index[static_cast<std::size_t>(slot)] - 1].totals();
-    };
+    }, {}};
+    // Every day of the table has its sums, so the days with sums cut the
+    // rows into runs of about as many rows each.
+    if (!window_sums.empty()) {
+        const std::size_t runs = std::clamp<std::size_t>(
+            std::min<std::size_t>(std::thread::hardware_concurrency(), kMostPieces), 1,
+            std::max<std::size_t>(1, window_sums.size() / std::max<std::size_t>(1, env.least_rows_per_run)));
+        std::size_t seen = 0;
+        for (std::size_t slot = 0; slot < window_index.size() && day_nutrients.run_starts.size() + 1 < runs; ++slot) {
+            if (window_index[slot] == 0) continue;
+            if (seen == window_sums.size() * (day_nutrients.run_starts.size() + 1) / runs)
+                day_nutrients.run_starts.push_back(date_of_day_number(first_day + static_cast<long>(slot)));
+            ++seen;
+        }
+    }
     switch (request.output) {
         case Output::table:
             write_table(out, totals, range, request.goal ? request.goal : env.goal,

@@ -36,6 +36,10 @@ struct MealsEnvironment {
     // --json in as many as it takes, their rows numbered and written in file
     // order); 0 reads every file from its start in one go.
     std::uint64_t piece_bytes = 1 << 20;
+    // The --nutrients table's rows are formatted side by side in runs of
+    // days, at least this many rows a run (one run to a processor, at most
+    // 8).
+    std::size_t least_rows_per_run = 2048;
 };
 
 // The nutrilog-meals command (its arguments without the program name):
