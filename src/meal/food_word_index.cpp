@@ -367,13 +367,28 @@ public:
         buckets_[count_] = static_cast<std::uint16_t>(bucket);
         ++count_;
         ++starts_[bucket + 1];
+        runs_ += bucket != last_bucket_ ? 1 : 0;
+        last_bucket_ = bucket;
     }
 
     // The foods added, in rank order.
     std::vector<std::uint32_t> ranked() {
         std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
         std::vector<std::uint32_t> ranked(count_);
-        for (std::size_t k = 0; k < count_; ++k) ranked[starts_[buckets_[k]]++] = foods_[k];
+        if (runs_ * 4 > count_) {
+            for (std::size_t k = 0; k < count_; ++k) ranked[starts_[buckets_[k]]++] = foods_[k];
+            return ranked;
+        }
+        // Foods of one bucket mostly come in runs, as names of one kind stand
+        // together: a run is placed with its bucket's place held here, not
+        // read back from the one just moved for each food.
+        for (std::size_t k = 0; k < count_;) {
+            const std::uint16_t bucket = buckets_[k];
+            std::uint32_t at = starts_[bucket];
+            do ranked[at++] = foods_[k++];
+            while (k < count_ && buckets_[k] == bucket);
+            starts_[bucket] = at;
+        }
         return ranked;
     }
 
@@ -385,6 +400,8 @@ private:
     std::vector<std::uint32_t>& foods_;
     std::vector<std::uint16_t>& buckets_;
     std::size_t count_ = 0;
+    std::size_t runs_ = 0;  // of foods of one bucket
+    unsigned last_bucket_ = kBuckets;
     std::array<unsigned, 16> forms_start_{};
     std::array<std::uint32_t, kBuckets + 1> starts_{};
 };
