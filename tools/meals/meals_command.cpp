@@ -753,7 +753,13 @@ private:
     void close_run() {
         for (const std::uint32_t index : touched_) {
             Food& food = foods_[index];
-            tallies_.push_back({index, food.servings, food.ounces_hundredths, food.calories});
+            // Field by field into its place: a tally made beside it and
+            // copied in would be stored in small pieces and read back whole.
+            Tally& tally = tallies_.emplace_back();
+            tally.food = index;
+            tally.servings = food.servings;
+            tally.ounces_hundredths = food.ounces_hundredths;
+            tally.calories = food.calories;
             food.ounces_hundredths = 0;
             food.servings = 0;
             food.calories = 0;
