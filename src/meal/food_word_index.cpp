@@ -81,6 +81,12 @@ std::uint32_t text_hash(std::string_view text) {
     return mixed(h);
 }
 
+// The words are numbered part by part, a word's part given by the hash of
+// its text, so that a build on threads can number and file each part on a
+// thread of its own.
+constexpr std::size_t kWordParts = 16;
+std::size_t word_part(std::uint32_t hash) { return static_cast<std::size_t>((std::uint64_t{hash} * kWordParts) >> 32); }
+
 unsigned varint_size(std::uint64_t v) {
     unsigned n = 1;
     for (; v >= 128; v >>= 7) ++n;
@@ -382,8 +388,49 @@ public:
         file_batch();
         heads_.finish(unraw());
         write_postings();
+        // A filtered index keeps the order first met: its stand-ins are
+        // numbered by it.
+        if (filter_ == nullptr) number_by_parts();
         finish_orders();
     }
+    // Numbers the words by their parts (word_part of the hash of their
+    // texts), in each part in the order first met: the numbers a build on
+    // threads gives them.
+    void number_by_parts() {
+        const auto words = static_cast<std::uint32_t>(index_.word_forms_.size());
+        std::vector<std::uint8_t> part_of(words);
+        std::array<std::uint32_t, kWordParts + 1> next{};
+        for (std::uint32_t w = 0; w < words; ++w) {
+            part_of[w] = static_cast<std::uint8_t>(word_part(text_hash(index_.text_of(w))));
+            ++next[part_of[w] + 1];
+        }
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        std::vector<std::uint32_t> old_of(words);  // by new number
+        for (std::uint32_t w = 0; w < words; ++w) old_of[next[part_of[w]]++] = w;
+        std::vector<char> chars;
+        chars.reserve(index_.word_chars_.size());
+        std::vector<std::uint32_t> starts{0}, postings_starts{0};
+        starts.reserve(std::size_t{words} + 1);
+        postings_starts.reserve(std::size_t{words} + 1);
+        std::vector<std::uint8_t> forms(words), postings;
+        postings.reserve(index_.postings_.size());
+        for (std::uint32_t n = 0; n < words; ++n) {
+            const std::uint32_t w = old_of[n];
+            const std::string_view text = index_.text_of(w);
+            chars.insert(chars.end(), text.begin(), text.end());
+            starts.push_back(static_cast<std::uint32_t>(chars.size()));
+            forms[n] = index_.word_forms_[w];
+            const auto* from = index_.postings_.data() + index_.postings_starts_[w];
+            postings.insert(postings.end(), from, from + index_.postings_size(w));
+            postings_starts.push_back(static_cast<std::uint32_t>(postings.size()));
+        }
+        index_.word_chars_.swap(chars);
+        index_.word_starts_.swap(starts);
+        index_.word_forms_.swap(forms);
+        index_.postings_.swap(postings);
+        index_.postings_starts_.swap(postings_starts);
+    }
+
     // The orders of the words and the scratch of the searches, once the
     // foods are filed and the postings written.
     void finish_orders() {
@@ -410,11 +457,19 @@ private:
     static void file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
                            const std::atomic<bool>& abandon, Filed& out);
     void merge(std::vector<Filed>& filed);
-    void merge_words(std::vector<Filed>& filed, std::vector<std::uint32_t>& numbers, std::vector<std::size_t>& base,
-                     std::vector<std::vector<std::uint32_t>>& parts);
-    void merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets,
-                        const std::vector<std::uint32_t>& numbers, const std::vector<std::size_t>& base,
-                        const std::vector<std::vector<std::uint32_t>>& parts);
+    // The words of one range in one part of the words, in order: each
+    // word's number in the range and in the part, and where its postings go
+    // among the word's and the food filed last under the word in the ranges
+    // before.
+    struct PartList {
+        std::vector<std::uint32_t> words, numbers, at, after;
+    };
+    struct Merging {
+        std::vector<PartList> parts;             // range k's words in part p: parts[k * kWordParts + p]
+        std::vector<std::uint32_t> part_starts;  // part p's words are numbered from part_starts[p] on
+    };
+    void merge_words(std::vector<Filed>& filed, Merging& m);
+    void merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets, Merging& m);
     // Runs task(0) to task(count - 1), each on a thread of its own, while
     // this thread runs the checkpoint every few milliseconds; `abandon` is
     // set once this thread leaves early, for the tasks that look at it.
@@ -707,18 +762,27 @@ private:
         const std::size_t threads = std::min<std::size_t>(std::thread::hardware_concurrency(), kMostRanges);
         // Many words are sorted on threads; a few sooner than threads start.
         const bool on_threads = words >= kWordsForThreads && threads > 1;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
-        items.reserve(words);
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
-        const auto sort = [&](std::vector<std::pair<std::uint64_t, std::uint32_t>>& pairs, unsigned bytes) {
-            if (on_threads) sort_on_threads(pairs, bytes, threads);
-            else radix_sort(pairs, bytes, [this] { tick(); });
+        // The items `make` gives for the words, sorted by the low `bytes`
+        // bytes of their numbers, then by their words.
+        const auto sorted = [&](unsigned bytes, unsigned part_bits, const auto& make) {
+            if (on_threads) return sorted_on_threads(words, bytes, part_bits, threads, make);
+            std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
+            items.reserve(words);
+            std::pair<std::uint64_t, std::uint32_t> item;
+            for (std::uint32_t w = 0; w < words; ++w)
+                if (make(w, item)) items.push_back(item);
+            radix_sort(items, bytes, [this] { tick(); });
+            return items;
         };
 
         // By text: by the first eight bytes, then the whole text where they are the same.
-        for (std::uint32_t w = 0; w < words; ++w)
-            if (searchable(w)) items.emplace_back(leading_bytes(index_.text_of(w)), w);
-        sort(items, 8);
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> items =
+            sorted(8, 16, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+                if (!searchable(w)) return false;
+                item = {leading_bytes(index_.text_of(w)), w};
+                return true;
+            });
         for (std::size_t i = 0; i < items.size();) {
             std::size_t j = i + 1;
             while (j < items.size() && items[j].first == items[i].first) ++j;
@@ -729,6 +793,7 @@ private:
         }
         index_.by_text_.resize(items.size());
         std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.second; });
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
 
         // By the hash of the key, and by the key's last three letters (none
         // for a key too short to have them).
@@ -756,52 +821,87 @@ private:
                 keys_of(w, std::min(words, w + 1024));
             }
         }
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> tails;
-        items.clear();
-        for (std::uint32_t w = 0; w < words; ++w) {
-            if (!searchable(w)) continue;
-            items.emplace_back(key_hashes[w], w);
-            if (tails_of[w] != kNone) tails.emplace_back(tails_of[w], w);
-        }
-        std::vector<std::uint32_t>().swap(key_hashes);
-        std::vector<std::uint32_t>().swap(tails_of);
-        sort(items, 4);
+        items = sorted(4, 12, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+            if (!searchable(w)) return false;
+            item = {key_hashes[w], w};
+            return true;
+        });
         split_into(items, index_.key_hashes_, index_.by_key_);
-        sort(tails, 3);
-        split_into(tails, index_.tails_, index_.by_tail_);
+        items = sorted(3, 16, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+            if (!searchable(w) || tails_of[w] == kNone) return false;
+            item = {tails_of[w], w};
+            return true;
+        });
+        split_into(items, index_.tails_, index_.by_tail_);
     }
 
-    // Sorts `items` as radix_sort does: by the low `bytes` bytes of their
-    // numbers, items of the same number in the order of their words, which
-    // is the order they come in. The items are split by the highest of those
-    // bytes, and the parts sorted on `threads` threads.
+    // Sorts what radix_sort would: the items make(w, item) gives for words
+    // 0 to words - 1 (true for an item), by the low `bytes` bytes of their
+    // numbers, items of the same number by their words. Each of `threads`
+    // threads counts the items of its share of the words by the highest
+    // `part_bits` bits of those bytes (two letters of a text, where one would
+    // leave too few parts to share) and puts them in their places among the
+    // others; the threads then sort the items of each such part, part after
+    // part.
     static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
-    void sort_on_threads(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, std::size_t threads) {
-        const unsigned shift = (bytes - 1) * 8;
-        const std::uint64_t mask = bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-        std::array<std::size_t, 257> starts{};
-        for (const auto& item : items) ++starts[((item.first >> shift) & 255) + 1];
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> parts(items.size());
-        {
-            std::array<std::size_t, 257> next = starts;
-            for (const auto& item : items) parts[next[(item.first >> shift) & 255]++] = item;
-        }
-        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
-        std::atomic<std::size_t> next_part{0};
+    template <typename Make>
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted_on_threads(std::uint32_t words, unsigned bytes,
+                                                                          unsigned part_bits, std::size_t threads,
+                                                                          const Make& make) {
+        const std::size_t parts = std::size_t{1} << part_bits;
+        const unsigned bits = 8 * bytes;
+        const unsigned shift = bits > part_bits ? bits - part_bits : 0;
+        const std::uint64_t mask = bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        const auto part_of = [&](std::uint64_t number) { return static_cast<std::size_t>((number & mask) >> shift); };
+        const auto share = [&](std::size_t t, std::uint32_t& from, std::uint32_t& to) {
+            from = static_cast<std::uint32_t>(std::uint64_t{words} * t / threads);
+            to = static_cast<std::uint32_t>(std::uint64_t{words} * (t + 1) / threads);
+        };
+        // counts[t][p]: thread t's items in part p; then where the next goes.
+        std::vector<std::vector<std::uint32_t>> counts(threads);
         std::atomic<bool> abandon{false};
         in_parallel(
             threads,
-            [&](std::size_t) {
-                for (std::size_t b; (b = next_part.fetch_add(1)) < 256;)
-                    std::sort(parts.begin() + static_cast<std::ptrdiff_t>(starts[b]),
-                              parts.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]), [mask](const auto& x, const auto& y) {
-                                  const std::uint64_t kx = x.first & mask, ky = y.first & mask;
-                                  return kx != ky ? kx < ky : x.second < y.second;
-                              });
+            [&](std::size_t t) {
+                counts[t].assign(parts, 0);
+                std::uint32_t from = 0, to = 0;
+                share(t, from, to);
+                std::pair<std::uint64_t, std::uint32_t> item;
+                for (std::uint32_t w = from; w < to; ++w)
+                    if (make(w, item)) ++counts[t][part_of(item.first)];
             },
             abandon);
-        items.swap(parts);
+        std::vector<std::uint32_t> part_starts(parts + 1);
+        std::uint32_t total = 0;
+        for (std::size_t p = 0; p < parts; ++p) {
+            part_starts[p] = total;
+            for (std::size_t t = 0; t < threads; ++t) total += std::exchange(counts[t][p], total);
+        }
+        part_starts[parts] = total;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> items(total);
+        in_parallel(
+            threads,
+            [&](std::size_t t) {
+                std::uint32_t from = 0, to = 0;
+                share(t, from, to);
+                std::pair<std::uint64_t, std::uint32_t> item;
+                for (std::uint32_t w = from; w < to; ++w)
+                    if (make(w, item)) items[counts[t][part_of(item.first)]++] = item;
+            },
+            abandon);
+        std::atomic<std::size_t> next_part{0};
+        in_parallel(
+            threads,
+            [&](std::size_t) {
+                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;)
+                        std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
+                                  [mask](const auto& x, const auto& y) {
+                                      const std::uint64_t kx = x.first & mask, ky = y.first & mask;
+                                      return kx != ky ? kx < ky : x.second < y.second;
+                                  });
+            },
+            abandon);
+        return items;
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -1002,66 +1102,68 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     }
     for (const auto& [text, region] : heads) HeadSharing::close_whole(region, unraw());
 
-    std::vector<std::uint32_t> numbers;
-    std::vector<std::size_t> base;
-    std::vector<std::vector<std::uint32_t>> parts;
-    merge_words(filed, numbers, base, parts);
-    merge_postings(filed, offsets, numbers, base, parts);
+    Merging merging;
+    merge_words(filed, merging);
+    merge_postings(filed, offsets, merging);
 }
 
-// The words of the ranges numbered in the order the ranges first meet them:
-// `numbers[base[k] + w]` the number of word w of range k. The ranges' words
-// are split by their hashes into parts (`parts[k * count + part]` the words
-// of range k in a part, in order), each part's words looked up in a table of
-// its own on a thread of its own, which finds where each word is first met;
-// the words first met are then numbered in order.
-void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, std::vector<std::uint32_t>& numbers,
-                                         std::vector<std::size_t>& base, std::vector<std::vector<std::uint32_t>>& parts) {
-    const std::size_t ranges = filed.size(), count = ranges;
-    base.assign(ranges + 1, 0);
-    for (std::size_t k = 0; k < ranges; ++k) base[k + 1] = base[k] + filed[k].index.word_forms_.size();
-    const std::size_t all = base[ranges];
+// The words of the ranges numbered as number_by_parts numbers them: by the
+// parts their hashes fall in, in each part in the order the ranges first meet
+// them. Each part's words are looked up in a table of its own on a thread of
+// its own, which numbers the part's different words and then writes their
+// texts; no two threads write the same memory.
+void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) {
+    const std::size_t ranges = filed.size();
     const auto text_at = [&](std::size_t k, std::uint32_t w) { return filed[k].index.text_of(w); };
-    const auto part_of = [count](std::uint32_t hash) { return static_cast<std::size_t>((std::uint64_t{hash} * count) >> 32); };
     std::atomic<bool> abandon{false};
-    // By place: the hash of its text.
-    std::vector<std::uint32_t> hashes(all);
-    parts.assign(ranges * count, {});
+    m.parts.assign(ranges * kWordParts, {});
+    std::vector<std::vector<std::uint32_t>> hashes(ranges * kWordParts);  // beside the words of m.parts
     in_parallel(
         ranges,
         [&](std::size_t k) {
             const auto words = static_cast<std::uint32_t>(filed[k].index.word_forms_.size());
-            for (std::size_t part = 0; part < count; ++part) parts[k * count + part].reserve(words / count + words / (4 * count) + 16);
+            for (std::size_t part = 0; part < kWordParts; ++part) {
+                const std::size_t room = words / kWordParts + words / (4 * kWordParts) + 16;
+                m.parts[k * kWordParts + part].words.reserve(room);
+                hashes[k * kWordParts + part].reserve(room);
+            }
             for (std::uint32_t w = 0; w < words; ++w) {
                 const std::uint32_t hash = text_hash(text_at(k, w));
-                hashes[base[k] + w] = hash;
-                parts[k * count + part_of(hash)].push_back(w);
+                const std::size_t list = k * kWordParts + word_part(hash);
+                m.parts[list].words.push_back(w);
+                hashes[list].push_back(hash);
             }
         },
         abandon);
 
-    // first[p]: the place (base[k] + w) where the word at place p is first met.
-    std::vector<std::uint32_t> first(all);
+    // By part, by number there: where the word is first met (range << 28 | word).
+    std::vector<std::vector<std::uint32_t>> first_met(kWordParts);
+    std::vector<std::uint32_t> chars(kWordParts + 1, 0);
     in_parallel(
-        count,
+        kWordParts,
         [&](std::size_t part) {
-            // A word met: its hash, where (range << 28 | word), its first eight bytes.
+            // A word met: its hash, where it was first met (plus one: 0 is
+            // no word), its first eight bytes, its number in the part.
             struct Met {
                 std::uint32_t hash = 0;
-                std::uint32_t at = 0;  // 0: no word
+                std::uint32_t at = 0;
                 std::uint64_t leading = 0;
+                std::uint32_t number = 0;
             };
             std::size_t expected = 16;
-            for (std::size_t k = 0; k < ranges; ++k) expected += parts[k * count + part].size();
+            for (std::size_t k = 0; k < ranges; ++k) expected += m.parts[k * kWordParts + part].words.size();
             std::size_t size = 64;
-            while (size < expected) size *= 2;  // the words of the part, each once or more: half full at most
+            while (size < expected) size *= 2;  // half full at most, however many words are met again
             std::vector<Met> table(size);
-            std::size_t used = 0;
+            std::vector<std::uint32_t>& firsts = first_met[part];
+            std::uint32_t part_chars = 0;
             for (std::size_t k = 0; k < ranges; ++k) {
                 if (abandon.load(std::memory_order_relaxed)) return;
-                for (const std::uint32_t w : parts[k * count + part]) {
-                    const std::size_t place = base[k] + w;
-                    const std::uint32_t hash = hashes[place];
+                PartList& list = m.parts[k * kWordParts + part];
+                const std::vector<std::uint32_t>& list_hashes = hashes[k * kWordParts + part];
+                list.numbers.resize(list.words.size());
+                for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    const std::uint32_t w = list.words[i], hash = list_hashes[i];
                     const std::string_view text = text_at(k, w);
                     const std::uint64_t leading = leading_bytes(text);
                     std::size_t slot = hash & (table.size() - 1);
@@ -1072,145 +1174,116 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, std::vector<
                         if (text.size() <= 8 || text_at((met.at - 1) >> 28, (met.at - 1) & 0x0FFFFFFF) == text) break;
                     }
                     if (table[slot].at != 0) {
-                        const std::uint32_t at = table[slot].at - 1;
-                        first[place] = static_cast<std::uint32_t>(base[at >> 28] + (at & 0x0FFFFFFF));
+                        list.numbers[i] = table[slot].number;
                         continue;
                     }
-                    first[place] = static_cast<std::uint32_t>(place);
-                    table[slot] = {hash, static_cast<std::uint32_t>(k << 28 | w) + 1, leading};
-                    if (++used * 2 > table.size()) {
-                        std::vector<Met> larger(table.size() * 2);
-                        for (const Met& met : table) {
-                            if (met.at == 0) continue;
-                            std::size_t to = met.hash & (larger.size() - 1);
-                            while (larger[to].at != 0) to = (to + 1) & (larger.size() - 1);
-                            larger[to] = met;
-                        }
-                        table.swap(larger);
-                    }
+                    const auto number = static_cast<std::uint32_t>(firsts.size());
+                    list.numbers[i] = number;
+                    firsts.push_back(static_cast<std::uint32_t>(k << 28 | w));
+                    part_chars += static_cast<std::uint32_t>(text.size());
+                    table[slot] = {hash, firsts.back() + 1, leading, number};
                 }
             }
+            chars[part + 1] = part_chars;
         },
         abandon);
-    std::vector<std::uint32_t>().swap(hashes);
+    std::vector<std::vector<std::uint32_t>>().swap(hashes);
 
-    // The words first met numbered in order, range by range, with the
-    // characters of their texts; then every other place takes the number
-    // of the place where its word was first met.
-    std::vector<std::uint32_t> new_in(ranges + 1, 0), chars_in(ranges + 1, 0);
-    in_parallel(
-        ranges,
-        [&](std::size_t k) {
-            std::uint32_t words = 0, chars = 0;
-            for (std::size_t place = base[k]; place < base[k + 1]; ++place) {
-                if (first[place] != place) continue;
-                ++words;
-                chars += static_cast<std::uint32_t>(text_at(k, static_cast<std::uint32_t>(place - base[k])).size());
-            }
-            new_in[k + 1] = words;
-            chars_in[k + 1] = chars;
-        },
-        abandon);
-    std::partial_sum(new_in.begin(), new_in.end(), new_in.begin());
-    std::partial_sum(chars_in.begin(), chars_in.end(), chars_in.begin());
-    const std::uint32_t words = new_in[ranges];
-    numbers.resize(all);
+    m.part_starts.assign(kWordParts + 1, 0);
+    for (std::size_t part = 0; part < kWordParts; ++part)
+        m.part_starts[part + 1] = m.part_starts[part] + static_cast<std::uint32_t>(first_met[part].size());
+    std::partial_sum(chars.begin(), chars.end(), chars.begin());
+    const std::uint32_t words = m.part_starts[kWordParts];
     index_.word_forms_.resize(words);
     index_.word_starts_.resize(std::size_t{words} + 1);
-    index_.word_chars_.resize(chars_in[ranges]);
+    index_.word_starts_[0] = 0;
+    index_.word_chars_.resize(chars[kWordParts]);
     in_parallel(
-        ranges,
-        [&](std::size_t k) {
-            std::uint32_t next = new_in[k], chars = chars_in[k];
-            const FoodWordIndex& range = filed[k].index;
-            for (std::size_t place = base[k]; place < base[k + 1]; ++place) {
-                if (first[place] != place) continue;
-                const auto w = static_cast<std::uint32_t>(place - base[k]);
+        kWordParts,
+        [&](std::size_t part) {
+            std::uint32_t number = m.part_starts[part], at = chars[part];
+            for (const std::uint32_t first : first_met[part]) {
+                const FoodWordIndex& range = filed[first >> 28].index;
+                const std::uint32_t w = first & 0x0FFFFFFF;
                 const std::string_view text = range.text_of(w);
-                std::copy(text.begin(), text.end(), index_.word_chars_.begin() + chars);
-                chars += static_cast<std::uint32_t>(text.size());
-                index_.word_starts_[next + 1] = chars;
-                index_.word_forms_[next] = range.word_forms_[w];
-                numbers[place] = next++;
+                std::copy(text.begin(), text.end(), index_.word_chars_.begin() + at);
+                at += static_cast<std::uint32_t>(text.size());
+                index_.word_starts_[number + 1] = at;
+                index_.word_forms_[number++] = range.word_forms_[w];
             }
-        },
-        abandon);
-    in_parallel(
-        ranges,
-        [&](std::size_t k) {
-            for (std::size_t place = base[k]; place < base[k + 1]; ++place)
-                if (first[place] != place) numbers[place] = numbers[first[place]];
         },
         abandon);
 }
 
 // The postings: each word's, range after range. A range's first posting of a
 // word counts from the food filed under it last in the ranges before; the
-// rest stand as they are. Where each range's postings of a word go is worked
-// out by parts of the words, each on a thread of its own, the postings then
-// copied range by range, each on a thread of its own.
+// rest stand as they are. The parts of the words are worked on side by side,
+// each on a thread of its own: their words' postings, where each range's
+// go, then copied there.
 void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets,
-                                            const std::vector<std::uint32_t>& numbers, const std::vector<std::size_t>& base,
-                                            const std::vector<std::vector<std::uint32_t>>& parts) {
+                                            Merging& m) {
     const std::size_t ranges = filed.size();
     const std::size_t words = index_.word_forms_.size();
     std::atomic<bool> abandon{false};
-    // By word: the bytes of its postings so far, the food filed under it last.
-    std::vector<std::uint32_t> bytes(words, 0), last(words, 0);
-    // By place: where its postings go within the word's, and the food
-    // filed last under the word in the ranges before.
-    std::vector<std::uint32_t> at(base[ranges]), after(base[ranges]);
     const auto first_posting = [&](std::size_t k, std::uint32_t w, const std::uint8_t*& rest) {
         rest = filed[k].index.postings_.data() + filed[k].index.postings_starts_[w];
         return get_varint(rest);
     };
-    const std::size_t count = ranges;
+    std::vector<std::uint32_t>& starts = index_.postings_starts_;
+    starts.assign(words + 1, 0);
     in_parallel(
-        count,
+        kWordParts,
         [&](std::size_t part) {
+            // By word of the part: the bytes of its postings so far, the
+            // food filed under it last.
+            const std::uint32_t first_word = m.part_starts[part];
+            const std::size_t part_words = m.part_starts[part + 1] - first_word;
+            std::vector<std::uint32_t> bytes(part_words, 0), last(part_words, 0);
             for (std::size_t k = 0; k < ranges; ++k) {
                 if (abandon.load(std::memory_order_relaxed)) return;
                 const FoodWordIndex& range = filed[k].index;
-                for (const std::uint32_t w : parts[k * count + part]) {
-                    const std::size_t place = base[k] + w;
-                    const std::uint32_t g = numbers[place];
+                PartList& list = m.parts[k * kWordParts + part];
+                list.at.resize(list.words.size());
+                list.after.resize(list.words.size());
+                for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    const std::uint32_t w = list.words[i], n = list.numbers[i];
                     const std::uint32_t size = range.postings_size(w);
                     if (size == 0) continue;
                     const std::uint8_t* rest = nullptr;
                     const std::uint64_t v = first_posting(k, w, rest);
-                    const std::uint64_t moved = (((v >> 4) + offsets[k] - last[g]) << 4) | (v & 15);
+                    const std::uint64_t moved = (((v >> 4) + offsets[k] - last[n]) << 4) | (v & 15);
                     const auto first_size = static_cast<std::uint32_t>(rest - (range.postings_.data() + range.postings_starts_[w]));
-                    at[place] = bytes[g];
-                    after[place] = last[g];
-                    bytes[g] += size - first_size + varint_size(moved);
-                    last[g] = filed[k].last_foods[w] + offsets[k];
+                    list.at[i] = bytes[n];
+                    list.after[i] = last[n];
+                    bytes[n] += size - first_size + varint_size(moved);
+                    last[n] = filed[k].last_foods[w] + offsets[k];
                 }
             }
+            std::copy(bytes.begin(), bytes.end(), starts.begin() + first_word + 1);
         },
         abandon);
-    std::vector<std::uint32_t>& starts = index_.postings_starts_;
-    starts.assign(words + 1, 0);
-    for (std::size_t g = 0; g < words; ++g) starts[g + 1] = starts[g] + bytes[g];
-    std::vector<std::uint32_t>().swap(bytes);
-    std::vector<std::uint32_t>().swap(last);
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
     index_.postings_.resize(starts[words]);
     std::uint8_t* const postings = index_.postings_.data();
     in_parallel(
-        ranges,
-        [&](std::size_t k) {
-            FoodWordIndex& range = filed[k].index;
-            for (std::uint32_t w = 0; w < range.word_forms_.size(); ++w) {
-                const std::uint32_t size = range.postings_size(w);
-                if (size == 0) continue;
-                const std::size_t place = base[k] + w;
-                const std::uint8_t* rest = nullptr;
-                const std::uint64_t v = first_posting(k, w, rest);
-                const std::uint64_t moved = (((v >> 4) + offsets[k] - after[place]) << 4) | (v & 15);
-                const std::uint8_t* const begin = range.postings_.data() + range.postings_starts_[w];
-                std::uint8_t* out = put_varint(postings + starts[numbers[place]] + at[place], moved);
-                std::memcpy(out, rest, size - static_cast<std::size_t>(rest - begin));
+        kWordParts,
+        [&](std::size_t part) {
+            const std::uint32_t first_word = m.part_starts[part];
+            for (std::size_t k = 0; k < ranges; ++k) {
+                const FoodWordIndex& range = filed[k].index;
+                const PartList& list = m.parts[k * kWordParts + part];
+                for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    const std::uint32_t w = list.words[i];
+                    const std::uint32_t size = range.postings_size(w);
+                    if (size == 0) continue;
+                    const std::uint8_t* rest = nullptr;
+                    const std::uint64_t v = first_posting(k, w, rest);
+                    const std::uint64_t moved = (((v >> 4) + offsets[k] - list.after[i]) << 4) | (v & 15);
+                    const std::uint8_t* const begin = range.postings_.data() + range.postings_starts_[w];
+                    std::uint8_t* out = put_varint(postings + starts[first_word + list.numbers[i]] + list.at[i], moved);
+                    std::memcpy(out, rest, size - static_cast<std::size_t>(rest - begin));
+                }
             }
-            range = FoodWordIndex();
         },
         abandon);
 }
