@@ -277,18 +277,117 @@ private:
     std::vector<Region> deferred_;
 };
 
-// The foods of `matches` (in the order of their numbers) by their buckets,
-// `starts[b + 1]` counting those of bucket b: a counting sort.
-std::vector<std::uint32_t> in_rank_order(const std::vector<std::uint32_t>& matches,
-                                         const std::vector<std::uint16_t>& bucket_of,
-                                         std::array<std::uint32_t, kBuckets + 1>& starts) {
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::uint32_t> ranked(matches.size());
-    for (std::size_t k = 0; k < matches.size(); ++k) ranked[starts[bucket_of[k]]++] = matches[k];
-    return ranked;
-}
+// A set of foods as bits, one for each food (`bits`) and one for each 64 of
+// those that are not all clear (`blocks`): listing or clearing the set takes
+// time for the foods in it, not for every food of the index.
+class FoodBits {
+public:
+    FoodBits(std::vector<std::uint64_t>& bits, std::vector<std::uint64_t>& blocks) : bits_(bits), blocks_(blocks) {
+        if (blocks_.size() != (bits_.size() + 63) / 64) blocks_.assign((bits_.size() + 63) / 64, 0);
+    }
+
+    // Foods come in ascending order, as the postings of a word do: the bits of
+    // 64 of them gather here until a food past those comes. flush() then.
+    void add(std::uint32_t food) {
+        const std::size_t word = food / 64;
+        if (word != word_) {
+            flush();
+            word_ = word;
+        }
+        pending_ |= std::uint64_t{1} << (food % 64);
+    }
+    void flush() {
+        if (pending_ == 0) return;
+        bits_[word_] |= pending_;
+        blocks_[word_ / 64] |= std::uint64_t{1} << (word_ % 64);
+        pending_ = 0;
+    }
+
+    bool has(std::uint32_t food) const { return (bits_[food / 64] >> (food % 64) & 1) != 0; }
+
+    // Calls visit(food) for the foods of the set, ascending.
+    template <typename Visit>
+    void for_each(const Visit& visit) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b)
+            for (std::uint64_t block = blocks_[b]; block != 0; block &= block - 1) {
+                const std::size_t word = b * 64 + static_cast<std::size_t>(std::countr_zero(block));
+                for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1)
+                    visit(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+            }
+    }
+
+    void clear() {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            for (std::uint64_t block = blocks_[b]; block != 0; block &= block - 1)
+                bits_[b * 64 + static_cast<std::size_t>(std::countr_zero(block))] = 0;
+            blocks_[b] = 0;
+        }
+    }
+
+private:
+    std::vector<std::uint64_t>& bits_;
+    std::vector<std::uint64_t>& blocks_;
+    std::size_t word_ = 0;
+    std::uint64_t pending_ = 0;
+};
 
 }  // namespace
+
+// Ranks the foods found, met in the order of their numbers: each goes into
+// its bucket (its rank, then the number of words of its name) and a
+// counting sort puts them in bucket order, those of a bucket in the order met.
+class FoodWordIndex::Ranking {
+public:
+    // `typed_forms`: the form classes that the typed words name themselves,
+    // which do not count; `most` foods at most, kept in `foods` and `buckets`.
+    Ranking(std::uint8_t typed_forms, std::size_t most, std::vector<std::uint32_t>& foods,
+            std::vector<std::uint16_t>& buckets)
+        : foods_(foods), buckets_(buckets) {
+        for (unsigned f = 0; f < 16; ++f)
+            forms_start_[f] = std::min<unsigned>(kFormCounts[f & ~typed_forms & 0xF], kMostForms) * kFormStep;
+        foods_.resize(most);
+        buckets_.resize(most);
+    }
+
+    // A food and what the typed words find of its name (`info` as filed):
+    // `begun` and `whole` the places (bits) of the words that a typed word
+    // begins or is whole, `order` 0 when the typed words stand in the order
+    // typed, `first` whether the first typed word begins the name's first word.
+    void add(std::uint32_t food, std::uint16_t info, std::uint64_t begun, std::uint64_t whole, unsigned order,
+             bool first) {
+        const unsigned head_count = head_count_of(info);
+        const std::uint64_t head_mask = (std::uint64_t{1} << head_count) - 1;
+        // The head: each of its words begun by a typed word (1), each whole too (0), or not (2).
+        const bool head_begun = head_count != 0 && (begun & head_mask) == head_mask;
+        const bool head_whole = head_begun && (whole & head_mask) == head_mask;
+        const unsigned head = 2 - unsigned{head_begun} - unsigned{head_whole};
+        const unsigned bucket = forms_start_[forms_of(info)] + head * kHeadStep + order * kOrderStep +
+                                (first ? 0 : kFirstStep) + std::min(word_count_of(info), kMostNameWords);
+        foods_[count_] = food;
+        buckets_[count_] = static_cast<std::uint16_t>(bucket);
+        ++count_;
+        ++starts_[bucket + 1];
+    }
+
+    // The foods added, in rank order.
+    std::vector<std::uint32_t> ranked() {
+        std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
+        std::vector<std::uint32_t> ranked(count_);
+        for (std::size_t k = 0; k < count_; ++k) ranked[starts_[buckets_[k]]++] = foods_[k];
+        return ranked;
+    }
+
+private:
+    static constexpr unsigned kFirstStep = kMostNameWords + 1, kOrderStep = 2 * kFirstStep, kHeadStep = 2 * kOrderStep,
+                              kFormStep = 3 * kHeadStep;
+    static_assert(kFormStep * (kMostForms + 1) == kBuckets);
+
+    std::vector<std::uint32_t>& foods_;
+    std::vector<std::uint16_t>& buckets_;
+    std::size_t count_ = 0;
+    std::array<unsigned, 16> forms_start_{};
+    std::array<std::uint32_t, kBuckets + 1> starts_{};
+};
 
 // What the ranking gathers of one food found, from the postings of the words
 // the typed words hit.
@@ -301,13 +400,14 @@ struct FoodWordIndex::Accumulated {
 };
 
 template <typename Visit>
-void FoodWordIndex::for_each_posting(std::uint32_t word, const Visit& visit) const {
+void FoodWordIndex::for_each_posting(std::uint32_t word, const Visit& visit, std::uint32_t last) const {
     const std::uint8_t* at = postings_.data() + postings_starts_[word];
     const std::uint8_t* const end = postings_.data() + postings_starts_[word + 1];
     std::uint64_t food = 0;
     while (at < end) {
         const std::uint64_t v = get_varint(at);
         food += v >> 4;
+        if (food > last) return;
         visit(static_cast<std::uint32_t>(food), static_cast<unsigned>(v & 15));
     }
 }
@@ -1438,21 +1538,22 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
         for (std::uint32_t w : finds[i]) bytes += postings_size(w);
         if (bytes < fewest_bytes) fewest = i, fewest_bytes = bytes;
     }
-    for (std::uint32_t w : finds[fewest])
-        for_each_posting(w, [&](std::uint32_t food, unsigned) { found_bits_[food / 64] |= std::uint64_t{1} << (food % 64); });
+    FoodBits candidates(found_bits_, found_blocks_);
+    for (std::uint32_t w : finds[fewest]) for_each_posting(w, [&](std::uint32_t food, unsigned) { candidates.add(food); });
+    candidates.flush();
 
     // Each candidate gets a place of its own, in the order of the food numbers.
     if (slot_of_.size() != food_info_.size()) slot_of_.assign(food_info_.size(), 0);
-    std::vector<std::uint32_t>& matches = found_foods_;
-    matches.clear();
-    for (std::size_t b = 0; b < found_bits_.size(); ++b)
-        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
-            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            slot_of_[food] = static_cast<std::uint32_t>(matches.size());
-            matches.push_back(food);
-        }
+    std::vector<std::uint32_t> matches;
+    matches.reserve(fewest_bytes);
+    candidates.for_each([&](std::uint32_t food) {
+        slot_of_[food] = static_cast<std::uint32_t>(matches.size());
+        matches.push_back(food);
+    });
     const auto count = static_cast<std::uint32_t>(matches.size());
     if (count == 0) return {};
+    // No posting past the last candidate is read.
+    const std::uint32_t last = matches.back();
 
     // What the ranking needs of each: where the typed words find its words.
     std::vector<Accumulated> gathered(count);
@@ -1462,145 +1563,137 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
         const bool begins = lane(hits, kBeginLane) != 0, whole = lane(hits, kWholeLane) != 0;
         const bool first = (lane(hits, kBeginLane) & 1) != 0;
         const std::uint64_t finders = lane(hits, kFindLane);
-        // The form classes that the typed words name themselves do not count.
         if (begins) typed_forms |= word_forms_[w];
         const auto begun = static_cast<std::uint16_t>(begins), whole_bit = static_cast<std::uint16_t>(whole);
         const bool one_finder = (finders & (finders - 1)) == 0;
         const unsigned only_shift = 4 * static_cast<unsigned>(std::countr_zero(finders));
-        for_each_posting(w, [&](std::uint32_t food, unsigned place) {
-            if ((found_bits_[food / 64] >> (food % 64) & 1) == 0) return;
-            Accumulated& a = gathered[slot_of_[food]];
-            a.found_by = static_cast<std::uint16_t>(a.found_by | finders);
-            a.begun = static_cast<std::uint16_t>(a.begun | begun << place);
-            a.whole = static_cast<std::uint16_t>(a.whole | whole_bit << place);
-            a.first = a.first || (place == 0 && first);
-            if (one_finder) {
-                if (((a.first_at >> only_shift) & 15) > place)
-                    a.first_at = (a.first_at & ~(std::uint64_t{15} << only_shift)) | (std::uint64_t{place} << only_shift);
-                return;
-            }
-            for (std::uint64_t f = finders; f != 0; f &= f - 1) {
-                const unsigned shift = 4 * static_cast<unsigned>(std::countr_zero(f));
-                if (((a.first_at >> shift) & 15) > place)
-                    a.first_at = (a.first_at & ~(std::uint64_t{15} << shift)) | (std::uint64_t{place} << shift);
-            }
-        });
+        for_each_posting(
+            w,
+            [&](std::uint32_t food, unsigned place) {
+                if (!candidates.has(food)) return;
+                Accumulated& a = gathered[slot_of_[food]];
+                a.found_by = static_cast<std::uint16_t>(a.found_by | finders);
+                a.begun = static_cast<std::uint16_t>(a.begun | begun << place);
+                a.whole = static_cast<std::uint16_t>(a.whole | whole_bit << place);
+                a.first = a.first || (place == 0 && first);
+                if (one_finder) {
+                    if (((a.first_at >> only_shift) & 15) > place)
+                        a.first_at = (a.first_at & ~(std::uint64_t{15} << only_shift)) | (std::uint64_t{place} << only_shift);
+                    return;
+                }
+                for (std::uint64_t f = finders; f != 0; f &= f - 1) {
+                    const unsigned shift = 4 * static_cast<unsigned>(std::countr_zero(f));
+                    if (((a.first_at >> shift) & 15) > place)
+                        a.first_at = (a.first_at & ~(std::uint64_t{15} << shift)) | (std::uint64_t{place} << shift);
+                }
+            },
+            last);
     }
+    candidates.clear();
 
-    // Each food into its bucket: its rank, then the number of words of its
-    // name; within a bucket in the order of the food numbers (the names' sort
-    // order). A counting sort puts them in order.
+    // The candidates that every typed word finds, ranked.
     const std::size_t typed_count = finds.size();
     const auto every_word = static_cast<std::uint16_t>((1U << typed_count) - 1);
-    std::vector<std::uint16_t>& bucket_of = found_buckets_;
-    bucket_of.clear();
-    std::array<std::uint32_t, kBuckets + 1> starts{};
-    std::size_t found = 0;
+    Ranking ranking(typed_forms, count, found_foods_, found_buckets_);
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         const Accumulated& a = gathered[slot];
         if (a.found_by != every_word) continue;
-        const std::uint32_t food = matches[slot];
-        matches[found++] = food;
-        const std::uint16_t info = food_info_[food];
-        const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
-        const unsigned head_mask = (1U << head_count_of(info)) - 1;
-        const unsigned head = head_mask == 0 || (a.begun & head_mask) != head_mask ? 2
-                              : (a.whole & head_mask) != head_mask                 ? 1
-                                                                                   : 0;
         // The typed words in the order typed: where each is first found
         // along the name never goes back.
         unsigned order = 0;
         for (std::size_t i = 1; i < typed_count && order == 0; ++i)
             if (((a.first_at >> (4 * i)) & 15) < ((a.first_at >> (4 * (i - 1))) & 15)) order = 1;
-        const unsigned rank = ((forms * 3 + head) * 2 + order) * 2 + (a.first ? 0 : 1);
-        const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
-        bucket_of.push_back(static_cast<std::uint16_t>(bucket));
-        ++starts[bucket + 1];
+        const std::uint32_t food = matches[slot];
+        ranking.add(food, food_info_[food], a.begun, a.whole, order, a.first);
     }
-    std::fill(found_bits_.begin(), found_bits_.end(), 0);
-    matches.resize(found);
-    return in_rank_order(matches, bucket_of, starts);
+    return ranking.ranked();
 }
 
-// One typed word: every food filed under a word it hits is found, and what
-// the ranking needs of each fits in one number by food, gathered in one
-// read of the postings.
+// One typed word: every food filed under a word it hits is found. What the
+// ranking needs of a food is where its words are begun or whole: a bit for
+// each place in each half of one number (the first typed word begins the
+// name's first word when place 0 is begun). The postings of the word hit
+// with the most foods are read in step with the foods of the other words
+// hit, gathered by food beforehand: all come in the order of their numbers.
 std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
     constexpr unsigned kWholeShift = 16;
-    constexpr std::uint64_t kFirst = std::uint64_t{1} << 32;
-    if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
     std::uint8_t typed_forms = 0;
+    std::size_t most_foods = 0;
+    std::uint32_t main = hit_words_.front();
     for (std::uint32_t w : hit_words_) {
-        const std::uint64_t hits = word_hits_[w];
-        const std::uint64_t begun = lane(hits, kBeginLane) != 0 ? 1 : 0;
-        const std::uint64_t whole = lane(hits, kWholeLane) != 0 ? std::uint64_t{1} << kWholeShift : 0;
-        const std::uint64_t first = begun != 0 ? kFirst : 0;
         // The form classes that the typed word names itself do not count.
-        if (begun != 0) typed_forms |= word_forms_[w];
-        for_each_posting(w, [&](std::uint32_t food, unsigned place) {
-            gathered_[food] |= (begun | whole) << place | (place == 0 ? first : 0);
-            found_bits_[food / 64] |= std::uint64_t{1} << (food % 64);
-        });
+        if (lane(word_hits_[w], kBeginLane) != 0) typed_forms |= word_forms_[w];
+        most_foods += postings_size(w);
+        if (postings_size(w) > postings_size(main)) main = w;
     }
-    std::vector<std::uint32_t>& matches = found_foods_;
-    std::vector<std::uint16_t>& bucket_of = found_buckets_;
-    matches.clear();
-    bucket_of.clear();
-    std::array<std::uint32_t, kBuckets + 1> starts{};
-    for (std::size_t b = 0; b < found_bits_.size(); ++b) {
-        for (std::uint64_t bits = found_bits_[b]; bits != 0; bits &= bits - 1) {
-            const auto food = static_cast<std::uint32_t>(b * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            const std::uint64_t a = gathered_[food];
-            gathered_[food] = 0;
-            const std::uint16_t info = food_info_[food];
-            const unsigned forms = std::min<unsigned>(kFormCounts[forms_of(info) & ~typed_forms & 0xF], kMostForms);
-            const auto head_mask = static_cast<std::uint64_t>((1U << head_count_of(info)) - 1);
-            const unsigned head = head_mask == 0 || (a & head_mask) != head_mask                               ? 2
-                                  : ((a >> kWholeShift) & head_mask) != head_mask ? 1
-                                                                                                  : 0;
-            const unsigned rank = ((forms * 3 + head) * 2) * 2 + ((a & kFirst) != 0 ? 0 : 1);
-            const unsigned bucket = rank * (kMostNameWords + 1) + std::min(word_count_of(info), kMostNameWords);
-            bucket_of.push_back(static_cast<std::uint16_t>(bucket));
-            ++starts[bucket + 1];
-            matches.push_back(food);
+    const auto gathered_of = [&](std::uint32_t w) {
+        const std::uint64_t hits = word_hits_[w];
+        return (lane(hits, kBeginLane) != 0 ? 1U : 0U) | (lane(hits, kWholeLane) != 0 ? 1U << kWholeShift : 0U);
+    };
+
+    // The foods of the other words, with what they gather.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> others;
+    if (hit_words_.size() > 1) {
+        if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
+        FoodBits foods(found_bits_, found_blocks_);
+        for (std::uint32_t w : hit_words_) {
+            if (w == main) continue;
+            const std::uint32_t gathered = gathered_of(w);
+            for_each_posting(w, [&](std::uint32_t food, unsigned place) {
+                gathered_[food] |= gathered << place;
+                foods.add(food);
+            });
         }
-        found_bits_[b] = 0;
+        foods.flush();
+        foods.for_each([&](std::uint32_t food) {
+            others.emplace_back(food, gathered_[food]);
+            gathered_[food] = 0;
+        });
+        foods.clear();
     }
-    return in_rank_order(matches, bucket_of, starts);
+
+    Ranking ranking(typed_forms, most_foods, found_foods_, found_buckets_);
+    const auto take = [&](std::uint32_t food, std::uint32_t a) {
+        ranking.add(food, food_info_[food], a & 0xFFFF, a >> kWholeShift, 0, (a & 1) != 0);
+    };
+    const std::uint32_t main_gathered = gathered_of(main);
+    std::size_t next = 0;
+    for_each_posting(main, [&](std::uint32_t food, unsigned place) {
+        std::uint32_t a = main_gathered << place;
+        for (; next < others.size() && others[next].first <= food; ++next) {
+            if (others[next].first == food) {
+                a |= others[next].second;
+            } else {
+                take(others[next].first, others[next].second);
+            }
+        }
+        take(food, a);
+    });
+    for (; next < others.size(); ++next) take(others[next].first, others[next].second);
+    return ranking.ranked();
 }
 
 std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    // The typed words each food holds, as bits: from a sorted list of the
-    // foods and typed words when the words hold few foods, else from bits
-    // set for every food.
-    std::size_t postings = 0;
-    for (const std::vector<std::uint32_t>& words : finds)
-        for (std::uint32_t w : words) postings += postings_size(w);
+    // The typed words each food holds, a bit each, gathered by food; a set
+    // of bits lists the foods that hold any.
+    if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
+    FoodBits foods(found_bits_, found_blocks_);
+    for (std::size_t i = 0; i < finds.size(); ++i)
+        for (std::uint32_t w : finds[i])
+            for_each_posting(w, [&](std::uint32_t food, unsigned) {
+                gathered_[food] |= 1U << i;
+                foods.add(food);
+            });
+    foods.flush();
     std::uint32_t best = 0;
-    const auto consider = [&](std::uint32_t bits) {
+    foods.for_each([&](std::uint32_t food) {
+        const std::uint32_t bits = gathered_[food];
+        gathered_[food] = 0;
         const int count = std::popcount(bits), best_count = std::popcount(best);
         // As many words: the later typed words name the food ("black coffee").
         if (count > best_count || (count == best_count && bits > best)) best = bits;
-    };
-    if (postings < food_info_.size() / 16) {
-        std::vector<std::uint64_t> held;
-        for (std::size_t i = 0; i < finds.size(); ++i)
-            for (std::uint32_t w : finds[i])
-                for_each_posting(w, [&](std::uint32_t food, unsigned) { held.push_back(std::uint64_t{food} << 4 | i); });
-        std::sort(held.begin(), held.end());
-        for (std::size_t k = 0; k < held.size();) {
-            std::uint32_t bits = 0;
-            const std::uint64_t food = held[k] >> 4;
-            for (; k < held.size() && held[k] >> 4 == food; ++k) bits |= 1U << (held[k] & 15);
-            consider(bits);
-        }
-        return best;
-    }
-    std::vector<std::uint16_t> held(food_info_.size(), 0);
-    for (std::size_t i = 0; i < finds.size(); ++i)
-        for (std::uint32_t w : finds[i])
-            for_each_posting(w, [&](std::uint32_t food, unsigned) { held[food] = static_cast<std::uint16_t>(held[food] | 1U << i); });
-    for (const std::uint32_t bits : held) consider(bits);
+    });
+    foods.clear();
     return best;
 }
 

@@ -96,6 +96,7 @@ public:
 private:
     class Builder;
     struct Accumulated;
+    class Ranking;
 
     static std::optional<FoodWordIndex> build_from(const FoodDatabase& foods, Checkpoint checkpoint,
                                                    const WordFilter* filter, Reading reading);
@@ -112,10 +113,11 @@ private:
         return {word_chars_.data() + word_starts_[word], word_starts_[word + 1] - word_starts_[word]};
     }
     std::size_t postings_size(std::uint32_t word) const { return postings_starts_[word + 1] - postings_starts_[word]; }
-    // Calls visit(food, place) for every food filed under `word`, ascending:
-    // `place` is where the word first stands among the name's different words.
+    // Calls visit(food, place) for every food filed under `word`, ascending,
+    // up to food `last`: `place` is where the word first stands among the
+    // name's different words.
     template <typename Visit>
-    void for_each_posting(std::uint32_t word, const Visit& visit) const;
+    void for_each_posting(std::uint32_t word, const Visit& visit, std::uint32_t last = 0xFFFFFFFF) const;
 
     // Marks in word_hits_ how typed word `i` finds each word, and returns
     // the words it finds, each once.
@@ -156,13 +158,16 @@ private:
 
     // Scratch for a search, all clear between searches: how each typed word
     // finds a word (whole, beginning, any: one bit per typed word in each of
-    // three lanes), the words hit, the foods found as bits and the place of
-    // each among them.
+    // three lanes), the words hit, a set of foods as bits (a bit for each
+    // food, and one for each 64 of those bits that are not all clear), the
+    // place of each food found among them, what the postings gather of each
+    // food, and the foods found with their rank buckets.
     mutable std::vector<std::uint64_t> word_hits_;
     mutable std::vector<std::uint32_t> hit_words_;
     mutable std::vector<std::uint64_t> found_bits_;
-    mutable std::vector<std::uint32_t> slot_of_;  // by food: its place among the foods found
-    mutable std::vector<std::uint64_t> gathered_; // by food: what one typed word's search gathers of it
+    mutable std::vector<std::uint64_t> found_blocks_;
+    mutable std::vector<std::uint32_t> slot_of_;   // by food: its place among the foods found
+    mutable std::vector<std::uint32_t> gathered_;  // by food
     mutable std::vector<std::uint32_t> found_foods_;    // the foods found, in the order of their numbers
     mutable std::vector<std::uint16_t> found_buckets_;  // the rank bucket of each
     // The records food() read last, by record number modulo their count.
