@@ -546,9 +546,16 @@ public:
     std::string open() {
         if (foods_.open_input() != FileResult::ok)
             return "the food database cannot be used: " + (foods_.fault().empty() ? "it cannot be read" : foods_.fault());
-        if (!facts_.open(foods_)) return "its food-facts file " + facts_path_for(foods_.path()).string() + " cannot be used: " + facts_.fault();
+        const auto unusable = [&] {
+            return "its food-facts file " + facts_path_for(foods_.path()).string() + " cannot be used: " + facts_.fault();
+        };
+        if (!facts_.open(foods_)) return unusable();
+        // A nutrient section is checked when first asked for: damage found
+        // then closes the file, and is said as such, not as a file without
+        // the section.
         if (!facts_.has(FoodFactsFile::Section::nutrients))
-            return "its food-facts file has no nutrients (an older build): rebuild it with nutrilog-mkdb";
+            return facts_.is_open() ? "its food-facts file has no nutrients (an older build): rebuild it with nutrilog-mkdb"
+                                    : unusable();
         return {};
     }
 
