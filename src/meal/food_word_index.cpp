@@ -1334,7 +1334,13 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 PartList& list = m.parts[k * kWordParts + part];
                 const std::vector<std::uint32_t>& list_hashes = hashes[k * kWordParts + part];
                 list.numbers.resize(list.words.size());
+                // The table's places of the words a few ahead asked of the
+                // memory before they are needed.
+                constexpr std::size_t kAhead = 8;
+                for (std::size_t i = 0; i < std::min(kAhead, list.words.size()); ++i)
+                    __builtin_prefetch(&table[list_hashes[i] & (table.size() - 1)]);
                 for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    if (i + kAhead < list.words.size()) __builtin_prefetch(&table[list_hashes[i + kAhead] & (table.size() - 1)]);
                     const std::uint32_t w = list.words[i], hash = list_hashes[i];
                     const std::string_view text = text_at(k, w);
                     const std::uint64_t leading = leading_bytes(text);
