@@ -881,7 +881,7 @@ private:
         const std::uint32_t w = new_word(text, forms);
         if (filter_ != nullptr) filed_as_.push_back(filed == kNone ? w : filed);
         table_[slot] = std::uint64_t{hash} << 32 | (w + 1);
-        if (++table_words_ * 2 > table_.size()) grow_table();
+        if (++table_words_ * 4 > table_.size() * 3) grow_table();
         return filed == kNone ? w : filed;
     }
 
@@ -1310,11 +1310,23 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 std::uint64_t leading = 0;
                 std::uint32_t number = 0;
             };
-            std::size_t expected = 16;
-            for (std::size_t k = 0; k < ranges; ++k) expected += m.parts[k * kWordParts + part].words.size();
+            // Room for the most words one range has here, twice over; the
+            // table grows once half full.
+            std::size_t most = 0;
+            for (std::size_t k = 0; k < ranges; ++k) most = std::max(most, m.parts[k * kWordParts + part].words.size());
             std::size_t size = 64;
-            while (size < expected) size *= 2;  // half full at most, however many words are met again
+            while (size < 2 * most) size *= 2;
             std::vector<Met> table(size);
+            const auto grow = [&table] {
+                std::vector<Met> larger(table.size() * 2);
+                for (const Met& met : table) {
+                    if (met.at == 0) continue;
+                    std::size_t to = met.hash & (larger.size() - 1);
+                    while (larger[to].at != 0) to = (to + 1) & (larger.size() - 1);
+                    larger[to] = met;
+                }
+                table.swap(larger);
+            };
             std::vector<std::uint32_t>& firsts = first_met[part];
             std::uint32_t part_chars = 0;
             for (std::size_t k = 0; k < ranges; ++k) {
@@ -1342,6 +1354,7 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                     firsts.push_back(static_cast<std::uint32_t>(k << 28 | w));
                     part_chars += static_cast<std::uint32_t>(text.size());
                     table[slot] = {hash, firsts.back() + 1, leading, number};
+                    if (firsts.size() * 2 > table.size()) grow();
                 }
             }
             chars[part + 1] = part_chars;
