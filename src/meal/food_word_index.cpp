@@ -1518,8 +1518,14 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
                        : foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); });
         if (read != FileResult::ok) return std::nullopt;
         if (builder.in_order()) {
-            if (ranges > 1) builder.finish_orders();
-            else builder.finish();
+            if (ranges > 1) {
+                builder.finish_orders();
+                // What the threads' work left freed goes back too: the
+                // index is all that stays for the session.
+                ::malloc_trim(0);
+            } else {
+                builder.finish();
+            }
             return index;
         }
     }
