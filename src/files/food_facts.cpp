@@ -30,9 +30,7 @@ constexpr std::size_t kMeasureLineSize = kFoodNameWidth + kMeasureLabelWidth + k
 static_assert(kMeasureLineSize == 65);
 constexpr long kMostOunces = 9999;           // 99.99, what a serving holds
 constexpr long kMostCentigrams = 9'999'999;  // what the grams field holds, 99999.99
-// The lines checked per read fill about this many bytes: a buffer that
-// stays in the processor's cache.
-constexpr std::size_t kBytesPerRead = 64 * 1024;
+constexpr std::size_t kLinesPerRead = 4096;  // lines checked per read
 
 std::string capitals_with_single_blanks(std::string_view text) {
     std::string out;
@@ -698,9 +696,8 @@ std::optional<std::string> FoodFactsFile::check_lines(int fd, Section section) c
     std::array<char, kFoodNameWidth> previous{};  // the name of the line before
     bool first_line = true;
     std::size_t run = 0;  // lines so far with that name
-    const std::size_t lines_per_read = kBytesPerRead / layout.line_size;
-    for (std::size_t at = 0; at < place.lines; at += lines_per_read) {
-        std::size_t count = std::min(lines_per_read, place.lines - at);
+    for (std::size_t at = 0; at < place.lines; at += kLinesPerRead) {
+        std::size_t count = std::min(kLinesPerRead, place.lines - at);
         std::optional<std::string_view> lines =
             read_at(fd, chunk, place.first_line + at * layout.line_size, count * layout.line_size);
         if (!lines) return "cannot read line " + std::to_string(place.first_line_number + at);

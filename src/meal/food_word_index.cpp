@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -333,6 +334,108 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Threads made once for a build and given one batch of tasks after another:
+// run() hands out task(0) to task(count - 1), one at a time to whichever
+// thread is free, while the calling thread runs `wait` every few
+// milliseconds. The threads take no signals (they start with the mask of the
+// thread that makes them): a stop signal comes to the calling thread, which
+// sees it in `wait`, and interrupts no thread's read.
+class Workers {
+public:
+    explicit Workers(std::size_t threads) {
+        sigset_t quiet, mask;
+        sigfillset(&quiet);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
+        pthread_sigmask(SIG_BLOCK, &quiet, &mask);
+        try {
+            for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+            stop();
+            throw;
+        }
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers() { stop(); }
+
+    std::size_t size() const { return threads_.size(); }
+
+    // Rethrows what a task threw. When `wait` throws, `abandon` is set for
+    // the tasks under way to see, no other task starts, and the exception
+    // goes on once the tasks under way are over.
+    template <typename Wait>
+    void run(std::size_t count, const std::function<void(std::size_t)>& task, std::atomic<bool>& abandon,
+             const Wait& wait) {
+        std::unique_lock held(lock_);
+        task_ = &task;
+        count_ = count;
+        next_ = 0;
+        finished_ = 0;
+        failure_ = nullptr;
+        work_.notify_all();
+        try {
+            while (!done_.wait_for(held, std::chrono::milliseconds(2), [&] { return finished_ == count_; })) {
+                held.unlock();
+                wait();
+                held.lock();
+            }
+        } catch (...) {
+            abandon.store(true);
+            if (!held.owns_lock()) held.lock();
+            count_ = next_;
+            done_.wait(held, [&] { return finished_ == count_; });
+            task_ = nullptr;
+            throw;
+        }
+        task_ = nullptr;
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    void work() {
+        std::unique_lock held(lock_);
+        for (;;) {
+            work_.wait(held, [&] { return stopping_ || next_ < count_; });
+            if (stopping_) return;
+            const std::size_t k = next_++;
+            const std::function<void(std::size_t)>& task = *task_;
+            held.unlock();
+            std::exception_ptr failure;
+            try {
+                task(k);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            held.lock();
+            if (failure && !failure_) failure_ = failure;
+            if (++finished_ == count_) done_.notify_one();
+        }
+    }
+
+    void stop() {
+        {
+            const std::lock_guard held(lock_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    std::mutex lock_;
+    std::condition_variable work_, done_;
+    const std::function<void(std::size_t)>* task_ = nullptr;
+    std::size_t count_ = 0, next_ = 0, finished_ = 0;
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 // Ranks the foods found, met in the order of their numbers: each goes into
 // its bucket (its rank, then the number of words of its name) and a
 // counting sort puts them in bucket order, those of a bucket in the order met.
@@ -463,6 +566,9 @@ public:
     // False once a name came before the one filed last.
     bool in_order() const { return in_order_; }
 
+    // The threads of a build on threads, for the work that is shared out.
+    void share_work(Workers& workers) { workers_ = &workers; }
+
     void add_record(const FoodRecord& record, std::size_t number) {
         tick(kFoodEntriesPerRecord);
         for (int n = 1; n <= kFoodEntriesPerRecord && in_order_; ++n)
@@ -587,9 +693,9 @@ private:
     };
     void merge_words(std::vector<Filed>& filed, Merging& m);
     void merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets, Merging& m);
-    // Runs task(0) to task(count - 1), each on a thread of its own, while
-    // this thread runs the checkpoint every few milliseconds; `abandon` is
-    // set once this thread leaves early, for the tasks that look at it.
+    // Runs task(0) to task(count - 1) on the build's threads while this
+    // thread runs the checkpoint every few milliseconds; `abandon` is set
+    // once this thread leaves early, for the tasks that look at it.
     template <typename Task>
     void in_parallel(std::size_t count, const Task& task, std::atomic<bool>& abandon);
 
@@ -792,7 +898,7 @@ private:
         const std::uint32_t w = new_word(text, forms);
         if (filter_ != nullptr) filed_as_.push_back(filed == kNone ? w : filed);
         table_[slot] = std::uint64_t{hash} << 32 | (w + 1);
-        if (++table_words_ * 2 > table_.size()) grow_table();
+        if (++table_words_ * 4 > table_.size() * 3) grow_table();
         return filed == kNone ? w : filed;
     }
 
@@ -876,9 +982,9 @@ private:
     // The three orders of the words a search may find.
     void sort_words() {
         const auto words = static_cast<std::uint32_t>(index_.word_starts_.size() - 1);
-        const std::size_t threads = std::min<std::size_t>(std::thread::hardware_concurrency(), kMostRanges);
-        // Many words are sorted on threads; a few sooner than threads start.
-        const bool on_threads = words >= kWordsForThreads && threads > 1;
+        // Many words are sorted on the build's threads, if it has them.
+        const bool on_threads = words >= kWordsForThreads && workers_ != nullptr;
+        const std::size_t threads = on_threads ? workers_->size() : 1;
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
         // The items `make` gives for the words, sorted by the low `bytes`
         // bytes of their numbers, then by their words.
@@ -1044,6 +1150,7 @@ private:
     FoodKey previous_{};  // the name filed last
     std::uint32_t first_entry_ = 0;  // the entry of food 0, when the entries follow each other
     const std::atomic<bool>* abandon_ = nullptr;
+    Workers* workers_ = nullptr;
     std::vector<std::uint32_t> last_foods_;  // one range of several: by word, the last food filed under it
     std::vector<Pending> batch_;
     std::vector<Word> words_;
@@ -1097,57 +1204,10 @@ void FoodWordIndex::Builder::file_range(const FoodDatabase& foods, std::size_t f
 
 template <typename Task>
 void FoodWordIndex::Builder::in_parallel(std::size_t count, const Task& task, std::atomic<bool>& abandon) {
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable done;
-        std::size_t finished = 0;
-    } shared;
-    std::vector<std::exception_ptr> failures(count);
-    // Stops the threads and waits for them, however this thread leaves.
-    struct Joined {
-        std::atomic<bool>& abandon;
-        std::vector<std::thread> threads;
-        ~Joined() {
-            if (std::uncaught_exceptions() > 0) abandon.store(true);
-            for (std::thread& t : threads) t.join();
-        }
-    } joined{abandon, {}};
-    // The threads take no signals (they start with the mask of this thread
-    // when they are made): a stop signal comes to this thread, which sees it
-    // at its checkpoint, and interrupts no thread's read.
-    sigset_t quiet, mask;
-    sigfillset(&quiet);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
-    pthread_sigmask(SIG_BLOCK, &quiet, &mask);
-    try {
-        for (std::size_t k = 0; k < count; ++k)
-            joined.threads.emplace_back([&, k] {
-                try {
-                    task(k);
-                } catch (...) {
-                    failures[k] = std::current_exception();
-                }
-                {
-                    const std::lock_guard held(shared.lock);
-                    ++shared.finished;
-                }
-                shared.done.notify_one();
-            });
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-        throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    {
-        std::unique_lock held(shared.lock);
-        while (!shared.done.wait_for(held, std::chrono::milliseconds(2), [&] { return shared.finished == count; })) {
-            held.unlock();
-            if (checkpoint_ != nullptr) checkpoint_();
-            held.lock();
-        }
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    const std::function<void(std::size_t)> each = [&task](std::size_t k) { task(k); };
+    workers_->run(count, each, abandon, [this] {
+        if (checkpoint_ != nullptr) checkpoint_();
+    });
 }
 
 FileResult FoodWordIndex::Builder::add_records_in_ranges(const FoodDatabase& foods, std::size_t ranges) {
@@ -1267,11 +1327,23 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 std::uint64_t leading = 0;
                 std::uint32_t number = 0;
             };
-            std::size_t expected = 16;
-            for (std::size_t k = 0; k < ranges; ++k) expected += m.parts[k * kWordParts + part].words.size();
+            // Room for the most words one range has here, twice over; the
+            // table grows once half full.
+            std::size_t most = 0;
+            for (std::size_t k = 0; k < ranges; ++k) most = std::max(most, m.parts[k * kWordParts + part].words.size());
             std::size_t size = 64;
-            while (size < expected) size *= 2;  // half full at most, however many words are met again
+            while (size < 2 * most) size *= 2;
             std::vector<Met> table(size);
+            const auto grow = [&table] {
+                std::vector<Met> larger(table.size() * 2);
+                for (const Met& met : table) {
+                    if (met.at == 0) continue;
+                    std::size_t to = met.hash & (larger.size() - 1);
+                    while (larger[to].at != 0) to = (to + 1) & (larger.size() - 1);
+                    larger[to] = met;
+                }
+                table.swap(larger);
+            };
             std::vector<std::uint32_t>& firsts = first_met[part];
             std::uint32_t part_chars = 0;
             for (std::size_t k = 0; k < ranges; ++k) {
@@ -1279,7 +1351,13 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 PartList& list = m.parts[k * kWordParts + part];
                 const std::vector<std::uint32_t>& list_hashes = hashes[k * kWordParts + part];
                 list.numbers.resize(list.words.size());
+                // The table's places of the words a few ahead asked of the
+                // memory before they are needed.
+                constexpr std::size_t kAhead = 8;
+                for (std::size_t i = 0; i < std::min(kAhead, list.words.size()); ++i)
+                    __builtin_prefetch(&table[list_hashes[i] & (table.size() - 1)]);
                 for (std::size_t i = 0; i < list.words.size(); ++i) {
+                    if (i + kAhead < list.words.size()) __builtin_prefetch(&table[list_hashes[i + kAhead] & (table.size() - 1)]);
                     const std::uint32_t w = list.words[i], hash = list_hashes[i];
                     const std::string_view text = text_at(k, w);
                     const std::uint64_t leading = leading_bytes(text);
@@ -1299,6 +1377,7 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                     firsts.push_back(static_cast<std::uint32_t>(k << 28 | w));
                     part_chars += static_cast<std::uint32_t>(text.size());
                     table[slot] = {hash, firsts.back() + 1, leading, number};
+                    if (firsts.size() * 2 > table.size()) grow();
                 }
             }
             chars[part + 1] = part_chars;
@@ -1448,14 +1527,22 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
             ranges = std::clamp<std::size_t>(records / kFewestRangeRecords, 2, std::max<std::size_t>(threads, 2));
         else if (reading == Reading::any && records >= kRecordsForRanges && threads > 1)
             ranges = std::min(threads, records / kFewestRangeRecords);
+        std::optional<Workers> workers;
+        if (ranges > 1) builder.share_work(workers.emplace(ranges));
         std::size_t number = 0;
         const FileResult read =
             ranges > 1 ? builder.add_records_in_ranges(foods, ranges)
                        : foods.for_each_record([&](const FoodRecord& record) { builder.add_record(record, number++); });
         if (read != FileResult::ok) return std::nullopt;
         if (builder.in_order()) {
-            if (ranges > 1) builder.finish_orders();
-            else builder.finish();
+            if (ranges > 1) {
+                builder.finish_orders();
+                // What the threads' work left freed goes back too: the
+                // index is all that stays for the session.
+                ::malloc_trim(0);
+            } else {
+                builder.finish();
+            }
             return index;
         }
     }

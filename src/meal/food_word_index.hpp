@@ -49,9 +49,9 @@ public:
     // a million foods: a checkpoint may end the work by throwing.
     using Checkpoint = void (*)();
 
-    // How the records are filed: in ranges, each on a thread of its own, for
-    // a large database (any), or always or never so. The index is the same
-    // either way.
+    // How the records are filed: in ranges, each on a thread of its own and
+    // put together on those threads, for a large database (any), or always
+    // or never so. The index is the same either way.
     enum class Reading { any, in_ranges, in_this_thread };
     static constexpr std::size_t kRecordsForRanges = 2048;
     static constexpr std::size_t kFewestRangeRecords = 32;
@@ -137,7 +137,9 @@ private:
     std::vector<std::uint32_t> entries_;
     std::vector<std::uint16_t> food_info_;  // by food number: the names' sort order
 
-    // The words, in the order first met: their texts back to back, their
+    // The words, part by part (a word's part given by the hash of its text;
+    // a filtered index keeps them in the order first met), each part in the
+    // order first met: their texts back to back, their
     // form classes, and the foods filed under each, as differences from the
     // food before, shifted left by four for the word's place in the name, in
     // 7-bit groups (the high bit: more follows).

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The word index read in a thread beside its filing is the index read and
-// filed in one thread: the same words numbered alike, the same postings and
-// orders, so every search finds the same foods in the same order.
+// The word index filed in ranges of records on threads of their own, then put
+// together, is the index filed in one thread: the same words numbered alike,
+// the same postings and orders, so every search finds the same foods in the
+// same order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -113,15 +115,51 @@ TEST(FoodWordIndexReading, GeneratedDatabaseGivesTheSameIndexInOrderOrNot) {
     }
 }
 
+// Raw foods whose heads go on into the next record, or end with it, at every
+// record's end: wherever the ranges' ends fall, a head shared across one keeps
+// its RAW (another food shares it) and one that is not loses it, as filed in
+// one thread.
+TEST(FoodWordIndexReading, HeadsSharedAcrossTheEndOfARangeCountAsOne) {
+    std::vector<Food> foods;
+    const auto head = [](int r) {
+        char text[8];
+        std::snprintf(text, sizeof text, "Q%04d", r);
+        return std::string(text);
+    };
+    constexpr int kRecords = 200;
+    for (int r = 0; r < kRecords; ++r) {
+        if (r > 0) foods.push_back({head(r - 1) + (r % 3 == 0 ? "X" : ", RAW, SALTED"), 10});
+        for (int j = static_cast<int>(foods.size() % kFoodEntriesPerRecord); j < kFoodEntriesPerRecord - 1; ++j)
+            foods.push_back({head(r) + " B" + std::to_string(10 + j), 10});
+        foods.push_back({head(r) + ", RAW", 10});
+    }
+    const RecordSet blocked = block_foods(foods);
+    ASSERT_TRUE(blocked.problems.empty());
+    food_fixture::TempDir dir;
+    const auto path = dir.path() / "CALORIE.DAT";
+    food_fixture::write_file(path, database_bytes(blocked.records));
+    FoodDatabase db(path);
+    ASSERT_EQ(db.open_input(), FileResult::ok) << db.fault();
+    ASSERT_EQ(db.record_count(), static_cast<std::size_t>(kRecords));
+    expect_same_index(db, {"raw", "q0003", "q0002 raw", "salted"});
+    // What the ranking made of them: the raw food of a head no other food
+    // shares comes with the foods as they are eaten, before one whose head is shared.
+    const std::optional<FoodWordIndex> index = FoodWordIndex::build(db, nullptr, Reading::in_ranges);
+    ASSERT_TRUE(index.has_value());
+    const WordSearch found = index->search("q0002");
+    ASSERT_FALSE(found.foods.empty());
+    EXPECT_EQ(index->food(found.foods.front()).name, "Q0002, RAW");
+}
+
 struct Stopped : std::runtime_error {
     Stopped() : std::runtime_error("stopped") {}
 };
 void stop() { throw Stopped(); }
 
 // A checkpoint that ends the work ends it from the calling thread, the
-// reading thread stopped and waited for; a record damaged after the open
+// threads stopped and waited for; a record damaged after the open
 // fails the build, which is then no index at all.
-TEST(FoodWordIndexReading, StopsAndFailuresEndTheReadingThread) {
+TEST(FoodWordIndexReading, StopsAndFailuresEndTheThreads) {
     const RecordSet blocked = block_foods(generated_foods());
     food_fixture::TempDir dir;
     const auto path = dir.path() / "CALORIE.DAT";

@@ -228,6 +228,22 @@ TEST_F(MealsNutrients, WithoutADatabaseWithNutrientsItSaysWhyWithStatusOne) {
     EXPECT_THAT(gone.err, HasSubstr("CALORIE.MSR cannot be used"));
     EXPECT_EQ(gone.out, "");
 
+    // A damaged nutrient line is said as such, whichever way the file is read.
+    ASSERT_EQ(food_fixture::mkdb({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()}), 0);
+    std::string facts = food_fixture::read_file(dir / "CALORIE.MSR");
+    const std::size_t nutrients = facts.find("NUTRILOG-NUTRIENTS-1");
+    ASSERT_NE(nutrients, std::string::npos);
+    facts.replace(nutrients + 65 + 32, 10, "      12x4");
+    food_fixture::write_file(dir / "CALORIE.MSR", facts);
+    for (const std::uint64_t size : {0, 1}) {
+        piece_bytes = size;
+        Outcome damaged = run({"--nutrients"});
+        EXPECT_EQ(damaged.status, 1);
+        EXPECT_THAT(damaged.err, HasSubstr("CALORIE.MSR cannot be used: line 2: the protein field is not an amount"));
+        EXPECT_EQ(damaged.out, "");
+    }
+    piece_bytes.reset();
+
     food_fixture::write_file(dir / "foods.csv", "name,calories,measures\n100% BRAN CEREAL,81,1 cup=62\n");
     ASSERT_EQ(food_fixture::mkdb({(dir / "foods.csv").c_str(), (dir / "CALORIE.DAT").c_str()}), 0);
     Outcome older = run({"--nutrients", "--json"});

@@ -546,9 +546,16 @@ public:
     std::string open() {
         if (foods_.open_input() != FileResult::ok)
             return "the food database cannot be used: " + (foods_.fault().empty() ? "it cannot be read" : foods_.fault());
-        if (!facts_.open(foods_)) return "its food-facts file " + facts_path_for(foods_.path()).string() + " cannot be used: " + facts_.fault();
+        const auto unusable = [&] {
+            return "its food-facts file " + facts_path_for(foods_.path()).string() + " cannot be used: " + facts_.fault();
+        };
+        if (!facts_.open(foods_)) return unusable();
+        // A nutrient section is checked when first asked for: damage found
+        // then closes the file, and is said as such, not as a file without
+        // the section.
         if (!facts_.has(FoodFactsFile::Section::nutrients))
-            return "its food-facts file has no nutrients (an older build): rebuild it with nutrilog-mkdb";
+            return facts_.is_open() ? "its food-facts file has no nutrients (an older build): rebuild it with nutrilog-mkdb"
+                                    : unusable();
         return {};
     }
 
@@ -753,7 +760,13 @@ private:
     void close_run() {
         for (const std::uint32_t index : touched_) {
             Food& food = foods_[index];
-            tallies_.push_back({index, food.servings, food.ounces_hundredths, food.calories});
+            // Field by field into its place: a tally made beside it and
+            // copied in would be stored in small pieces and read back whole.
+            Tally& tally = tallies_.emplace_back();
+            tally.food = index;
+            tally.servings = food.servings;
+            tally.ounces_hundredths = food.ounces_hundredths;
+            tally.calories = food.calories;
             food.ounces_hundredths = 0;
             food.servings = 0;
             food.calories = 0;
