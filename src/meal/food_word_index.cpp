@@ -1297,6 +1297,7 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
         abandon);
 
     // By part, by number there: where the word is first met (range << 28 | word).
+    static_assert(kMostRanges <= 16, "a range's number takes four bits");
     std::vector<std::vector<std::uint32_t>> first_met(kWordParts);
     std::vector<std::uint32_t> chars(kWordParts + 1, 0);
     in_parallel(
