@@ -121,21 +121,48 @@ std::uint64_t leading_bytes(std::string_view text) {
     return v;
 }
 
+// A word and the number it is sorted by.
+struct Keyed {
+    std::uint64_t key;
+    std::uint32_t word;
+};
+// Makes what it is not given a value for without clearing it: arrays of
+// Keyed that threads then fill are not written twice.
+template <typename T>
+struct LeftUnset : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = LeftUnset<U>;
+    };
+    LeftUnset() = default;
+    template <typename U>
+    LeftUnset(const LeftUnset<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using KeyedItems = std::vector<Keyed, LeftUnset<Keyed>>;
+
 // Sorts `items` (a number and a word each) by their numbers, `bytes` bytes of
 // them, one byte a pass from the lowest; a pass whose byte is the same for
 // every item is left out. `tick` runs once per item of a pass.
 template <typename Tick>
-void radix_sort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, unsigned bytes, const Tick& tick) {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> other(items.size());
+void radix_sort(KeyedItems& items, unsigned bytes, const Tick& tick) {
+    KeyedItems other(items.size());
     for (unsigned pass = 0; pass < bytes; ++pass) {
         const unsigned shift = pass * 8;
         std::array<std::size_t, 257> starts{};
-        for (const auto& item : items) ++starts[((item.first >> shift) & 255) + 1];
+        for (const auto& item : items) ++starts[((item.key >> shift) & 255) + 1];
         if (std::any_of(starts.begin() + 1, starts.end(), [&](std::size_t n) { return n == items.size(); })) continue;
         std::partial_sum(starts.begin(), starts.end(), starts.begin());
         for (const auto& item : items) {
             tick();
-            other[starts[(item.first >> shift) & 255]++] = item;
+            other[starts[(item.key >> shift) & 255]++] = item;
         }
         items.swap(other);
     }
@@ -143,15 +170,15 @@ void radix_sort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, uns
 
 // Splits sorted (key, word) pairs into two arrays, the keys and the words in
 // that order; the pairs' memory goes.
-void split_into(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items, std::vector<std::uint32_t>& keys,
+void split_into(KeyedItems& items, std::vector<std::uint32_t>& keys,
                 std::vector<std::uint32_t>& words) {
     keys.resize(items.size());
     words.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        keys[i] = static_cast<std::uint32_t>(items[i].first);
-        words[i] = items[i].second;
+        keys[i] = static_cast<std::uint32_t>(items[i].key);
+        words[i] = items[i].word;
     }
-    std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
+    KeyedItems().swap(items);
 }
 
 // Bytes written once and read back once, in blocks of their own: growing
@@ -990,9 +1017,9 @@ private:
         // bytes of their numbers, then by their words.
         const auto sorted = [&](unsigned bytes, unsigned part_bits, const auto& make) {
             if (on_threads) return sorted_on_threads(words, bytes, part_bits, threads, make);
-            std::vector<std::pair<std::uint64_t, std::uint32_t>> items;
+            KeyedItems items;
             items.reserve(words);
-            std::pair<std::uint64_t, std::uint32_t> item;
+            Keyed item;
             for (std::uint32_t w = 0; w < words; ++w)
                 if (make(w, item)) items.push_back(item);
             radix_sort(items, bytes, [this] { tick(); });
@@ -1000,23 +1027,23 @@ private:
         };
 
         // By text: by the first eight bytes, then the whole text where they are the same.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> items =
-            sorted(8, 16, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+        KeyedItems items =
+            sorted(8, 16, [&](std::uint32_t w, Keyed& item) {
                 if (!searchable(w)) return false;
                 item = {leading_bytes(index_.text_of(w)), w};
                 return true;
             });
         for (std::size_t i = 0; i < items.size();) {
             std::size_t j = i + 1;
-            while (j < items.size() && items[j].first == items[i].first) ++j;
+            while (j < items.size() && items[j].key == items[i].key) ++j;
             if (j - i > 1)
                 std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j),
-                          [&](const auto& a, const auto& b) { return index_.text_of(a.second) < index_.text_of(b.second); });
+                          [&](const auto& a, const auto& b) { return index_.text_of(a.word) < index_.text_of(b.word); });
             i = j;
         }
         index_.by_text_.resize(items.size());
-        std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.second; });
-        std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(items);
+        std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.word; });
+        KeyedItems().swap(items);
 
         // By the hash of the key, and by the key's last three letters (none
         // for a key too short to have them).
@@ -1044,13 +1071,13 @@ private:
                 keys_of(w, std::min(words, w + 1024));
             }
         }
-        items = sorted(4, 12, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+        items = sorted(4, 12, [&](std::uint32_t w, Keyed& item) {
             if (!searchable(w)) return false;
             item = {key_hashes[w], w};
             return true;
         });
         split_into(items, index_.key_hashes_, index_.by_key_);
-        items = sorted(3, 16, [&](std::uint32_t w, std::pair<std::uint64_t, std::uint32_t>& item) {
+        items = sorted(3, 16, [&](std::uint32_t w, Keyed& item) {
             if (!searchable(w) || tails_of[w] == kNone) return false;
             item = {tails_of[w], w};
             return true;
@@ -1068,7 +1095,7 @@ private:
     // part.
     static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
     template <typename Make>
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted_on_threads(std::uint32_t words, unsigned bytes,
+    KeyedItems sorted_on_threads(std::uint32_t words, unsigned bytes,
                                                                           unsigned part_bits, std::size_t threads,
                                                                           const Make& make) {
         const std::size_t parts = std::size_t{1} << part_bits;
@@ -1089,27 +1116,32 @@ private:
                 counts[t].assign(parts, 0);
                 std::uint32_t from = 0, to = 0;
                 share(t, from, to);
-                std::pair<std::uint64_t, std::uint32_t> item;
+                Keyed item;
                 for (std::uint32_t w = from; w < to; ++w)
-                    if (make(w, item)) ++counts[t][part_of(item.first)];
+                    if (make(w, item)) ++counts[t][part_of(item.key)];
             },
             abandon);
-        std::vector<std::uint32_t> part_starts(parts + 1);
-        std::uint32_t total = 0;
-        for (std::size_t p = 0; p < parts; ++p) {
-            part_starts[p] = total;
-            for (std::size_t t = 0; t < threads; ++t) total += std::exchange(counts[t][p], total);
+        // Each part's items, then where each thread's first item of each
+        // part goes: a thread's counts read one after the other.
+        std::vector<std::uint32_t> part_starts(parts + 1, 0);
+        for (std::size_t t = 0; t < threads; ++t)
+            for (std::size_t p = 0; p < parts; ++p) part_starts[p + 1] += counts[t][p];
+        std::partial_sum(part_starts.begin(), part_starts.end(), part_starts.begin());
+        const std::uint32_t total = part_starts[parts];
+        {
+            std::vector<std::uint32_t> next(part_starts.begin(), part_starts.end() - 1);
+            for (std::size_t t = 0; t < threads; ++t)
+                for (std::size_t p = 0; p < parts; ++p) next[p] += std::exchange(counts[t][p], next[p]);
         }
-        part_starts[parts] = total;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> items(total);
+        KeyedItems items(total);
         in_parallel(
             threads,
             [&](std::size_t t) {
                 std::uint32_t from = 0, to = 0;
                 share(t, from, to);
-                std::pair<std::uint64_t, std::uint32_t> item;
+                Keyed item;
                 for (std::uint32_t w = from; w < to; ++w)
-                    if (make(w, item)) items[counts[t][part_of(item.first)]++] = item;
+                    if (make(w, item)) items[counts[t][part_of(item.key)]++] = item;
             },
             abandon);
         std::atomic<std::size_t> next_part{0};
@@ -1119,8 +1151,8 @@ private:
                 for (std::size_t p; (p = next_part.fetch_add(1)) < parts;)
                         std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
                                   [mask](const auto& x, const auto& y) {
-                                      const std::uint64_t kx = x.first & mask, ky = y.first & mask;
-                                      return kx != ky ? kx < ky : x.second < y.second;
+                                      const std::uint64_t kx = x.key & mask, ky = y.key & mask;
+                                      return kx != ky ? kx < ky : x.word < y.word;
                                   });
             },
             abandon);
@@ -1314,6 +1346,7 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
         abandon);
 
     // By part, by number there: where the word is first met (range << 28 | word).
+    static_assert(kMostRanges <= 16, "a range's number takes four bits");
     std::vector<std::vector<std::uint32_t>> first_met(kWordParts);
     std::vector<std::uint32_t> chars(kWordParts + 1, 0);
     in_parallel(

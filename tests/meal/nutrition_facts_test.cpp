@@ -230,6 +230,18 @@ TEST(NutritionFacts, WithoutFactsTheBellAndLine25SayWhyAndNoBoxShows) {
     damaged.rig->choose({"CHEESE", 113, FoodSource::database}, "<F4>");
     EXPECT_EQ(damaged.rig->term.beeps(), 1);
     EXPECT_EQ(text_at(damaged.rig->screen(), 25, 1, 20), "No nutrition facts: ");
+
+    // So is one whose nutrient lines are damaged, which shows only once they are read.
+    FixtureRig damaged_nutrients;
+    std::string facts = food_fixture::read_file(damaged_nutrients.dir / "CALORIE.MSR");
+    const std::size_t nutrients = facts.find("NUTRILOG-NUTRIENTS-1");
+    ASSERT_NE(nutrients, std::string::npos);
+    facts.replace(nutrients + 65 + 32, 10, "      12x4");
+    food_fixture::write_file(damaged_nutrients.dir / "CALORIE.MSR", facts);
+    damaged_nutrients.rig->choose({"CHEESE", 113, FoodSource::database}, "<F4>");
+    EXPECT_EQ(damaged_nutrients.rig->term.beeps(), 1);
+    constexpr std::string_view kDamaged = "No nutrition facts: the food-facts file CALORIE.MSR is missing or damaged.";
+    EXPECT_EQ(text_at(damaged_nutrients.rig->screen(), 25, 1, kDamaged.size()), kDamaged);
 }
 
 // Cheese with every figure, an egg without its sodium, and a salad typed in.
