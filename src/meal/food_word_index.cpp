@@ -1811,8 +1811,32 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
 }
 
 std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32_t>>& finds) const {
-    // The typed words each food holds, a bit each, gathered by food; a set
-    // of bits lists the foods that hold any.
+    // The typed words each food holds, as bits: from a sorted list of the
+    // foods and typed words when the words hold few foods, else gathered by
+    // food, a set of bits listing the foods that hold any.
+    std::size_t postings = 0;
+    for (const std::vector<std::uint32_t>& words : finds)
+        for (std::uint32_t w : words) postings += postings_size(w);
+    std::uint32_t best = 0;
+    const auto consider = [&](std::uint32_t bits) {
+        const int count = std::popcount(bits), best_count = std::popcount(best);
+        // As many words: the later typed words name the food ("black coffee").
+        if (count > best_count || (count == best_count && bits > best)) best = bits;
+    };
+    if (postings < food_info_.size() / 16) {
+        std::vector<std::uint64_t> held;
+        for (std::size_t i = 0; i < finds.size(); ++i)
+            for (std::uint32_t w : finds[i])
+                for_each_posting(w, [&](std::uint32_t food, unsigned) { held.push_back(std::uint64_t{food} << 4 | i); });
+        std::sort(held.begin(), held.end());
+        for (std::size_t k = 0; k < held.size();) {
+            std::uint32_t bits = 0;
+            const std::uint64_t food = held[k] >> 4;
+            for (; k < held.size() && held[k] >> 4 == food; ++k) bits |= 1U << (held[k] & 15);
+            consider(bits);
+        }
+        return best;
+    }
     if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
     FoodBits foods(found_bits_, found_blocks_);
     for (std::size_t i = 0; i < finds.size(); ++i)
@@ -1822,13 +1846,9 @@ std::uint32_t FoodWordIndex::most_held(const std::vector<std::vector<std::uint32
                 foods.add(food);
             });
     foods.flush();
-    std::uint32_t best = 0;
     foods.for_each([&](std::uint32_t food) {
-        const std::uint32_t bits = gathered_[food];
+        consider(gathered_[food]);
         gathered_[food] = 0;
-        const int count = std::popcount(bits), best_count = std::popcount(best);
-        // As many words: the later typed words name the food ("black coffee").
-        if (count > best_count || (count == best_count && bits > best)) best = bits;
     });
     foods.clear();
     return best;
