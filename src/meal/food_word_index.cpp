@@ -1749,9 +1749,10 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_all(const std::vector<std:
 // One typed word: every food filed under a word it hits is found. What the
 // ranking needs of a food is where its words are begun or whole: a bit for
 // each place in each half of one number (the first typed word begins the
-// name's first word when place 0 is begun). The postings of the word hit
-// with the most foods are read in step with the foods of the other words
-// hit, gathered by food beforehand: all come in the order of their numbers.
+// name's first word when place 0 is begun). The numbers of the foods of
+// several words gather by food, a set of bits listing the foods in the order
+// of their numbers; the word hit with most foods, when it holds at least
+// half of them, is read last, in step with the foods of the others.
 std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
     constexpr unsigned kWholeShift = 16;
     std::uint8_t typed_forms = 0;
@@ -1763,18 +1764,24 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
         most_foods += postings_size(w);
         if (postings_size(w) > postings_size(main)) main = w;
     }
+    const bool in_step = postings_size(main) * 2 >= most_foods;
     const auto gathered_of = [&](std::uint32_t w) {
         const std::uint64_t hits = word_hits_[w];
         return (lane(hits, kBeginLane) != 0 ? 1U : 0U) | (lane(hits, kWholeLane) != 0 ? 1U << kWholeShift : 0U);
     };
+    Ranking ranking(typed_forms, most_foods, found_foods_, found_buckets_);
+    const auto take = [&](std::uint32_t food, std::uint32_t a) {
+        ranking.add(food, food_info_[food], a & 0xFFFF, a >> kWholeShift, 0, (a & 1) != 0);
+    };
 
-    // The foods of the other words, with what they gather.
+    // The foods of the other words (of all, when none is read in step),
+    // with what they gather.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> others;
     if (hit_words_.size() > 1) {
         if (gathered_.size() != food_info_.size()) gathered_.assign(food_info_.size(), 0);
         FoodBits foods(found_bits_, found_blocks_);
         for (std::uint32_t w : hit_words_) {
-            if (w == main) continue;
+            if (in_step && w == main) continue;
             const std::uint32_t gathered = gathered_of(w);
             for_each_posting(w, [&](std::uint32_t food, unsigned place) {
                 gathered_[food] |= gathered << place;
@@ -1783,16 +1790,16 @@ std::vector<std::uint32_t> FoodWordIndex::foods_under_one() const {
         }
         foods.flush();
         foods.for_each([&](std::uint32_t food) {
-            others.emplace_back(food, gathered_[food]);
+            if (in_step)
+                others.emplace_back(food, gathered_[food]);
+            else
+                take(food, gathered_[food]);
             gathered_[food] = 0;
         });
         foods.clear();
+        if (!in_step) return ranking.ranked();
     }
 
-    Ranking ranking(typed_forms, most_foods, found_foods_, found_buckets_);
-    const auto take = [&](std::uint32_t food, std::uint32_t a) {
-        ranking.add(food, food_info_[food], a & 0xFFFF, a >> kWholeShift, 0, (a & 1) != 0);
-    };
     const std::uint32_t main_gathered = gathered_of(main);
     std::size_t next = 0;
     for_each_posting(main, [&](std::uint32_t food, unsigned place) {
