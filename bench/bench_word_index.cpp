@@ -55,31 +55,48 @@ Spread spread_of(std::vector<double> v) {
 
 // `count` different words of 3 to 9 capitals, a few form words among them.
 std::vector<std::string> vocabulary(std::size_t count, std::mt19937& random) {
-    std::vector<std::string> words = {"RAW", "DRY", "SOUP", "MIX", "COOKED", "BAKED"};
+    const std::vector<std::string> forms = {"RAW", "DRY", "SOUP", "MIX", "COOKED", "BAKED"};
+    std::vector<std::string> words;
     std::uniform_int_distribution<int> length(3, 9), letter(0, 25);
-    while (words.size() < count) {
-        const std::size_t want = count - words.size();
+    // Random words first, then the form words, which every vocabulary keeps.
+    while (words.size() + forms.size() < count) {
+        const std::size_t want = count - forms.size() - words.size();
         for (std::size_t i = 0; i < want + want / 8 + 16; ++i) {
             std::string w(static_cast<std::size_t>(length(random)), 'A');
             for (char& c : w) c = static_cast<char>('A' + letter(random));
-            words.push_back(std::move(w));
+            if (std::find(forms.begin(), forms.end(), w) == forms.end()) words.push_back(std::move(w));
         }
         std::sort(words.begin(), words.end());
         words.erase(std::unique(words.begin(), words.end()), words.end());
         std::shuffle(words.begin(), words.end(), random);
-        if (words.size() > count) words.resize(count);
+        if (words.size() + forms.size() > count) words.resize(count - forms.size());
     }
+    words.insert(words.end(), forms.begin(), forms.end());
+    std::shuffle(words.begin(), words.end(), random);
     return words;
 }
 
 // A database of kFoods names of words of the vocabulary, two to five words
 // of up to 32 characters, a comma after the first word of some; the words are
 // taken round the shuffled vocabulary, so that every word is used.
+void write_database(const fs::path& file, std::size_t vocabulary_size);
+
 fs::path database(std::size_t vocabulary_size) {
     const fs::path dir = fs::canonical("/proc/self/exe").parent_path() / "bench-data";
-    const fs::path file = dir / ("words-" + std::to_string(vocabulary_size) + ".DAT");
+    const fs::path file = dir / ("words-" + std::to_string(vocabulary_size) + "-v2.DAT");
     if (fs::exists(file)) return file;
     fs::create_directories(dir);
+    // Made in a process of its own: the memory the making takes is not left
+    // behind in the heap of this one, where the runs forked from it would
+    // find it.
+    bench::in_child_process([&] {
+        write_database(file, vocabulary_size);
+        return 0;
+    });
+    return file;
+}
+
+void write_database(const fs::path& file, std::size_t vocabulary_size) {
     std::mt19937 random(static_cast<unsigned>(vocabulary_size));
     std::vector<std::string> words = vocabulary(vocabulary_size, random);
     std::uniform_int_distribution<int> word_count(2, 5), comma(0, 2);
@@ -122,7 +139,6 @@ fs::path database(std::size_t vocabulary_size) {
     const fs::path part = file.string() + ".part";
     std::ofstream(part, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
     fs::rename(part, file);
-    return file;
 }
 
 // The anchor: the file read once and searched for a text it does not hold.
