@@ -297,53 +297,30 @@ constexpr TableNutrient kTableNutrients[] = {
 };
 constexpr std::size_t kTableColumns = std::size(kTableNutrients);
 
-// A day's total as the label rounds it ("52.3", "2301"), ">=" before it
-// when some item of the day has no figure for it; into `text`.
-std::string_view table_amount(std::string& text, const NutrientTotals& day, Nutrient n) {
-    const long thousandths = day.total(n);
-    text.assign(day.at_least(n) ? ">=" : "");
-    if (thousandths < 0) {
-        std::string label = label_amount_text(n, thousandths);
-        label = label.substr(0, label.rfind(' '));
-        std::erase(label, ',');
-        return text += label;
-    }
-    // The label's rounding, without its unit and thousands commas.
-    char digits[24];
-    if (nutrient_info(n).decimals == 0) {
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, (thousandths + 500) / 1000).ptr);
-        return text;
-    }
-    const long tenths = (thousandths + 50) / 100;
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr);
-    text += '.';
-    text += static_cast<char>('0' + tenths % 10);
-    return text;
-}
-
-// A nutrient's cell of the table, as table_amount writes it, right-aligned
-// in 9 columns at `at`; where it ends.
+// A nutrient's cell of the table, right-aligned in 9 columns at `at`: the
+// day's total as the label rounds it ("52.3", "2301"), without its unit and
+// thousands commas, ">=" before it when some item of the day has no figure
+// for it. Returns where the cell ends.
 char* put_table_amount(char* at, const NutrientTotals& day, Nutrient n) {
     const long thousandths = day.total(n);
     char text[48];
     char* end = text;
+    if (day.at_least(n)) {
+        *end++ = '>';
+        *end++ = '=';
+    }
     if (thousandths < 0) {
-        std::string cell;
-        table_amount(cell, day, n);
-        end = std::copy(cell.begin(), cell.begin() + static_cast<std::ptrdiff_t>(std::min(cell.size(), sizeof text)), text);
+        std::string label = label_amount_text(n, thousandths);
+        label = label.substr(0, label.rfind(' '));
+        std::erase(label, ',');
+        end = std::copy_n(label.begin(), std::min(label.size(), static_cast<std::size_t>(text + sizeof text - end)), end);
+    } else if (nutrient_info(n).decimals == 0) {
+        end = std::to_chars(end, text + sizeof text, (thousandths + 500) / 1000).ptr;
     } else {
-        if (day.at_least(n)) {
-            *end++ = '>';
-            *end++ = '=';
-        }
-        if (nutrient_info(n).decimals == 0) {
-            end = std::to_chars(end, text + sizeof text, (thousandths + 500) / 1000).ptr;
-        } else {
-            const long tenths = (thousandths + 50) / 100;
-            end = std::to_chars(end, text + sizeof text, tenths / 10).ptr;
-            *end++ = '.';
-            *end++ = static_cast<char>('0' + tenths % 10);
-        }
+        const long tenths = (thousandths + 50) / 100;
+        end = std::to_chars(end, text + sizeof text, tenths / 10).ptr;
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + tenths % 10);
     }
     const auto size = static_cast<std::size_t>(end - text);
     if (size < 9) at = std::fill_n(at, 9 - size, ' ');
