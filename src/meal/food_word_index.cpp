@@ -1454,9 +1454,15 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
     const std::size_t ranges = filed.size();
     const std::size_t words = index_.word_forms_.size();
     std::atomic<bool> abandon{false};
-    const auto first_posting = [&](std::size_t k, std::uint32_t w, const std::uint8_t*& rest) {
-        rest = filed[k].index.postings_.data() + filed[k].index.postings_starts_[w];
-        return get_varint(rest);
+    // Range k's postings of its word w: where they begin, and their first
+    // re-coded to count from food `after`, with where the rest begin.
+    const auto postings_of = [&](std::size_t k, std::uint32_t w) {
+        return filed[k].index.postings_.data() + filed[k].index.postings_starts_[w];
+    };
+    const auto first_posting = [&](std::size_t k, std::uint32_t w, std::uint32_t after, const std::uint8_t*& rest) {
+        rest = postings_of(k, w);
+        const std::uint64_t v = get_varint(rest);
+        return (((v >> 4) + offsets[k] - after) << 4) | (v & 15);
     };
     std::vector<std::uint32_t>& starts = index_.postings_starts_;
     starts.assign(words + 1, 0);
@@ -1479,9 +1485,8 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
                     const std::uint32_t size = range.postings_size(w);
                     if (size == 0) continue;
                     const std::uint8_t* rest = nullptr;
-                    const std::uint64_t v = first_posting(k, w, rest);
-                    const std::uint64_t moved = (((v >> 4) + offsets[k] - last[n]) << 4) | (v & 15);
-                    const auto first_size = static_cast<std::uint32_t>(rest - (range.postings_.data() + range.postings_starts_[w]));
+                    const std::uint64_t moved = first_posting(k, w, last[n], rest);
+                    const auto first_size = static_cast<std::uint32_t>(rest - postings_of(k, w));
                     list.at[i] = bytes[n];
                     list.after[i] = last[n];
                     bytes[n] += size - first_size + varint_size(moved);
@@ -1506,11 +1511,9 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
                     const std::uint32_t size = range.postings_size(w);
                     if (size == 0) continue;
                     const std::uint8_t* rest = nullptr;
-                    const std::uint64_t v = first_posting(k, w, rest);
-                    const std::uint64_t moved = (((v >> 4) + offsets[k] - list.after[i]) << 4) | (v & 15);
-                    const std::uint8_t* const begin = range.postings_.data() + range.postings_starts_[w];
+                    const std::uint64_t moved = first_posting(k, w, list.after[i], rest);
                     std::uint8_t* out = put_varint(postings + starts[first_word + list.numbers[i]] + list.at[i], moved);
-                    std::memcpy(out, rest, size - static_cast<std::size_t>(rest - begin));
+                    std::memcpy(out, rest, size - static_cast<std::size_t>(rest - postings_of(k, w)));
                 }
             }
         },
