@@ -197,19 +197,18 @@ std::optional<long> read_meal_total_line(std::string_view line) {
     return total;
 }
 
-std::string format_meal_closing_line() {
-    return fit(kTildes, kMealLineLength - kTildes.size()) + std::string(kTildes);
-}
+// A meal's closing line: ten tildes, blanks, ten tildes.
+constexpr std::array<char, kMealLineLength> kClosingLine = [] {
+    std::array<char, kMealLineLength> text{};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = i < kTildes.size() || i >= text.size() - kTildes.size() ? '~' : ' ';
+    return text;
+}();
+
+std::string format_meal_closing_line() { return std::string(kClosingLine.begin(), kClosingLine.end()); }
 
 bool is_meal_closing_line(std::string_view line) {
-    // Ten tildes, blanks, ten tildes.
-    static constexpr std::array<char, kMealLineLength> kClosing = [] {
-        std::array<char, kMealLineLength> text{};
-        for (std::size_t i = 0; i < text.size(); ++i)
-            text[i] = i < kTildes.size() || i >= text.size() - kTildes.size() ? '~' : ' ';
-        return text;
-    }();
-    return line.size() == kMealLineLength && meal_line_detail::same_bytes<kMealLineLength>(line.data(), kClosing.data());
+    return line.size() == kMealLineLength && meal_line_detail::same_bytes<kMealLineLength>(line.data(), kClosingLine.data());
 }
 
 std::string blank_meal_line() { return std::string(kMealLineLength, ' '); }
