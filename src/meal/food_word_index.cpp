@@ -121,32 +121,32 @@ std::uint64_t leading_bytes(std::string_view text) {
     return v;
 }
 
+// A word of one range of the records as the merging of the ranges looks it
+// up: its first sixteen bytes (in two numbers as leading_bytes gives them,
+// which are the whole word when it is shorter), the hash of its text, and its
+// number in the range.
+struct Seen {
+    std::uint64_t leading, next;
+    std::uint32_t hash;
+    std::uint32_t word;
+};
+Seen seen_word(std::string_view text, std::uint32_t hash, std::uint32_t word) {
+    return {leading_bytes(text), leading_bytes(text.size() > 8 ? text.substr(8) : std::string_view{}), hash, word};
+}
+// Whether a word of these first sixteen bytes may be longer than they are.
+bool may_go_on(const Seen& word) { return (word.next & 0xFF) != 0; }
+// The size of a word shorter than sixteen bytes, from its first sixteen.
+std::size_t short_size(const Seen& word) {
+    if (word.next != 0) return 16 - static_cast<std::size_t>(std::countr_zero(word.next)) / 8;
+    return 8 - static_cast<std::size_t>(std::countr_zero(word.leading)) / 8;
+}
+
 // A word and the number it is sorted by.
 struct Keyed {
     std::uint64_t key;
     std::uint32_t word;
 };
-// Makes what it is not given a value for without clearing it: arrays of
-// Keyed that threads then fill are not written twice.
-template <typename T>
-struct LeftUnset : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = LeftUnset<U>;
-    };
-    LeftUnset() = default;
-    template <typename U>
-    LeftUnset(const LeftUnset<U>&) noexcept {}
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-using KeyedItems = std::vector<Keyed, LeftUnset<Keyed>>;
+using KeyedItems = FilledArray<Keyed>;
 
 // Sorts `items` (a number and a word each) by their numbers, `bytes` bytes of
 // them, one byte a pass from the lowest; a pass whose byte is the same for
@@ -166,19 +166,6 @@ void radix_sort(KeyedItems& items, unsigned bytes, const Tick& tick) {
         }
         items.swap(other);
     }
-}
-
-// Splits sorted (key, word) pairs into two arrays, the keys and the words in
-// that order; the pairs' memory goes.
-void split_into(KeyedItems& items, std::vector<std::uint32_t>& keys,
-                std::vector<std::uint32_t>& words) {
-    keys.resize(items.size());
-    words.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        keys[i] = static_cast<std::uint32_t>(items[i].key);
-        words[i] = items[i].word;
-    }
-    KeyedItems().swap(items);
 }
 
 // Bytes written once and read back once, in blocks of their own: growing
@@ -657,12 +644,12 @@ public:
         std::partial_sum(next.begin(), next.end(), next.begin());
         std::vector<std::uint32_t> old_of(words);  // by new number
         for (std::uint32_t w = 0; w < words; ++w) old_of[next[part_of[w]]++] = w;
-        std::vector<char> chars;
+        FilledArray<char> chars;
         chars.reserve(index_.word_chars_.size());
-        std::vector<std::uint32_t> starts{0}, postings_starts{0};
+        FilledArray<std::uint32_t> starts{0}, postings_starts{0};
         starts.reserve(std::size_t{words} + 1);
         postings_starts.reserve(std::size_t{words} + 1);
-        std::vector<std::uint8_t> forms(words), postings;
+        FilledArray<std::uint8_t> forms(words), postings;
         postings.reserve(index_.postings_.size());
         for (std::uint32_t n = 0; n < words; ++n) {
             const std::uint32_t w = old_of[n];
@@ -685,8 +672,6 @@ public:
     // foods are filed and the postings written.
     void finish_orders() {
         sort_words();
-        const std::size_t words = index_.word_starts_.size() - 1;
-        index_.word_hits_.assign(words, 0);
         index_.found_bits_.assign((index_.food_info_.size() + 63) / 64, 0);
     }
 
@@ -695,6 +680,7 @@ private:
     struct Filed {
         FoodWordIndex index;  // food numbers from 0 for the range's first food
         std::vector<std::uint32_t> last_foods;         // by word: the last food filed under it
+        std::array<std::vector<Seen>, kWordParts> seen;  // the words of each part, in the order first met
         std::vector<HeadSharing::Region> heads;        // regions that may go on in other ranges
         std::uint32_t first_entry = 0;
         bool listing_entries = false;
@@ -707,12 +693,12 @@ private:
     static void file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
                            const std::atomic<bool>& abandon, Filed& out);
     void merge(std::vector<Filed>& filed);
-    // The words of one range in one part of the words, in order: each
-    // word's number in the range and in the part, and where its postings go
+    // The words of one range in one part of the words, in the order of its
+    // Filed::seen: each word's number in the part, and where its postings go
     // among the word's and the food filed last under the word in the ranges
     // before.
     struct PartList {
-        std::vector<std::uint32_t> words, numbers, at, after;
+        std::vector<std::uint32_t> numbers, at, after;
     };
     struct Merging {
         std::vector<PartList> parts;             // range k's words in part p: parts[k * kWordParts + p]
@@ -935,6 +921,12 @@ private:
         index_.word_starts_.push_back(static_cast<std::uint32_t>(index_.word_chars_.size()));
         index_.word_forms_.push_back(forms);
         tallies_.push_back({});
+        // One range of several: the word goes to the list of its part as
+        // well, in the order first met, for the merging to read in that order.
+        if (abandon_ != nullptr) {
+            const std::uint32_t hash = text_hash(text);
+            seen_[word_part(hash)].push_back(seen_word(text, hash, w));
+        }
         return w;
     }
 
@@ -958,7 +950,7 @@ private:
     void write_postings() {
         const std::size_t words = index_.word_forms_.size();
         std::vector<std::uint64_t>().swap(table_);
-        std::vector<std::uint32_t>& starts = index_.postings_starts_;
+        FilledArray<std::uint32_t>& starts = index_.postings_starts_;
         starts.assign(words + 1, 0);
         for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + tallies_[w].bytes;
         index_.postings_.resize(starts[words]);
@@ -1013,44 +1005,55 @@ private:
         const bool on_threads = words >= kWordsForThreads && workers_ != nullptr;
         const std::size_t threads = on_threads ? workers_->size() : 1;
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
-        // The items `make` gives for the words, sorted by the low `bytes`
-        // bytes of their numbers, then by their words.
-        const auto sorted = [&](unsigned bytes, unsigned part_bits, const auto& make) {
-            if (on_threads) return sorted_on_threads(words, bytes, part_bits, threads, make);
+        const auto by_word = [](const Keyed& a, const Keyed& b) { return a.word < b.word; };
+        // The words that make(w, item) gives an item for, in the order of the
+        // low `bytes` bytes of the items' numbers, those of the same number
+        // as `same_number` orders them: their words to `words_out` and, given
+        // `numbers_out`, the numbers there too.
+        const auto sort_into = [&](unsigned bytes, unsigned part_bits, const auto& make, const auto& same_number,
+                                   FilledArray<std::uint32_t>& words_out, FilledArray<std::uint32_t>* numbers_out) {
+            if (on_threads) {
+                sorted_on_threads(words, bytes, part_bits, threads, make, same_number, words_out, numbers_out);
+                return;
+            }
             KeyedItems items;
             items.reserve(words);
             Keyed item;
             for (std::uint32_t w = 0; w < words; ++w)
                 if (make(w, item)) items.push_back(item);
             radix_sort(items, bytes, [this] { tick(); });
-            return items;
+            // The sort keeps the order of the words among items of the same number.
+            for (std::size_t i = 0; i < items.size();) {
+                std::size_t j = i + 1;
+                while (j < items.size() && items[j].key == items[i].key) ++j;
+                const auto first = items.begin() + static_cast<std::ptrdiff_t>(i), last = items.begin() + static_cast<std::ptrdiff_t>(j);
+                if (!std::is_sorted(first, last, same_number)) std::sort(first, last, same_number);
+                i = j;
+            }
+            put_sorted(items, 0, items.size(), words_out, numbers_out);
         };
 
         // By text: by the first eight bytes, then the whole text where they are the same.
-        KeyedItems items =
-            sorted(8, 16, [&](std::uint32_t w, Keyed& item) {
+        sort_into(
+            8, 16,
+            [&](std::uint32_t w, Keyed& item) {
                 if (!searchable(w)) return false;
                 item = {leading_bytes(index_.text_of(w)), w};
                 return true;
-            });
-        for (std::size_t i = 0; i < items.size();) {
-            std::size_t j = i + 1;
-            while (j < items.size() && items[j].key == items[i].key) ++j;
-            if (j - i > 1)
-                std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j),
-                          [&](const auto& a, const auto& b) { return index_.text_of(a.word) < index_.text_of(b.word); });
-            i = j;
-        }
-        index_.by_text_.resize(items.size());
-        std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.word; });
-        KeyedItems().swap(items);
+            },
+            [&](const Keyed& a, const Keyed& b) { return index_.text_of(a.word) < index_.text_of(b.word); },
+            index_.by_text_, nullptr);
 
         // By the hash of the key, and by the key's last three letters (none
-        // for a key too short to have them).
-        std::vector<std::uint32_t> key_hashes(words), tails_of(words);
+        // for a key too short to have them). The search's scratch by word is
+        // cleared on the way.
+        FilledArray<std::uint32_t> key_hashes(words), tails_of(words);
+        index_.word_hits_.clear();
+        index_.word_hits_.resize(words);
         const auto keys_of = [&](std::uint32_t from, std::uint32_t to) {
             std::string key;
             for (std::uint32_t w = from; w < to; ++w) {
+                index_.word_hits_[w] = 0;
                 if (!searchable(w)) continue;
                 word_key_to(index_.text_of(w), key);
                 key_hashes[w] = text_hash(key);
@@ -1071,33 +1074,47 @@ private:
                 keys_of(w, std::min(words, w + 1024));
             }
         }
-        items = sorted(4, 12, [&](std::uint32_t w, Keyed& item) {
-            if (!searchable(w)) return false;
-            item = {key_hashes[w], w};
-            return true;
-        });
-        split_into(items, index_.key_hashes_, index_.by_key_);
-        items = sorted(3, 16, [&](std::uint32_t w, Keyed& item) {
-            if (!searchable(w) || tails_of[w] == kNone) return false;
-            item = {tails_of[w], w};
-            return true;
-        });
-        split_into(items, index_.tails_, index_.by_tail_);
+        sort_into(
+            4, 12,
+            [&](std::uint32_t w, Keyed& item) {
+                if (!searchable(w)) return false;
+                item = {key_hashes[w], w};
+                return true;
+            },
+            by_word, index_.by_key_, &index_.key_hashes_);
+        sort_into(
+            3, 16,
+            [&](std::uint32_t w, Keyed& item) {
+                if (!searchable(w) || tails_of[w] == kNone) return false;
+                item = {tails_of[w], w};
+                return true;
+            },
+            by_word, index_.by_tail_, &index_.tails_);
     }
 
-    // Sorts what radix_sort would: the items make(w, item) gives for words
-    // 0 to words - 1 (true for an item), by the low `bytes` bytes of their
-    // numbers, items of the same number by their words. Each of `threads`
-    // threads counts the items of its share of the words by the highest
-    // `part_bits` bits of those bytes (two letters of a text, where one would
-    // leave too few parts to share) and puts them in their places among the
-    // others; the threads then sort the items of each such part, part after
-    // part.
+    // Items first to last of `items`, sorted, into `words_out` and, given
+    // `numbers_out`, their numbers' low 32 bits; both sized for all items.
+    static void put_sorted(const KeyedItems& items, std::size_t first, std::size_t last,
+                           FilledArray<std::uint32_t>& words_out, FilledArray<std::uint32_t>* numbers_out) {
+        if (words_out.size() != items.size()) words_out.resize(items.size());
+        if (numbers_out != nullptr && numbers_out->size() != items.size()) numbers_out->resize(items.size());
+        for (std::size_t i = first; i < last; ++i) {
+            words_out[i] = items[i].word;
+            if (numbers_out != nullptr) (*numbers_out)[i] = static_cast<std::uint32_t>(items[i].key);
+        }
+    }
+
+    // Sorts as sort_words' sort_into does, on the build's threads. Each of
+    // `threads` threads counts the items of its share of the words by the
+    // highest `part_bits` bits of the sorted bytes (two letters of a text,
+    // where one would leave too few parts to share) and puts them in their
+    // places among the others; the threads then sort the items of each such
+    // part, part after part, and put each part's words where they go.
     static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
-    template <typename Make>
-    KeyedItems sorted_on_threads(std::uint32_t words, unsigned bytes,
-                                                                          unsigned part_bits, std::size_t threads,
-                                                                          const Make& make) {
+    template <typename Make, typename Same>
+    void sorted_on_threads(std::uint32_t words, unsigned bytes, unsigned part_bits, std::size_t threads,
+                           const Make& make, const Same& same_number, FilledArray<std::uint32_t>& words_out,
+                           FilledArray<std::uint32_t>* numbers_out) {
         const std::size_t parts = std::size_t{1} << part_bits;
         const unsigned bits = 8 * bytes;
         const unsigned shift = bits > part_bits ? bits - part_bits : 0;
@@ -1144,19 +1161,22 @@ private:
                     if (make(w, item)) items[counts[t][part_of(item.key)]++] = item;
             },
             abandon);
+        words_out.resize(total);
+        if (numbers_out != nullptr) numbers_out->resize(total);
         std::atomic<std::size_t> next_part{0};
         in_parallel(
             threads,
             [&](std::size_t) {
-                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;)
-                        std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
-                                  [mask](const auto& x, const auto& y) {
-                                      const std::uint64_t kx = x.key & mask, ky = y.key & mask;
-                                      return kx != ky ? kx < ky : x.word < y.word;
-                                  });
+                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;) {
+                    std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
+                              [&](const Keyed& x, const Keyed& y) {
+                                  const std::uint64_t kx = x.key & mask, ky = y.key & mask;
+                                  return kx != ky ? kx < ky : same_number(x, y);
+                              });
+                    put_sorted(items, part_starts[p], part_starts[p + 1], words_out, numbers_out);
+                }
             },
             abandon);
-        return items;
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -1184,6 +1204,7 @@ private:
     const std::atomic<bool>* abandon_ = nullptr;
     Workers* workers_ = nullptr;
     std::vector<std::uint32_t> last_foods_;  // one range of several: by word, the last food filed under it
+    std::array<std::vector<Seen>, kWordParts> seen_;  // one range of several: its words by part
     std::vector<Pending> batch_;
     std::vector<Word> words_;
     std::array<char, kBatchFoods * kFoodNameWidth> text_{};  // the batch's words in capitals
@@ -1223,6 +1244,7 @@ void FoodWordIndex::Builder::file_range(const FoodDatabase& foods, std::size_t f
         builder.heads_.finish(builder.unraw());
         builder.write_postings();
         out.last_foods = std::move(builder.last_foods_);
+        out.seen = std::move(builder.seen_);
         out.heads = std::move(builder.heads_.deferred());
         out.listing_entries = builder.listing_entries_;
         out.any = builder.have_previous_;
@@ -1314,36 +1336,30 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     Merging merging;
     merge_words(filed, merging);
     merge_postings(filed, offsets, merging);
+    // What the ranges filed goes, each range's on a thread of its own: the
+    // pages go back side by side.
+    std::atomic<bool> abandon{false};
+    in_parallel(
+        filed.size(),
+        [&](std::size_t k) {
+            filed[k] = Filed{};
+            for (std::size_t part = 0; part < kWordParts; ++part) merging.parts[k * kWordParts + part] = PartList{};
+        },
+        abandon);
 }
 
 // The words of the ranges numbered as number_by_parts numbers them: by the
 // parts their hashes fall in, in each part in the order the ranges first meet
-// them. Each part's words are looked up in a table of its own on a thread of
-// its own, which numbers the part's different words and then writes their
-// texts; no two threads write the same memory.
+// them. Each part's words, listed by each range as it filed them (with their
+// hashes and first eight bytes, so that the lists alone are read), are looked
+// up in a table of the part's own on a thread of its own, which numbers the
+// part's different words and then writes their texts; no two threads write
+// the same memory.
 void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) {
     const std::size_t ranges = filed.size();
     const auto text_at = [&](std::size_t k, std::uint32_t w) { return filed[k].index.text_of(w); };
     std::atomic<bool> abandon{false};
     m.parts.assign(ranges * kWordParts, {});
-    std::vector<std::vector<std::uint32_t>> hashes(ranges * kWordParts);  // beside the words of m.parts
-    in_parallel(
-        ranges,
-        [&](std::size_t k) {
-            const auto words = static_cast<std::uint32_t>(filed[k].index.word_forms_.size());
-            for (std::size_t part = 0; part < kWordParts; ++part) {
-                const std::size_t room = words / kWordParts + words / (4 * kWordParts) + 16;
-                m.parts[k * kWordParts + part].words.reserve(room);
-                hashes[k * kWordParts + part].reserve(room);
-            }
-            for (std::uint32_t w = 0; w < words; ++w) {
-                const std::uint32_t hash = text_hash(text_at(k, w));
-                const std::size_t list = k * kWordParts + word_part(hash);
-                m.parts[list].words.push_back(w);
-                hashes[list].push_back(hash);
-            }
-        },
-        abandon);
 
     // By part, by number there: where the word is first met (range << 28 | word).
     static_assert(kMostRanges <= 16, "a range's number takes four bits");
@@ -1352,27 +1368,26 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
     in_parallel(
         kWordParts,
         [&](std::size_t part) {
-            // A word met: its hash, where it was first met (plus one: 0 is
-            // no word), its first eight bytes, its number in the part.
+            // A word met: its first sixteen bytes, its hash, its number in
+            // the part (kNone: no word).
             struct Met {
+                std::uint64_t leading = 0, next = 0;
                 std::uint32_t hash = 0;
-                std::uint32_t at = 0;
-                std::uint64_t leading = 0;
-                std::uint32_t number = 0;
+                std::uint32_t number = kNone;
             };
             // Room for the most words one range has here, twice over; the
             // table grows once half full.
             std::size_t most = 0;
-            for (std::size_t k = 0; k < ranges; ++k) most = std::max(most, m.parts[k * kWordParts + part].words.size());
+            for (std::size_t k = 0; k < ranges; ++k) most = std::max(most, filed[k].seen[part].size());
             std::size_t size = 64;
             while (size < 2 * most) size *= 2;
             std::vector<Met> table(size);
             const auto grow = [&table] {
                 std::vector<Met> larger(table.size() * 2);
                 for (const Met& met : table) {
-                    if (met.at == 0) continue;
+                    if (met.number == kNone) continue;
                     std::size_t to = met.hash & (larger.size() - 1);
-                    while (larger[to].at != 0) to = (to + 1) & (larger.size() - 1);
+                    while (larger[to].number != kNone) to = (to + 1) & (larger.size() - 1);
                     larger[to] = met;
                 }
                 table.swap(larger);
@@ -1381,42 +1396,41 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
             std::uint32_t part_chars = 0;
             for (std::size_t k = 0; k < ranges; ++k) {
                 if (abandon.load(std::memory_order_relaxed)) return;
+                const std::vector<Seen>& seen = filed[k].seen[part];
                 PartList& list = m.parts[k * kWordParts + part];
-                const std::vector<std::uint32_t>& list_hashes = hashes[k * kWordParts + part];
-                list.numbers.resize(list.words.size());
+                list.numbers.resize(seen.size());
                 // The table's places of the words a few ahead asked of the
                 // memory before they are needed.
                 constexpr std::size_t kAhead = 8;
-                for (std::size_t i = 0; i < std::min(kAhead, list.words.size()); ++i)
-                    __builtin_prefetch(&table[list_hashes[i] & (table.size() - 1)]);
-                for (std::size_t i = 0; i < list.words.size(); ++i) {
-                    if (i + kAhead < list.words.size()) __builtin_prefetch(&table[list_hashes[i + kAhead] & (table.size() - 1)]);
-                    const std::uint32_t w = list.words[i], hash = list_hashes[i];
-                    const std::string_view text = text_at(k, w);
-                    const std::uint64_t leading = leading_bytes(text);
-                    std::size_t slot = hash & (table.size() - 1);
-                    for (; table[slot].at != 0; slot = (slot + 1) & (table.size() - 1)) {
+                for (std::size_t i = 0; i < std::min(kAhead, seen.size()); ++i)
+                    __builtin_prefetch(&table[seen[i].hash & (table.size() - 1)]);
+                for (std::size_t i = 0; i < seen.size(); ++i) {
+                    if (i + kAhead < seen.size()) __builtin_prefetch(&table[seen[i + kAhead].hash & (table.size() - 1)]);
+                    const Seen& word = seen[i];
+                    std::size_t slot = word.hash & (table.size() - 1);
+                    for (; table[slot].number != kNone; slot = (slot + 1) & (table.size() - 1)) {
                         const Met& met = table[slot];
-                        if (met.hash != hash || met.leading != leading) continue;
-                        // Texts of eight letters or fewer are their first eight bytes.
-                        if (text.size() <= 8 || text_at((met.at - 1) >> 28, (met.at - 1) & 0x0FFFFFFF) == text) break;
+                        if (met.hash != word.hash || met.leading != word.leading || met.next != word.next) continue;
+                        // A word shorter than sixteen bytes is its first sixteen.
+                        if (!may_go_on(word)) break;
+                        const std::uint32_t first = firsts[met.number];
+                        if (text_at(first >> 28, first & 0x0FFFFFFF) == text_at(k, word.word)) break;
                     }
-                    if (table[slot].at != 0) {
+                    if (table[slot].number != kNone) {
                         list.numbers[i] = table[slot].number;
                         continue;
                     }
                     const auto number = static_cast<std::uint32_t>(firsts.size());
                     list.numbers[i] = number;
-                    firsts.push_back(static_cast<std::uint32_t>(k << 28 | w));
-                    part_chars += static_cast<std::uint32_t>(text.size());
-                    table[slot] = {hash, firsts.back() + 1, leading, number};
+                    firsts.push_back(static_cast<std::uint32_t>(k << 28 | word.word));
+                    part_chars += static_cast<std::uint32_t>(may_go_on(word) ? text_at(k, word.word).size() : short_size(word));
+                    table[slot] = {word.leading, word.next, word.hash, number};
                     if (firsts.size() * 2 > table.size()) grow();
                 }
             }
             chars[part + 1] = part_chars;
         },
         abandon);
-    std::vector<std::vector<std::uint32_t>>().swap(hashes);
 
     m.part_starts.assign(kWordParts + 1, 0);
     for (std::size_t part = 0; part < kWordParts; ++part)
@@ -1464,8 +1478,10 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
         const std::uint64_t v = get_varint(rest);
         return (((v >> 4) + offsets[k] - after) << 4) | (v & 15);
     };
-    std::vector<std::uint32_t>& starts = index_.postings_starts_;
-    starts.assign(words + 1, 0);
+    FilledArray<std::uint32_t>& starts = index_.postings_starts_;
+    // Each part sets the starts of its words.
+    starts.resize(words + 1);
+    starts[0] = 0;
     in_parallel(
         kWordParts,
         [&](std::size_t part) {
@@ -1477,11 +1493,12 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
             for (std::size_t k = 0; k < ranges; ++k) {
                 if (abandon.load(std::memory_order_relaxed)) return;
                 const FoodWordIndex& range = filed[k].index;
+                const std::vector<Seen>& seen = filed[k].seen[part];
                 PartList& list = m.parts[k * kWordParts + part];
-                list.at.resize(list.words.size());
-                list.after.resize(list.words.size());
-                for (std::size_t i = 0; i < list.words.size(); ++i) {
-                    const std::uint32_t w = list.words[i], n = list.numbers[i];
+                list.at.resize(seen.size());
+                list.after.resize(seen.size());
+                for (std::size_t i = 0; i < seen.size(); ++i) {
+                    const std::uint32_t w = seen[i].word, n = list.numbers[i];
                     const std::uint32_t size = range.postings_size(w);
                     if (size == 0) continue;
                     const std::uint8_t* rest = nullptr;
@@ -1505,9 +1522,10 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
             const std::uint32_t first_word = m.part_starts[part];
             for (std::size_t k = 0; k < ranges; ++k) {
                 const FoodWordIndex& range = filed[k].index;
+                const std::vector<Seen>& seen = filed[k].seen[part];
                 const PartList& list = m.parts[k * kWordParts + part];
-                for (std::size_t i = 0; i < list.words.size(); ++i) {
-                    const std::uint32_t w = list.words[i];
+                for (std::size_t i = 0; i < seen.size(); ++i) {
+                    const std::uint32_t w = seen[i].word;
                     const std::uint32_t size = range.postings_size(w);
                     if (size == 0) continue;
                     const std::uint8_t* rest = nullptr;
