@@ -34,6 +34,7 @@
 #include "history/bar_chart.hpp"
 #include "files/calendar.hpp"
 #include "history/daily_totals.hpp"
+#include "history/day_indexed_scan.hpp"
 #include "history/saved_meals.hpp"
 #include "history/meal_deletion.hpp"
 #include "files/food_csv.hpp"
@@ -1428,8 +1429,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             for (const auto& [number, day] : part.run_sums)
                 if (DaySums* slot = window_slot(number)) slot->add(day);
         };
-        scan = scan_meal_file_in_pieces(
-            file, pieces,
+        scan = scan_days_in_pieces(
+            file, range, pieces,
             [&](std::size_t piece) {
                 return [&part = piece_days[piece], &hand_over, &hand_over_sums, &lookup, &range](const SavedMeal& meal) {
                     std::vector<DayTotal>& days = part.days;
@@ -1449,7 +1450,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     for (std::size_t row = 0; row < meal.item_count; ++row) part.foods.add(meal.item_rows[row], row);
                 };
             },
-            env.piece_bytes);
+            {env.piece_bytes, env.stretch_bytes, env.index_from_bytes});
         if (opener.joinable()) opener.join();
         if (!lookup_fault.empty()) return report_lookup_fault();
         for (PieceDays& piece : piece_days) {
