@@ -23,6 +23,7 @@ namespace {
 using test::read_bytes;
 using test::ScratchDir;
 using test::write_bytes;
+using testing::day_totals_text;
 using testing::saved_meal_text;
 
 std::string meal_of(int year, int month, int day, int calories) {
@@ -42,14 +43,6 @@ std::string diary() {
         if (day % 7 == 0) text += meal_of(2026, 9, 1 + day % 28, 500 + day);
     }
     return text;
-}
-
-std::string day_list(const std::vector<DayTotal>& days) {
-    std::string out;
-    for (const DayTotal& d : days)
-        out += format_iso_date(d.date) + " " + std::to_string(d.meals) + "/" + std::to_string(d.items) + "/" +
-               std::to_string(d.calories) + "\n";
-    return out;
 }
 
 struct Reading {
@@ -77,7 +70,7 @@ struct DayIndexedScan : ::testing::Test {
         DailyTotals all;
         for (const DailyTotals& part : totals)
             for (const DayTotal& day : part.days(range)) all.add_day(day);
-        reading.days = day_list(all.days(range));
+        reading.days = day_totals_text(all.days(range));
         reading.meals_read = read_meals;
         return reading;
     }
@@ -86,7 +79,7 @@ struct DayIndexedScan : ::testing::Test {
     Reading expected(const DayRange& range) {
         MealFile file(meals);
         DailyHistory history = read_daily_history(file, range);
-        return {day_list(history.days), history.scan, 0};
+        return {day_totals_text(history.days), history.scan, 0};
     }
 
     void expect_same(const DayRange& range, const std::string& what) {

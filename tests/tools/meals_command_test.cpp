@@ -16,6 +16,7 @@
 #include "files/food_csv.hpp"
 #include "files/food_facts.hpp"
 #include "support/meal_text.hpp"
+#include "files/meal_day_index.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace nutrilog {
@@ -50,10 +51,17 @@ struct MealsCommand : ::testing::Test {
     std::istringstream answer;
     bool interactive = false;
     std::uint64_t piece_bytes = MealsEnvironment{FixedClock{{}}}.piece_bytes;
+    std::uint64_t index_from_bytes = MealsEnvironment{FixedClock{{}}}.index_from_bytes;
+    std::uint64_t stretch_bytes = MealsEnvironment{FixedClock{{}}}.stretch_bytes;
 
     Outcome run(std::vector<std::string_view> args, const std::string& bytes = kThreeDays, int width = 80,
             bool utf8 = true) {
         write_bytes(dir / "MEALS.TXT", bytes);
+        return run_again(std::move(args), width, utf8);
+    }
+
+    // The same on the file as it stands.
+    Outcome run_again(std::vector<std::string_view> args, int width = 80, bool utf8 = true) {
         const std::string file = (dir / "MEALS.TXT").string();
         args.push_back(file);
         std::ostringstream out, err;
@@ -62,6 +70,8 @@ struct MealsCommand : ::testing::Test {
         env.in = &answer;
         env.interactive = interactive;
         env.piece_bytes = piece_bytes;
+        env.index_from_bytes = index_from_bytes;
+        env.stretch_bytes = stretch_bytes;
         int status = run_meals(args, env, out, err);
         return {status, out.str(), err.str()};
     }
@@ -308,6 +318,39 @@ TEST_F(MealsCommand, TheExportInPiecesIsTheReadingFromTheStartOnDamagedFiles) {
             EXPECT_THAT(r.err, HasSubstr(std::string(err))) << files[file].what;
     }
     EXPECT_THAT(run({"--json"}, files[9].bytes).out, HasSubstr("\"meal\":25,\"food\":\"SOUP\""));
+}
+
+// The table and the chart of some days, read through the day index of the
+// file (made by the first of them, used by the rest), are those of the
+// reading from the start byte for byte, the skipped lines of the whole file
+// counted on stderr.
+TEST_F(MealsCommand, TheDaysReadThroughTheDayIndexAreTheSame) {
+    std::string bytes = "notes\r\n";
+    for (int week = 0; week < 6; ++week) {
+        bytes += kThreeDays + "**MEAL** 12/24/26 20:00\r\nBROKEN\r\n";
+        bytes += saved_meal_text({2026, 11, 1 + week, 9, 0}, {{"OATS", 500, 190}});
+    }
+    const std::vector<std::vector<std::string_view>> requests = {
+        {"--days", "1"}, {"--days", "3"}, {"--from", "2026-11-02", "--to", "2026-11-04"}, {"--chart", "--days", "5"},
+        {"--from", "2027-01-01"}, {"--goal", "900"}};
+    write_bytes(dir / "MEALS.TXT", bytes);
+    for (const std::vector<std::string_view>& args : requests) {
+        std::filesystem::remove(day_index_path(dir / "MEALS.TXT"));
+        piece_bytes = 0;
+        index_from_bytes = 0;
+        const Outcome whole = run_again(args);
+        ASSERT_EQ(whole.status, 0);
+        piece_bytes = 100;
+        index_from_bytes = 1;
+        stretch_bytes = 300;
+        for (const char* reading : {"making the index", "through the index"}) {
+            const Outcome indexed = run_again(args);
+            const std::string what = std::string(args[0]) + " " + std::string(args[1]) + ", " + reading;
+            EXPECT_EQ(indexed.out, whole.out) << what;
+            EXPECT_EQ(indexed.err, whole.err) << what;
+            EXPECT_TRUE(std::filesystem::exists(day_index_path(dir / "MEALS.TXT"))) << what;
+        }
+    }
 }
 
 TEST_F(MealsCommand, RecipeRowFromOneSavedMeal) {
