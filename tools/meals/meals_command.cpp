@@ -60,7 +60,10 @@ constexpr std::size_t kMostPieces = 8;
 // A piece of the table's reading hands its days over this many at a time.
 constexpr std::size_t kDaysHandedOver = 512;
 // The rows of at most so many pieces of the CSV and JSON export are held
-// ahead of the output.
+// ahead of the output. Their pieces are a quarter of the table's, so that
+// what a piece holds until it is written (its meals as read, its rows) is a
+// few hundred kilobytes, and what all of them hold a few megabytes, taken
+// from the system once and reused from piece to piece.
 constexpr std::size_t kPiecesAhead = 12;
 
 constexpr std::string_view kUsage =
@@ -901,6 +904,10 @@ struct SpecialBytes {
 constexpr SpecialBytes kCsvSpecial(",\"\r\n");
 constexpr SpecialBytes kJsonSpecial("\"\\");
 
+// A food name in the bytes of an item line's name, blank-filled.
+using NameSlot = std::array<char, kFoodNameWidth>;
+static_assert(kFoodNameWidth % 8 == 0);
+
 // The rows of the CSV and the JSON export, formatted by hand: what every
 // row of a meal starts with once for the meal ("YYYY-MM-DD,HH:MM,N," in
 // CSV, the date, time and meal fields up to the food's in JSON), then each
@@ -936,19 +943,25 @@ public:
     // put in quotes by put_row), any other in UTF-8, quoted as CSV or
     // escaped as JSON needs. The view holds until the next call.
     std::string_view food_field(std::string_view name) {
+        field_in_slot_ = false;
         if ((output_ == Output::csv ? kCsvSpecial : kJsonSpecial).plain(name)) {
             plain_in_quotes_ = output_ == Output::json;
             return name;
         }
-        plain_in_quotes_ = false;
-        utf8_.clear();
-        append_name(utf8_, name);
-        field_.clear();
-        if (output_ == Output::csv)
-            append_csv_field(field_, utf8_);
-        else
-            append_json_string(field_, utf8_);
-        return field_;
+        return special_field(name);
+    }
+    // The same of the first `length` bytes of a name slot, blank-filled to
+    // its end: the slot is looked at eight bytes at a time, and a plain
+    // name copied from it whole.
+    std::string_view food_field(const NameSlot& slot, std::size_t length) {
+        const std::string_view name(slot.data(), length);
+        if (!plain_slot(slot)) {
+            field_in_slot_ = false;
+            return special_field(name);
+        }
+        field_in_slot_ = true;
+        plain_in_quotes_ = output_ == Output::json;
+        return name;
     }
 
     // A row of the meal started last, with the food field last given, up to
@@ -958,7 +971,7 @@ public:
         if (output_ == Output::csv) {
             std::memcpy(at, head_.data(), kHeadRoom);
             at += head_size_;
-            at = put(at, field);
+            at = put_field(at, field);
             *at++ = ',';
             at = put_ounces(at, ounces_hundredths);
             *at++ = ',';
@@ -968,7 +981,7 @@ public:
         std::memcpy(at, head_.data(), kHeadRoom);
         at += head_size_;
         if (plain_in_quotes_) *at++ = '"';
-        at = put(at, field);
+        at = put_field(at, field);
         if (plain_in_quotes_) *at++ = '"';
         at = put(at, ",\"ounces\":");
         at = put_ounces(at, ounces_hundredths);
@@ -999,9 +1012,56 @@ public:
     }
 
 private:
+    std::string_view special_field(std::string_view name) {
+        plain_in_quotes_ = false;
+        utf8_.clear();
+        append_name(utf8_, name);
+        field_.clear();
+        if (output_ == Output::csv)
+            append_csv_field(field_, utf8_);
+        else
+            append_json_string(field_, utf8_);
+        return field_;
+    }
+
+    // Whether the slot holds none of the bytes of SpecialBytes: none from
+    // 0x80 on, and none of those the format quotes or escapes.
+    bool plain_slot(const NameSlot& slot) const {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        // Whether a byte of `x` is `c`: a byte of x ^ c that is zero.
+        const auto has = [](std::uint64_t x, char c) {
+            const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));
+            return (y - kOnes) & ~y & kHighs;
+        };
+        std::uint64_t found = 0;
+        for (std::size_t at = 0; at < slot.size(); at += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, slot.data() + at, sizeof x);
+            found |= x & kHighs;
+            found |= has(x, '"');
+            if (output_ == Output::csv)
+                found |= has(x, ',') | has(x, '\r') | has(x, '\n');
+            else
+                found |= has(x, '\\');
+        }
+        return found == 0;
+    }
+
+    // The food field, a plain name in a slot copied with its blank fill
+    // (written over by what follows it).
+    char* put_field(char* at, std::string_view field) const {
+        if (field_in_slot_) {
+            std::memcpy(at, field.data(), kFoodNameWidth);
+            return at + field.size();
+        }
+        return put(at, field);
+    }
+
     Output output_;
     std::array<char, kHeadRoom> head_{};
     std::size_t head_size_ = 0;
+    bool field_in_slot_ = false;  // the food field given is a plain name in a slot
     std::string utf8_;   // a name that is not plain, in UTF-8
     std::string field_;  // and as its field
     bool plain_in_quotes_ = false;  // the food field given is a JSON name still to be put in quotes
@@ -1136,7 +1196,7 @@ struct ReadRows {
         std::size_t items = 0;
     };
     struct Item {
-        std::array<char, kFoodNameWidth> name;
+        NameSlot name;
         std::size_t length = 0;
         int ounces_hundredths = 0;
         int calories = 0;
@@ -1145,11 +1205,19 @@ struct ReadRows {
     std::vector<Meal> meals;
     std::vector<Item> items;
 
+    // Room for the meals and items that `bytes` of the file hold at most (an
+    // item line takes 47 bytes, a meal 119), so that the lists do not move
+    // as they fill.
+    void reserve_for(std::uint64_t bytes) {
+        meals.reserve(static_cast<std::size_t>(bytes / 119 + 1));
+        items.reserve(static_cast<std::size_t>(bytes / 47 + 1));
+    }
     void add(const SavedMeal& meal) {
         meals.push_back({meal.date, meal.hour, meal.minute, meal.number, meal.item_count});
         for (const MealItem& from : meal.items()) {
             Item& item = items.emplace_back();
             item.length = std::min(from.food_name.size(), item.name.size());
+            item.name.fill(' ');
             std::memcpy(item.name.data(), from.food_name.data(), item.length);
             item.ounces_hundredths = from.ounces_hundredths;
             item.calories = from.calories;
@@ -1222,7 +1290,7 @@ MealScan export_in_pieces(MealFile& file, Output output, const DayRange& range, 
         for (const ReadRows::Meal& meal : rows.meals) {
             format.start_meal(meal.date, meal.hour, meal.minute, meals_before + meal.number);
             for (const ReadRows::Item* end = item + meal.items; item != end; ++item) {
-                const std::string_view field = format.food_field({item->name.data(), item->length});
+                const std::string_view field = format.food_field(item->name, item->length);
                 char* at = text.room(RowFormat::kMostRowBytes + field.size());
                 at = format.put_row(at, rows_before == 0, field, item->ounces_hundredths, item->calories);
                 text.wrote(format.put_row_end(at));
@@ -1272,6 +1340,7 @@ MealScan export_in_pieces(MealFile& file, Output output, const DayRange& range, 
                         spare_rows.pop_back();
                     }
                     hold.unlock();
+                    rows.reserve_for(cut.end(k) - cut.begin(k));
                     MealFilePieces::Piece read = cut.read(k, [&](const SavedMeal& meal) {
                         if (range.contains(meal.date)) rows.add(meal);
                     });
@@ -1373,7 +1442,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     MealScan scan;
     std::optional<MealScan> exported;
     if (exporting && !lookup && !request.from_stdin && env.piece_bytes > 0)
-        exported = export_in_pieces(file, request.output, range, env.piece_bytes, out);
+        exported = export_in_pieces(file, request.output, range, std::max<std::uint64_t>(env.piece_bytes / 4, 1), out);
     if (exported) {
         scan = *exported;
     } else if (in_pieces) {

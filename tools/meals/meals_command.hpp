@@ -34,8 +34,9 @@ struct MealsEnvironment {
     bool interactive = false;
     // A regular file is read in pieces of about this size side by side (the
     // table and the chart in at most 8, one to a processor; --csv and
-    // --json in as many as it takes, their rows numbered and written in file
-    // order); 0 reads every file from its start in one go.
+    // --json in pieces of a quarter of it, as many as it takes, their rows
+    // numbered and written in file order); 0 reads every file from its
+    // start in one go.
     std::uint64_t piece_bytes = 1 << 20;
     // The table and the chart read a large file through its day index
     // (history/day_indexed_scan.hpp): only the stretches that hold the days
