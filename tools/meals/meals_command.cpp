@@ -908,6 +908,36 @@ constexpr SpecialBytes kJsonSpecial("\"\\");
 using NameSlot = std::array<char, kFoodNameWidth>;
 static_assert(kFoodNameWidth % 8 == 0);
 
+// The `length` (at most 32) bytes at `from` into `slot`, blank-filled: in
+// a few word moves, the last ones overlapping those before them, without a
+// call.
+inline void put_in_slot(NameSlot& slot, const char* from, std::size_t length) {
+    static constexpr NameSlot kBlanks = [] {
+        NameSlot blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+    slot = kBlanks;
+    char* to = slot.data();
+    const auto move = [&]<std::size_t N>(std::size_t at) {
+        char bytes[N];
+        std::memcpy(bytes, from + at, N);
+        std::memcpy(to + at, bytes, N);
+    };
+    if (length >= 16) {
+        move.template operator()<16>(0);
+        move.template operator()<16>(length - 16);
+    } else if (length >= 8) {
+        move.template operator()<8>(0);
+        move.template operator()<8>(length - 8);
+    } else if (length >= 4) {
+        move.template operator()<4>(0);
+        move.template operator()<4>(length - 4);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
 // The rows of the CSV and the JSON export, formatted by hand: what every
 // row of a meal starts with once for the meal ("YYYY-MM-DD,HH:MM,N," in
 // CSV, the date, time and meal fields up to the food's in JSON), then each
@@ -1217,8 +1247,7 @@ struct ReadRows {
         for (const MealItem& from : meal.items()) {
             Item& item = items.emplace_back();
             item.length = std::min(from.food_name.size(), item.name.size());
-            item.name.fill(' ');
-            std::memcpy(item.name.data(), from.food_name.data(), item.length);
+            put_in_slot(item.name, from.food_name.data(), item.length);
             item.ounces_hundredths = from.ounces_hundredths;
             item.calories = from.calories;
         }
