@@ -5,7 +5,8 @@
 // longest step of its reading between two looks for a key; and
 // the meal screen's day so far (the calories saved today, looked for by the
 // meals' headers from the end), against the whole read; and
-// nutrilog-meals --days 7, against wc -l of the same file. The file, the
+// nutrilog-meals --days 7 through the file's day index (the first time, which
+// makes the index, and after a save), against wc -l of the same file. The file, the
 // meals of 57 years in date order but for a meal logged a month late every
 // 97th day, is made once under the build directory and kept.
 #include <fcntl.h>
@@ -29,7 +30,9 @@
 #include "console/console.hpp"
 #include "console/terminal.hpp"
 #include "timing_terminal.hpp"
+#include "base/text.hpp"
 #include "files/calendar.hpp"
+#include "files/meal_day_index.hpp"
 #include "files/meal_file.hpp"
 #include "history/daily_totals.hpp"
 #include "history/daily_totals_screen.hpp"
@@ -229,20 +232,40 @@ int main() {
                     line.median, line.median / line_anchor.median, line_anchor.median,
                     line.median <= 0.5 * line_anchor.median ? "yes" : "no");
 
-        // --days 7 reads every line: meals of any day may stand anywhere in
-        // the file, and the count of lines that are not meal lines is the
-        // whole file's. In turns with wc -l.
+        // --days 7 reads the stretches of the last week through the file's
+        // day index. The first reading finds none: it reads every line (the
+        // meals of any day may stand anywhere in the file, and the count of
+        // lines that are not meal lines is the whole file's) and makes the
+        // index. In turns with wc -l after that.
+        fs::remove(nutrilog::day_index_path(meals));
+        const double first_days = days_ms(meals);
         std::vector<double> day_runs, wc_runs;
-        for (int turn = 0; turn < 3; ++turn) {
+        for (int turn = 0; turn < 5; ++turn) {
             wc_runs.push_back(wc_ms(meals));
             day_runs.push_back(days_ms(meals));
         }
         const Spread d = spread_of(day_runs), wc = spread_of(wc_runs);
-        std::printf("nutrilog-meals --days 7 over %.0f MB: %.0f ms (%.0f-%.0f); wc -l %.0f ms (%.0f-%.0f), medians of 3\n",
-                    megabytes, d.median, d.low, d.high, wc.median, wc.low, wc.high);
-        std::printf("RESULT history from end: nutrilog-meals --days 7, 1 GB MEALS.TXT|%.0f ms (%.2fx wc -l %.0f ms)|"
-                    "<= %.0f ms|%s\n",
-                    d.median, d.median / wc.median, wc.median, kOpenTargetMs, d.median <= kOpenTargetMs ? "yes" : "no");
+        std::printf("nutrilog-meals --days 7 over %.0f MB: the first, making the day index, %.0f ms; then %.2f ms "
+                    "(%.2f-%.2f); wc -l %.0f ms (%.0f-%.0f), medians of 5\n",
+                    megabytes, first_days, d.median, d.low, d.high, wc.median, wc.low, wc.high);
+        std::printf("RESULT history from end: nutrilog-meals --days 7, 1 GB MEALS.TXT|%.2f ms (the first, making the "
+                    "day index, %.0f ms; wc -l %.0f ms)|<= %.0f ms|%s\n",
+                    d.median, first_days, wc.median, kOpenTargetMs, d.median <= kOpenTargetMs ? "yes" : "no");
+
+        // A save keeps the index up to date: the next --days 7 reads the
+        // saved meal's stretch as well (and learns its days). The file is cut
+        // back to its own bytes afterwards, for the next run.
+        const std::uint64_t size = fs::file_size(meals);
+        const nutrilog::SaveResult save = nutrilog::append_meal(
+            meals, {{nutrilog::fit("APPLE", 32), 400, 80}}, 80, {kToday.year, kToday.month, kToday.day, 19, 0});
+        if (!save.ok) throw std::runtime_error("the save failed: " + save.reason);
+        std::vector<double> after_save;
+        for (int turn = 0; turn < 3; ++turn) after_save.push_back(days_ms(meals));
+        fs::resize_file(meals, size);
+        const Spread a = spread_of(after_save);
+        std::printf("RESULT history from end: nutrilog-meals --days 7 after a save, 1 GB MEALS.TXT|%.2f ms (the "
+                    "first, reading the saved meal, %.2f ms)|<= %.0f ms|%s\n",
+                    a.median, after_save[0], kOpenTargetMs, after_save[0] <= kOpenTargetMs ? "yes" : "no");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_history_end: %s\n", e.what());
         return 1;

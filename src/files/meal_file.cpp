@@ -96,6 +96,13 @@ std::optional<std::uint64_t> MealFile::input_size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<MealFileStamp> MealFile::input_stamp() const {
+    struct stat st{};
+    if (mode_ != Mode::input || borrowed_fd_ || ops_.fstat(input_fd_, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stamp_of(st);
+}
+
 FileStatus MealFile::open_piece(const MealFile& whole, std::uint64_t begin, std::uint64_t end) {
     release();
     reason_.clear();
@@ -328,6 +335,9 @@ int MealFile::commit_pending() {
         abandon_append(ops_, output_);
         return error;
     }
+    // The file as it stands under the lock, for its day index.
+    struct stat before{};
+    bool plain_append = ops_.fstat(output_.fd, &before) == 0 && S_ISREG(before.st_mode);
     char last = '\n';
     error = last_byte(last);
     // A final 0x1A is the old end mark, the end of the text: the meal goes in
@@ -335,13 +345,28 @@ int MealFile::commit_pending() {
     if (error == 0 && last == kEndOfText) {
         error = drop_tail(ops_, output_, std::string_view(&kEndOfText, 1));
         if (error == 0) error = last_byte(last);
+        plain_append = false;
     }
     if (error != 0) {
         abandon_append(ops_, output_);
         return error;
     }
-    if (last != '\n') pending_.insert(0, last == '\r' ? "\n" : "\r\n");
-    return commit_append(ops_, output_, pending_);
+    if (last != '\n') {
+        pending_.insert(0, last == '\r' ? "\n" : "\r\n");
+        plain_append = false;  // the file's last line changes
+    }
+    error = append_piece(ops_, output_, pending_);
+    if (error != 0) {
+        abandon_append(ops_, output_);
+        return error;
+    }
+    // The state with the meal, taken before the descriptor (and the lock)
+    // goes; an index made for the state before becomes one for this.
+    struct stat after{};
+    plain_append = plain_append && ops_.fstat(output_.fd, &after) == 0;
+    error = finish_append(ops_, output_);
+    if (error == 0 && plain_append) note_appended(path_, stamp_of(before), stamp_of(after));
+    return error;
 }
 
 FileStatus MealFile::close() {

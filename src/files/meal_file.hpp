@@ -12,6 +12,7 @@
 #include "base/clock.hpp"
 #include "files/file_status.hpp"
 #include "files/file_system_ops.hpp"
+#include "files/meal_day_index.hpp"
 #include "files/meal_lines.hpp"
 #include "files/meal_item.hpp"
 #include "files/output_result.hpp"
@@ -67,6 +68,9 @@ public:
     // The size of the regular file open for reading: the bytes that readers
     // side by side (open_piece) can share out; nothing for a stream.
     std::optional<std::uint64_t> input_size() const;
+    // The state of the regular file open for reading (for its day index);
+    // nothing for a stream or a piece.
+    std::optional<MealFileStamp> input_stamp() const;
     // Reads the bytes `begin` to `end` of the file `whole` has open for
     // reading (through its descriptor, under its lock), as if they were the
     // whole text: `begin` should start a line and `end` end one, or be the
@@ -91,7 +95,8 @@ public:
     // A final 0x1A, the end of the text, is replaced by the lines written.
     // When the file's last line lacks its line end (a file cut short or
     // edited by hand), the line end comes first, so the first line written
-    // starts a line of its own.
+    // starts a line of its own. A day index of the file (meal_day_index.hpp)
+    // that was up to date is kept up to date by a plain append.
     FileStatus close();
 
     const std::string& line() const { return line_; }

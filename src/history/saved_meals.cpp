@@ -247,18 +247,31 @@ MealFilePieces::MealFilePieces(MealFile& file, std::uint64_t piece_bytes, std::s
 MealFilePieces::~MealFilePieces() { file_.close(); }
 
 MealFilePieces::Piece MealFilePieces::read(std::size_t k, const SavedMealScanner::MealHandler& on_meal) const {
+    if (size_) return read_bytes(begin(k), end(k), on_meal);
     Piece done;
     SavedMealScanner scanner(on_meal);
-    if (!size_) {
-        done.result = read_into(file_, scanner);  // a stream: one piece, read as it comes
-        if (done.result != FileResult::ok) done.reason = failure_of(file_);
-    } else {
-        MealFile piece(file_.path());
-        const std::uint64_t end = k + 1 < starts_.size() ? starts_[k + 1] : *size_;
-        done.result = piece.open_piece(file_, starts_[k], end).result();
-        if (done.result == FileResult::ok) done.result = read_into(piece, scanner);
-        if (done.result != FileResult::ok) done.reason = failure_of(piece);
-    }
+    done.result = read_into(file_, scanner);  // a stream: one piece, read as it comes
+    if (done.result != FileResult::ok) done.reason = failure_of(file_);
+    scanner.finish();
+    done.meals = scanner.meals();
+    done.skipped_lines = scanner.skipped_lines();
+    return done;
+}
+
+std::optional<MealFileStamp> MealFilePieces::stamp() const { return file_.input_stamp(); }
+
+std::optional<std::uint64_t> MealFilePieces::next_meal_start(std::uint64_t from) const {
+    return file_.next_meal_start(from);
+}
+
+MealFilePieces::Piece MealFilePieces::read_bytes(std::uint64_t begin, std::uint64_t end,
+                                                 const SavedMealScanner::MealHandler& on_meal) const {
+    Piece done;
+    SavedMealScanner scanner(on_meal);
+    MealFile piece(file_.path());
+    done.result = piece.open_piece(file_, begin, end).result();
+    if (done.result == FileResult::ok) done.result = read_into(piece, scanner);
+    if (done.result != FileResult::ok) done.reason = failure_of(piece);
     scanner.finish();
     done.meals = scanner.meals();
     done.skipped_lines = scanner.skipped_lines();

@@ -14,6 +14,7 @@
 
 #include "files/file_status.hpp"
 #include "files/calendar.hpp"
+#include "files/meal_day_index.hpp"
 #include "files/meal_item.hpp"
 
 namespace nutrilog {
@@ -137,6 +138,17 @@ public:
     };
     // Reads piece k, from any thread, handing its meals to `on_meal` in file order.
     Piece read(std::size_t k, const SavedMealScanner::MealHandler& on_meal) const;
+
+    // For readers that cut a regular file further: its size (nothing for a
+    // stream), its state, piece k's bytes, where the next meal at or after
+    // `from` begins, and the reading of any bytes from one meal start to
+    // another (or the end), from any thread, as read(k) reads a piece.
+    std::optional<std::uint64_t> size() const { return size_; }
+    std::optional<MealFileStamp> stamp() const;
+    std::uint64_t begin(std::size_t k) const { return starts_[k]; }
+    std::uint64_t end(std::size_t k) const { return k + 1 < starts_.size() ? starts_[k + 1] : size_.value_or(0); }
+    std::optional<std::uint64_t> next_meal_start(std::uint64_t from) const;
+    Piece read_bytes(std::uint64_t begin, std::uint64_t end, const SavedMealScanner::MealHandler& on_meal) const;
 
 private:
     MealFile& file_;

@@ -15,15 +15,8 @@ namespace nutrilog {
 namespace {
 
 using testing::meal_stamps;
+using testing::day_totals_text;
 using testing::saved_meal_text;
-
-std::string days_text(const std::vector<DayTotal>& days) {
-    std::string out;
-    for (const DayTotal& d : days)
-        out += format_iso_date(d.date) + " " + std::to_string(d.meals) + " " + std::to_string(d.items) + " " +
-               std::to_string(d.calories) + ";";
-    return out;
-}
 
 struct Forward {
     std::string latest_first;
@@ -39,7 +32,7 @@ Forward read_forward(const std::filesystem::path& file) {
         meals.insert(meals.begin(), m);
         totals.add(m);
     });
-    return {meal_stamps(meals), scan.skipped_lines, days_text(totals.days())};
+    return {meal_stamps(meals), scan.skipped_lines, day_totals_text(totals.days())};
 }
 
 TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
@@ -93,7 +86,7 @@ TEST(MealsFromEnd, FindsWhatTheForwardScanFindsInBlocksOfAnySize) {
             EXPECT_EQ(file.result(), FileResult::ok);
             EXPECT_EQ(meal_stamps(meals), forward.latest_first) << "block " << block << ": " << bytes;
             EXPECT_EQ(file.skipped_lines(), forward.skipped) << "block " << block << ": " << bytes;
-            EXPECT_EQ(days_text(totals.days()), forward.days) << "block " << block;
+            EXPECT_EQ(day_totals_text(totals.days()), forward.days) << "block " << block;
         }
     }
 }
@@ -133,11 +126,11 @@ TEST(DailyTotalsFromEnd, TheLatestDaysComeFirstAndTheRestFollows) {
     EXPECT_LT(totals.totals().days().size(), 30u);
     const std::vector<DayTotal> shown = totals.totals().days({CalendarDate{2026, 12, 18}, {}});
     ASSERT_EQ(shown.size(), 14u);
-    for (const DayTotal& day : shown) EXPECT_EQ(days_text({day}), format_iso_date(day.date) + " 2 3 350;");
+    for (const DayTotal& day : shown) EXPECT_EQ(day_totals_text({day}), format_iso_date(day.date) + " 2 3 350;");
 
     while (totals.read_block()) {
     }
-    EXPECT_EQ(days_text(totals.totals().days()), read_forward(dir / "MEALS.TXT").days);
+    EXPECT_EQ(day_totals_text(totals.totals().days()), read_forward(dir / "MEALS.TXT").days);
     EXPECT_EQ(totals.totals().days({CalendarDate{2026, 1, 3}, CalendarDate{2026, 1, 3}}).front().calories, 750);
 }
 

@@ -29,4 +29,12 @@ std::string meal_stamps(const std::vector<SavedMeal>& meals) {
     return out;
 }
 
+std::string day_totals_text(const std::vector<DayTotal>& days) {
+    std::string out;
+    for (const DayTotal& d : days)
+        out += format_iso_date(d.date) + " " + std::to_string(d.meals) + " " + std::to_string(d.items) + " " +
+               std::to_string(d.calories) + ";";
+    return out;
+}
+
 }  // namespace nutrilog::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "history/daily_totals.hpp"
 #include "history/saved_meals.hpp"
 
 namespace nutrilog::testing {
@@ -22,5 +23,9 @@ std::string saved_meal_text(DateTime when, const std::vector<Item>& items);
 // "date hour:minute calories items;" of each meal, in the order given: what
 // two readings of a file found, to compare.
 std::string meal_stamps(const std::vector<SavedMeal>& meals);
+
+// "date meals items calories;" of each day: what two readings of a file
+// added up, to compare.
+std::string day_totals_text(const std::vector<DayTotal>& days);
 
 }  // namespace nutrilog::testing

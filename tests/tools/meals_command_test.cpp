@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -15,6 +16,7 @@
 #include "files/food_csv.hpp"
 #include "files/food_facts.hpp"
 #include "support/meal_text.hpp"
+#include "files/meal_day_index.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace nutrilog {
@@ -49,10 +51,17 @@ struct MealsCommand : ::testing::Test {
     std::istringstream answer;
     bool interactive = false;
     std::uint64_t piece_bytes = MealsEnvironment{FixedClock{{}}}.piece_bytes;
+    std::uint64_t index_from_bytes = MealsEnvironment{FixedClock{{}}}.index_from_bytes;
+    std::uint64_t stretch_bytes = MealsEnvironment{FixedClock{{}}}.stretch_bytes;
 
     Outcome run(std::vector<std::string_view> args, const std::string& bytes = kThreeDays, int width = 80,
             bool utf8 = true) {
         write_bytes(dir / "MEALS.TXT", bytes);
+        return run_again(std::move(args), width, utf8);
+    }
+
+    // The same on the file as it stands.
+    Outcome run_again(std::vector<std::string_view> args, int width = 80, bool utf8 = true) {
         const std::string file = (dir / "MEALS.TXT").string();
         args.push_back(file);
         std::ostringstream out, err;
@@ -61,6 +70,8 @@ struct MealsCommand : ::testing::Test {
         env.in = &answer;
         env.interactive = interactive;
         env.piece_bytes = piece_bytes;
+        env.index_from_bytes = index_from_bytes;
+        env.stretch_bytes = stretch_bytes;
         int status = run_meals(args, env, out, err);
         return {status, out.str(), err.str()};
     }
@@ -211,6 +222,133 @@ TEST_F(MealsCommand, EveryOutputIsTheSameReadInPiecesSideBySide) {
             EXPECT_EQ(pieces.status, whole.status) << what;
             EXPECT_EQ(pieces.out, whole.out) << what;
             EXPECT_EQ(pieces.err, whole.err) << what;
+        }
+    }
+}
+
+// The export read in pieces against the reading from the start, on files
+// that go wrong in the ways a hand-edited or cut-off MEALS.TXT does: every
+// row, meal number, separator and count of skipped lines the same.
+TEST_F(MealsCommand, TheExportInPiecesIsTheReadingFromTheStartOnDamagedFiles) {
+    const std::string breakfast = saved_meal_text({2026, 12, 20, 8, 0}, {{"EGG", 176, 72}, {"TOAST", 100, 80}});
+    std::string thirteen, fourteen, twelve_meals;
+    std::vector<testing::Item> items;
+    for (int i = 1; i <= 14; ++i) {
+        items.push_back({"BEAN", i, i});
+        if (i == 13) thirteen = saved_meal_text({2026, 12, 21, 9, 0}, items);
+    }
+    fourteen = saved_meal_text({2026, 12, 21, 10, 0}, items);
+    for (int day = 1; day <= 12; ++day) twelve_meals += saved_meal_text({2026, 11, day, 12, 0}, {{"SOUP", 800, 90}});
+    std::string lf_only = breakfast;
+    std::erase(lf_only, '\r');
+    const std::string item_line = "EGG                                 1.76    72\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"empty", ""},
+        {"no meal at all", "notes\r\nmore notes\r\n"},
+        {"names JSON escapes and CSV quotes", saved_meal_text({2026, 12, 20, 8, 0}, {{"SAY \"CHEESE\"", 100, 110},
+                                                                                     {"BACK\\SLASH", 200, 20},
+                                                                                     {"FISH, CHIPS", 300, 330},
+                                                                                     {"CR\x82PE \x94UF", 350, 205}})},
+        {"a name of 32 characters", saved_meal_text({2026, 12, 20, 8, 0}, {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, 9999}})},
+        {"LF line ends", lf_only + breakfast + lf_only},
+        {"an item line with a tab and one too long",
+         "**MEAL** 12/20/26 08:00\r\nEGG\t                                1.76    72\r\n" + item_line +
+             "\r\n..........TOTAL CALORIES                   144\r\n~~~~~~~~~~                          ~~~~~~~~~~"
+             "   and more\r\n\r\n" + breakfast},
+        {"an item with no name", "**MEAL** 12/20/26 08:00\r\n                                    1.76    72\r\n\r\n"
+                                 "..........TOTAL CALORIES                    72\r\n~~~~~~~~~~                          "
+                                 "~~~~~~~~~~\r\n\r\n" + breakfast},
+        {"a damaged number and a day that does not exist",
+         "**MEAL** 02/30/26 08:00\r\n" + item_line + breakfast + "**MEAL** 12/20/26 08:00\r\nEGG  1.76  72\r\n" + breakfast},
+        {"thirteen items and fourteen", thirteen + fourteen + breakfast},
+        {"meal numbers that grow a digit", twelve_meals + breakfast + twelve_meals},
+        {"a meal cut off at the end", breakfast + breakfast.substr(0, 60)},
+        {"the last line without its line end", breakfast + breakfast.substr(0, breakfast.size() - 4)},
+        {"an end-of-text mark", breakfast + breakfast + "\x1A"},
+        {"a meal of no items first", saved_meal_text({2026, 12, 19, 8, 0}, {}) + breakfast},
+    };
+    const std::vector<std::vector<std::string_view>> requests = {
+        {"--csv"}, {"--json"}, {"--json", "--from", "2026-12-20"}, {"--csv", "--to", "2026-11-30"}};
+    for (const auto& file : files) {
+        for (const std::vector<std::string_view>& args : requests) {
+            piece_bytes = 0;
+            const Outcome whole = run(args, file.bytes);
+            for (const std::uint64_t size : {1, 60, 333}) {
+                piece_bytes = size;
+                const Outcome pieces = run(args, file.bytes);
+                const std::string what = std::string(file.what) + ", " + std::string(args[0]) + " in pieces of " +
+                                         std::to_string(size);
+                EXPECT_EQ(pieces.status, whole.status) << what;
+                EXPECT_EQ(pieces.out, whole.out) << what;
+                EXPECT_EQ(pieces.err, whole.err) << what;
+            }
+        }
+    }
+    // The files are the damage they mean to be: lines skipped, meals found.
+    piece_bytes = 0;
+    EXPECT_EQ(run({"--json"}, files[2].bytes).out,
+              "[\n"
+              "{\"date\":\"2026-12-20\",\"time\":\"08:00\",\"meal\":1,\"food\":\"SAY \\\"CHEESE\\\"\",\"ounces\":1.00,"
+              "\"calories\":110},\n"
+              "{\"date\":\"2026-12-20\",\"time\":\"08:00\",\"meal\":1,\"food\":\"BACK\\\\SLASH\",\"ounces\":2.00,"
+              "\"calories\":20},\n"
+              "{\"date\":\"2026-12-20\",\"time\":\"08:00\",\"meal\":1,\"food\":\"FISH, CHIPS\",\"ounces\":3.00,"
+              "\"calories\":330},\n"
+              "{\"date\":\"2026-12-20\",\"time\":\"08:00\",\"meal\":1,\"food\":\"CR\xC3\xA9PE \xC3\xB6UF\",\"ounces\":3.50,"
+              "\"calories\":205}\n"
+              "]\n");
+    EXPECT_EQ(run({"--csv"}, files[2].bytes).out,
+              "date,time,meal,food,ounces,calories\n"
+              "2026-12-20,08:00,1,\"SAY \"\"CHEESE\"\"\",1.00,110\n"
+              "2026-12-20,08:00,1,BACK\\SLASH,2.00,20\n"
+              "2026-12-20,08:00,1,\"FISH, CHIPS\",3.00,330\n"
+              "2026-12-20,08:00,1,CR\xC3\xA9PE \xC3\xB6UF,3.50,205\n");
+    // A tab reads as a blank and a line keeps its first 46 characters: that
+    // meal is whole.
+    for (const auto& [file, err] :
+         {std::pair<int, std::string_view>{5, ""}, {6, "skipped 6 lines"}, {7, "skipped 4 lines"},
+          {8, "skipped 19 lines"}, {10, "skipped 2 lines"}}) {
+        const Outcome r = run({"--csv"}, files[file].bytes);
+        if (err.empty())
+            EXPECT_EQ(r.err, "") << files[file].what;
+        else
+            EXPECT_THAT(r.err, HasSubstr(std::string(err))) << files[file].what;
+    }
+    EXPECT_THAT(run({"--json"}, files[9].bytes).out, HasSubstr("\"meal\":25,\"food\":\"SOUP\""));
+}
+
+// The table and the chart of some days, read through the day index of the
+// file (made by the first of them, used by the rest), are those of the
+// reading from the start byte for byte, the skipped lines of the whole file
+// counted on stderr.
+TEST_F(MealsCommand, TheDaysReadThroughTheDayIndexAreTheSame) {
+    std::string bytes = "notes\r\n";
+    for (int week = 0; week < 6; ++week) {
+        bytes += kThreeDays + "**MEAL** 12/24/26 20:00\r\nBROKEN\r\n";
+        bytes += saved_meal_text({2026, 11, 1 + week, 9, 0}, {{"OATS", 500, 190}});
+    }
+    const std::vector<std::vector<std::string_view>> requests = {
+        {"--days", "1"}, {"--days", "3"}, {"--from", "2026-11-02", "--to", "2026-11-04"}, {"--chart", "--days", "5"},
+        {"--from", "2027-01-01"}, {"--goal", "900"}};
+    write_bytes(dir / "MEALS.TXT", bytes);
+    for (const std::vector<std::string_view>& args : requests) {
+        std::filesystem::remove(day_index_path(dir / "MEALS.TXT"));
+        piece_bytes = 0;
+        index_from_bytes = 0;
+        const Outcome whole = run_again(args);
+        ASSERT_EQ(whole.status, 0);
+        piece_bytes = 100;
+        index_from_bytes = 1;
+        stretch_bytes = 300;
+        for (const char* reading : {"making the index", "through the index"}) {
+            const Outcome indexed = run_again(args);
+            const std::string what = std::string(args[0]) + " " + std::string(args[1]) + ", " + reading;
+            EXPECT_EQ(indexed.out, whole.out) << what;
+            EXPECT_EQ(indexed.err, whole.err) << what;
+            EXPECT_TRUE(std::filesystem::exists(day_index_path(dir / "MEALS.TXT"))) << what;
         }
     }
 }

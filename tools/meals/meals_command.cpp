@@ -18,6 +18,7 @@
 #include <istream>
 #include <ostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,11 +34,13 @@
 #include "history/bar_chart.hpp"
 #include "files/calendar.hpp"
 #include "history/daily_totals.hpp"
+#include "history/day_indexed_scan.hpp"
 #include "history/saved_meals.hpp"
 #include "history/meal_deletion.hpp"
 #include "files/food_csv.hpp"
 #include "files/food_database.hpp"
 #include "files/food_facts.hpp"
+#include "files/food_record.hpp"
 #include "files/nutrients.hpp"
 #include "fields/weight_units.hpp"
 
@@ -57,7 +60,10 @@ constexpr std::size_t kMostPieces = 8;
 // A piece of the table's reading hands its days over this many at a time.
 constexpr std::size_t kDaysHandedOver = 512;
 // The rows of at most so many pieces of the CSV and JSON export are held
-// ahead of the output.
+// ahead of the output. Their pieces are a quarter of the table's, so that
+// what a piece holds until it is written (its meals as read, its rows) is a
+// few hundred kilobytes, and what all of them hold a few megabytes, taken
+// from the system once and reused from piece to piece.
 constexpr std::size_t kPiecesAhead = 12;
 
 constexpr std::string_view kUsage =
@@ -496,12 +502,6 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_number(std::string& out, long value) {
-    char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
-}
-
 // A name of code page 437 bytes in UTF-8; most names are plain ASCII.
 void append_name(std::string& out, std::string_view name) {
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -793,14 +793,19 @@ private:
 };
 
 
-// Output text gathered in one buffer and written out a large piece at a time.
+// Output text gathered in one buffer and written out a large piece at a
+// time. Its memory is taken as it is first needed, left as it is until
+// written (so that room set aside and never filled costs nothing), and kept
+// when the text is moved.
 class Gathered {
 public:
     Gathered() = default;
     Gathered(Gathered&& other) noexcept
-        : buffer_(std::move(other.buffer_)), used_(std::exchange(other.used_, 0)) {}
+        : buffer_(std::move(other.buffer_)), capacity_(std::exchange(other.capacity_, 0)),
+          used_(std::exchange(other.used_, 0)) {}
     Gathered& operator=(Gathered&& other) noexcept {
         buffer_ = std::move(other.buffer_);
+        capacity_ = std::exchange(other.capacity_, 0);
         used_ = std::exchange(other.used_, 0);
         return *this;
     }
@@ -808,10 +813,10 @@ public:
     // Room for `size` more bytes at the end; `wrote` then says where the
     // bytes written there end.
     char* room(std::size_t size) {
-        if (buffer_.size() - used_ < size) buffer_.resize(std::max(2 * buffer_.size(), used_ + size));
-        return buffer_.data() + used_;
+        if (capacity_ - used_ < size) grow(used_ + size);
+        return buffer_.get() + used_;
     }
-    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
     Gathered& operator+=(std::string_view text) {
         char* at = room(text.size());
         std::memcpy(at, text.data(), text.size());
@@ -820,12 +825,21 @@ public:
     }
     std::size_t size() const { return used_; }
     void write_to(std::ostream& out) {
-        out.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        if (used_ != 0) out.write(buffer_.get(), static_cast<std::streamsize>(used_));
         used_ = 0;
     }
 
 private:
-    std::vector<char> buffer_ = std::vector<char>(2 * kOutputPiece);
+    void grow(std::size_t least) {
+        const std::size_t capacity = std::max({2 * capacity_, least, 2 * kOutputPiece});
+        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (used_ != 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+        buffer_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 
@@ -854,6 +868,24 @@ char* put_ounces(char* at, long hundredths) {
     return at;
 }
 
+char* put_two_digits(char* at, int value) {
+    *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+// YYYY-MM-DD, as append_iso_date writes it (at most 15 bytes).
+char* put_iso_date(char* at, CalendarDate date) {
+    if (date.year < 0) return put(at, format_iso_date(date));
+    const int year = date.year % 10000;
+    at = put_two_digits(at, year / 100);
+    at = put_two_digits(at, year % 100);
+    *at++ = '-';
+    at = put_two_digits(at, date.month % 100);
+    *at++ = '-';
+    return put_two_digits(at, date.day % 100);
+}
+
 // The bytes that keep a name from going into a CSV field or a JSON string
 // as it stands: any byte from 0x80 on (code page 437, written as UTF-8),
 // and what the format quotes or escapes.
@@ -872,118 +904,145 @@ struct SpecialBytes {
 constexpr SpecialBytes kCsvSpecial(",\"\r\n");
 constexpr SpecialBytes kJsonSpecial("\"\\");
 
-// The most bytes a row's fixed parts take beside its stamp and name:
-// separators, the field names of JSON, the ounces and the calories.
-constexpr std::size_t kMostRowFixed = 96;
+// A food name in the bytes of an item line's name, blank-filled.
+using NameSlot = std::array<char, kFoodNameWidth>;
+static_assert(kFoodNameWidth % 8 == 0);
 
-// Writes the rows of the meals in `range` as they are read, gathered a
-// piece at a time.
-class RowWriter {
+// The `length` (at most 32) bytes at `from` into `slot`, blank-filled: in
+// a few word moves, the last ones overlapping those before them, without a
+// call.
+inline void put_in_slot(NameSlot& slot, const char* from, std::size_t length) {
+    static constexpr NameSlot kBlanks = [] {
+        NameSlot blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+    slot = kBlanks;
+    char* to = slot.data();
+    const auto move = [&]<std::size_t N>(std::size_t at) {
+        char bytes[N];
+        std::memcpy(bytes, from + at, N);
+        std::memcpy(to + at, bytes, N);
+    };
+    if (length >= 16) {
+        move.template operator()<16>(0);
+        move.template operator()<16>(length - 16);
+    } else if (length >= 8) {
+        move.template operator()<8>(0);
+        move.template operator()<8>(length - 8);
+    } else if (length >= 4) {
+        move.template operator()<4>(0);
+        move.template operator()<4>(length - 4);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
+// The rows of the CSV and the JSON export, formatted by hand: what every
+// row of a meal starts with once for the meal ("YYYY-MM-DD,HH:MM,N," in
+// CSV, the date, time and meal fields up to the food's in JSON), then each
+// row from it, its food field and its numbers.
+class RowFormat {
 public:
-    // The rows go to `out` a piece at a time, or, without `out`, stay in
-    // text() (a piece of the file written on its own: its meals' numbers
-    // follow `meals_before`, its rows `rows_before`, and it has no heading).
-    RowWriter(std::ostream* out, Output output, DayRange range, ItemNutrientLookup* nutrients, long meals_before = 0,
-              long rows_before = 0, Gathered text = {})
-        : out_(out), output_(output), range_(range), nutrients_(nutrients), meals_before_(meals_before),
-          rows_(rows_before), begun_(out == nullptr), text_(std::move(text)) {}
+    // Room for the meal's part of a row, copied whole.
+    static constexpr std::size_t kHeadRoom = 96;
+    // The most bytes a row takes beside its food field: the separator
+    // before it, the meal's part, the field names of JSON, the ounces, the
+    // calories and the row's end.
+    static constexpr std::size_t kMostRowBytes = 2 * kHeadRoom;
 
-    void add(const SavedMeal& meal) {
-        if (!range_.contains(meal.date)) return;
-        begin();
-        // What every row of the meal starts with: "YYYY-MM-DD,HH:MM,N," in
-        // CSV, the date, time and meal fields up to the food's in JSON.
-        std::string date_time;
-        append_iso_date(date_time, meal.date);
-        date_time += ' ';
-        append_two_digits(date_time, meal.hour % 100);
-        date_time += ':';
-        append_two_digits(date_time, meal.minute % 100);
-        const std::string_view date = std::string_view(date_time).substr(0, 10);
-        const std::string_view time = std::string_view(date_time).substr(11, 5);
-        head_.clear();
-        if (output_ == Output::csv) {
-            head_ += date;
-            head_ += ',';
-            head_ += time;
-            head_ += ',';
-            append_number(head_, meals_before_ + meal.number);
-            head_ += ',';
-        } else {
-            head_ += "{\"date\":\"";
-            head_ += date;
-            head_ += "\",\"time\":\"";
-            head_ += time;
-            head_ += "\",\"meal\":";
-            append_number(head_, meals_before_ + meal.number);
-            head_ += ",\"food\":";
-        }
-        for (const MealItem& item : meal.items()) {
-            const std::string_view name = name_field(item.food_name);
-            char* at = text_.room(head_.size() + name.size() + kMostRowFixed);
-            if (output_ == Output::csv) {
-                at = put(at, head_);
-                at = put(at, name);
-                *at++ = ',';
-                at = put_ounces(at, item.ounces_hundredths);
-                *at++ = ',';
-                at = put_number(at, item.calories);
-                text_.wrote(at);
-                if (nutrients_ != nullptr) add_csv_nutrients(item);
-                text_ += "\n";
-            } else {
-                at = put(at, rows_ == 0 ? "\n" : ",\n");
-                at = put(at, head_);
-                if (plain_in_quotes_) *at++ = '"';
-                at = put(at, name);
-                if (plain_in_quotes_) *at++ = '"';
-                at = put(at, ",\"ounces\":");
-                at = put_ounces(at, item.ounces_hundredths);
-                at = put(at, ",\"calories\":");
-                at = put_number(at, item.calories);
-                text_.wrote(at);
-                if (nutrients_ != nullptr) add_json_nutrients(item);
-                text_ += "}";
-            }
-            ++rows_;
-        }
-        if (out_ != nullptr && text_.size() >= kOutputPiece) text_.write_to(*out_);
+    explicit RowFormat(Output output) : output_(output) {}
+
+    // The meal whose rows come next, `number` as the whole file counts it.
+    void start_meal(CalendarDate date, int hour, int minute, long number) {
+        const bool csv = output_ == Output::csv;
+        char* at = head_.data();
+        if (!csv) at = put(at, "{\"date\":\"");
+        at = put_iso_date(at, date);
+        at = put(at, csv ? "," : "\",\"time\":\"");
+        at = put_two_digits(at, hour % 100);
+        *at++ = ':';
+        at = put_two_digits(at, minute % 100);
+        at = put(at, csv ? "," : "\",\"meal\":");
+        at = put_number(at, number);
+        at = put(at, csv ? "," : ",\"food\":");
+        head_size_ = static_cast<std::size_t>(at - head_.data());
     }
 
-    // The end of the output, after `rows_after` rows written elsewhere.
-    void end(long rows_after = 0) {
-        begin();
-        rows_ += rows_after;
-        if (output_ == Output::json) text_ += rows_ == 0 ? "]\n" : "\n]\n";
-        if (out_ != nullptr) text_.write_to(*out_);
-    }
-
-    Gathered& text() { return text_; }
-
-    // The heading, once: written with the first row, or at the end, so that
-    // a file that cannot be opened leaves the output empty.
-    void begin() {
-        if (begun_) return;
-        begun_ = true;
-        if (output_ == Output::json) {
-            text_ += "[";
-            return;
-        }
-        text_ += "date,time,meal,food,ounces,calories";
-        if (nutrients_ != nullptr)
-            for (const NutrientInfo& info : nutrient_table()) text_ += "," + std::string(info.column);
-        text_ += "\n";
-    }
-
-private:
     // The food field of a row: a plain ASCII name as it stands (a JSON one
-    // then still to go in quotes: plain_in_quotes_), any other in UTF-8,
-    // quoted as CSV or escaped as JSON needs.
-    std::string_view name_field(const std::string& name) {
+    // put in quotes by put_row), any other in UTF-8, quoted as CSV or
+    // escaped as JSON needs. The view holds until the next call.
+    std::string_view food_field(std::string_view name) {
+        field_in_slot_ = false;
         if ((output_ == Output::csv ? kCsvSpecial : kJsonSpecial).plain(name)) {
             plain_in_quotes_ = output_ == Output::json;
             return name;
         }
+        return special_field(name);
+    }
+    // The same of the first `length` bytes of a name slot, blank-filled to
+    // its end: the slot is looked at eight bytes at a time, and a plain
+    // name copied from it whole.
+    std::string_view food_field(const NameSlot& slot, std::size_t length) {
+        const std::string_view name(slot.data(), length);
+        if (!plain_slot(slot)) {
+            field_in_slot_ = false;
+            return special_field(name);
+        }
+        field_in_slot_ = true;
+        plain_in_quotes_ = output_ == Output::json;
+        return name;
+    }
+
+    // A row of the meal started last, with the food field last given, up to
+    // its calories, at `at`, which has room for kMostRowBytes bytes and the
+    // field's; `first` is the output's first row.
+    char* put_row(char* at, bool first, std::string_view field, long ounces_hundredths, long calories) const {
+        if (output_ == Output::csv) {
+            std::memcpy(at, head_.data(), kHeadRoom);
+            at += head_size_;
+            at = put_field(at, field);
+            *at++ = ',';
+            at = put_ounces(at, ounces_hundredths);
+            *at++ = ',';
+            return put_number(at, calories);
+        }
+        at = put(at, first ? "\n" : ",\n");
+        std::memcpy(at, head_.data(), kHeadRoom);
+        at += head_size_;
+        if (plain_in_quotes_) *at++ = '"';
+        at = put_field(at, field);
+        if (plain_in_quotes_) *at++ = '"';
+        at = put(at, ",\"ounces\":");
+        at = put_ounces(at, ounces_hundredths);
+        at = put(at, ",\"calories\":");
+        return put_number(at, calories);
+    }
+    // What ends a row, after its calories (and nutrients).
+    char* put_row_end(char* at) const {
+        *at++ = output_ == Output::csv ? '\n' : '}';
+        return at;
+    }
+
+    // The output's beginning: the CSV heading (with the nutrients' columns
+    // or without), the JSON array's opening.
+    void put_heading(Gathered& text, bool nutrients) const {
+        if (output_ == Output::json) {
+            text += "[";
+            return;
+        }
+        text += "date,time,meal,food,ounces,calories";
+        if (nutrients)
+            for (const NutrientInfo& info : nutrient_table()) text += "," + std::string(info.column);
+        text += "\n";
+    }
+    // The output's end, after `rows` rows.
+    void put_ending(Gathered& text, long rows) const {
+        if (output_ == Output::json) text += rows == 0 ? "]\n" : "\n]\n";
+    }
+
+private:
+    std::string_view special_field(std::string_view name) {
         plain_in_quotes_ = false;
         utf8_.clear();
         append_name(utf8_, name);
@@ -993,6 +1052,93 @@ private:
         else
             append_json_string(field_, utf8_);
         return field_;
+    }
+
+    // Whether the slot holds none of the bytes of SpecialBytes: none from
+    // 0x80 on, and none of those the format quotes or escapes.
+    bool plain_slot(const NameSlot& slot) const {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        // Whether a byte of `x` is `c`: a byte of x ^ c that is zero.
+        const auto has = [](std::uint64_t x, char c) {
+            const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));
+            return (y - kOnes) & ~y & kHighs;
+        };
+        std::uint64_t found = 0;
+        for (std::size_t at = 0; at < slot.size(); at += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, slot.data() + at, sizeof x);
+            found |= x & kHighs;
+            found |= has(x, '"');
+            if (output_ == Output::csv)
+                found |= has(x, ',') | has(x, '\r') | has(x, '\n');
+            else
+                found |= has(x, '\\');
+        }
+        return found == 0;
+    }
+
+    // The food field, a plain name in a slot copied with its blank fill
+    // (written over by what follows it).
+    char* put_field(char* at, std::string_view field) const {
+        if (field_in_slot_) {
+            std::memcpy(at, field.data(), kFoodNameWidth);
+            return at + field.size();
+        }
+        return put(at, field);
+    }
+
+    Output output_;
+    std::array<char, kHeadRoom> head_{};
+    std::size_t head_size_ = 0;
+    bool field_in_slot_ = false;  // the food field given is a plain name in a slot
+    std::string utf8_;   // a name that is not plain, in UTF-8
+    std::string field_;  // and as its field
+    bool plain_in_quotes_ = false;  // the food field given is a JSON name still to be put in quotes
+};
+
+// Writes the rows of the meals in `range` as they are read, a piece of
+// output at a time.
+class RowWriter {
+public:
+    RowWriter(std::ostream& out, Output output, DayRange range, ItemNutrientLookup* nutrients)
+        : out_(out), output_(output), range_(range), nutrients_(nutrients), format_(output) {}
+
+    void add(const SavedMeal& meal) {
+        if (!range_.contains(meal.date)) return;
+        begin();
+        format_.start_meal(meal.date, meal.hour, meal.minute, meal.number);
+        for (const MealItem& item : meal.items()) {
+            const std::string_view field = format_.food_field(item.food_name);
+            char* at = text_.room(RowFormat::kMostRowBytes + field.size());
+            at = format_.put_row(at, rows_ == 0, field, item.ounces_hundredths, item.calories);
+            text_.wrote(at);
+            if (nutrients_ != nullptr) {
+                if (output_ == Output::csv)
+                    add_csv_nutrients(item);
+                else
+                    add_json_nutrients(item);
+            }
+            text_.wrote(format_.put_row_end(text_.room(1)));
+            ++rows_;
+        }
+        if (text_.size() >= kOutputPiece) text_.write_to(out_);
+    }
+
+    // The end of the output.
+    void end() {
+        begin();
+        format_.put_ending(text_, rows_);
+        text_.write_to(out_);
+    }
+
+private:
+    // The heading, once: written with the first row, or at the end, so that
+    // a file that cannot be opened leaves the output empty.
+    void begin() {
+        if (begun_) return;
+        begun_ = true;
+        format_.put_heading(text_, nutrients_ != nullptr);
     }
 
     void add_csv_nutrients(const MealItem& item) {
@@ -1017,18 +1163,14 @@ private:
         }
     }
 
-    std::ostream* out_;
+    std::ostream& out_;
     Output output_;
     DayRange range_;
     ItemNutrientLookup* nutrients_;
-    long meals_before_;
-    long rows_;
-    bool begun_;
+    RowFormat format_;
+    long rows_ = 0;
+    bool begun_ = false;
     Gathered text_;
-    std::string head_;   // what the rows of the meal being written start with
-    std::string utf8_;   // a name that is not plain, in UTF-8
-    std::string field_;  // and as its field
-    bool plain_in_quotes_ = false;  // the name field given is a JSON name still to be put in quotes
 };
 
 void report_skipped(std::ostream& err, long skipped) {
@@ -1071,133 +1213,194 @@ RecipeNutrients recipe_nutrients(const SavedMeal& meal, ItemNutrientLookup& look
     return made;
 }
 
+// The meals in the range of a piece of the file as it was read, kept until
+// the meals before the piece are counted and its rows can be numbered: each
+// meal's stamp, its number within the piece and its items, each name in a
+// slot of its own.
+struct ReadRows {
+    struct Meal {
+        CalendarDate date;
+        int hour = 0;
+        int minute = 0;
+        long number = 0;
+        std::size_t items = 0;
+    };
+    struct Item {
+        NameSlot name;
+        std::size_t length = 0;
+        int ounces_hundredths = 0;
+        int calories = 0;
+    };
+
+    std::vector<Meal> meals;
+    std::vector<Item> items;
+
+    // Room for the meals and items that `bytes` of the file hold at most (an
+    // item line takes 47 bytes, a meal 119), so that the lists do not move
+    // as they fill.
+    void reserve_for(std::uint64_t bytes) {
+        meals.reserve(static_cast<std::size_t>(bytes / 119 + 1));
+        items.reserve(static_cast<std::size_t>(bytes / 47 + 1));
+    }
+    void add(const SavedMeal& meal) {
+        meals.push_back({meal.date, meal.hour, meal.minute, meal.number, meal.item_count});
+        for (const MealItem& from : meal.items()) {
+            Item& item = items.emplace_back();
+            item.length = std::min(from.food_name.size(), item.name.size());
+            put_in_slot(item.name, from.food_name.data(), item.length);
+            item.ounces_hundredths = from.ounces_hundredths;
+            item.calories = from.calories;
+        }
+    }
+    void clear() {
+        meals.clear();
+        items.clear();
+    }
+};
+
 // The CSV or JSON rows of a large regular file, its pieces read side by
-// side in two rounds: the first counts each piece's meals and rows, so that
-// in the second each piece writes its rows, numbered as in the whole file,
-// on its own; they go out in file order, only a few pieces ahead of the
-// output held at a time. Nothing when the file cannot be read so (a failed
-// read: the reading from the start is then the one to tell how far it got).
-std::optional<MealScan> export_in_pieces(MealFile& file, Output output, const DayRange& range, std::uint64_t piece_bytes,
-                                        std::ostream& out) {
+// side: each piece is read once, keeping its meals in the range (ReadRows),
+// and its rows are written, numbered as in the whole file, as soon as the
+// pieces before it are read, into a buffer of its own; the buffers go out
+// in file order, by whichever thread finds the next one ready, only a few
+// pieces being held ahead of the output. A failed read ends the rows where
+// it stopped, as the reading from the start would.
+MealScan export_in_pieces(MealFile& file, Output output, const DayRange& range, std::uint64_t piece_bytes,
+                          std::ostream& out) {
     const MealFilePieces cut(file, piece_bytes, std::numeric_limits<std::size_t>::max());
     MealScan scan = cut.opened();
     if (!scan.opened) return scan;
     const std::size_t count = cut.count();
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostPieces, count));
-    // Runs `work(k)` for every piece, `workers` threads taking them in turn.
-    const auto side_by_side = [&](const std::function<void(std::size_t)>& work) {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::exception_ptr> failures(workers);
-        {
-            std::vector<std::jthread> threads;
-            for (std::size_t w = 0; w < workers; ++w)
-                threads.emplace_back([&, w] {
-                    try {
-                        for (std::size_t k; (k = next++) < count;) work(k);
-                    } catch (...) {
-                        failures[w] = std::current_exception();
-                    }
-                });
-        }
-        for (const std::exception_ptr& failure : failures)
-            if (failure) std::rethrow_exception(failure);
-    };
-
-    std::vector<long> meals_before(count + 1, 0), rows_before(count + 1, 0);
-    std::vector<MealFilePieces::Piece> counted_pieces(count);
-    side_by_side([&](std::size_t k) {
-        long rows = 0;
-        counted_pieces[k] = cut.read(k, [&](const SavedMeal& meal) {
-            if (range.contains(meal.date)) rows += static_cast<long>(meal.item_count);
-        });
-        rows_before[k + 1] = rows;
-    });
-    for (std::size_t k = 0; k < count; ++k) {
-        add_piece(scan, counted_pieces[k]);
-        if (counted_pieces[k].result != FileResult::ok) return std::nullopt;
-        meals_before[k + 1] = meals_before[k] + counted_pieces[k].meals;
-        rows_before[k + 1] += rows_before[k];
+    {
+        Gathered heading;
+        RowFormat(output).put_heading(heading, false);
+        heading.write_to(out);
     }
 
-    RowWriter whole(&out, output, range, nullptr);
-    whole.begin();
-    whole.text().write_to(out);
-    // Each piece's rows, handed to the output in order; a piece is begun
-    // only while the output is less than kPiecesAhead pieces behind it.
-    std::vector<std::optional<Gathered>> written(count);
-    std::vector<MealFilePieces::Piece> again(count);  // what the second reading of each piece came to
-    std::vector<Gathered> spare;                       // buffers written out, to be filled again
+    struct PieceState {
+        std::optional<ReadRows> rows;   // read, until written as text
+        MealFilePieces::Piece read;     // what reading the piece came to
+        std::optional<Gathered> text;   // its rows, until written out
+    };
+    std::vector<PieceState> pieces(count);
+    std::vector<long> meals_before(count + 1, 0), rows_before(count + 1, 0);
+    std::vector<ReadRows> spare_rows;  // of pieces written, to be filled again
+    std::vector<Gathered> spare_text;
     std::mutex lock;
     std::condition_variable changed;
-    std::size_t sent = 0;
-    bool failed = false;
-    std::jthread writer([&] {
-        for (std::size_t k = 0; k < count; ++k) {
-            Gathered text;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return written[k].has_value() || failed; });
-                if (failed) return;
-                text = std::move(*written[k]);
-                written[k].reset();
-            }
-            text.write_to(out);
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                spare.push_back(std::move(text));  // its memory, for a piece to come
-                sent = k + 1;
-                // A read that failed now ends the rows where it stopped, as
-                // the reading from the start would.
-                if (again[k].result != FileResult::ok) failed = true;
-            }
-            changed.notify_all();
-            if (failed) return;
+    std::size_t next_read = 0;    // the next piece to read
+    std::size_t counted = 0;      // the pieces read from the first on: their meals and rows are counted
+    std::size_t next_format = 0;  // the next piece whose rows to write
+    std::size_t sent = 0;         // the pieces written out
+    std::size_t last = count;     // the pieces wanted: up to the first read that failed
+    bool writing = false;         // a thread is writing a piece out
+    bool abandoned = false;       // a thread failed: the others stop
+    std::exception_ptr failure;
+
+    // Piece k, read: counted, once the pieces before it are, and with it the
+    // pieces read after it.
+    const auto counted_read = [&](std::size_t k, ReadRows rows, MealFilePieces::Piece read) {
+        pieces[k].rows = std::move(rows);
+        pieces[k].read = std::move(read);
+        for (; counted < count && pieces[counted].rows; ++counted) {
+            meals_before[counted + 1] = meals_before[counted] + pieces[counted].read.meals;
+            rows_before[counted + 1] = rows_before[counted] + static_cast<long>(pieces[counted].rows->items.size());
+            if (pieces[counted].read.result != FileResult::ok) last = std::min(last, counted + 1);
         }
-    });
-    const auto give_up = [&] {
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            failed = true;
-        }
-        changed.notify_all();
     };
-    side_by_side([&](std::size_t k) {
-        try {
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return k < sent + kPiecesAhead || failed; });
-                if (failed) return;
+    // Piece k's rows, numbered after `meals_before` meals and `rows_before` rows.
+    const auto format = [output](const ReadRows& rows, long meals_before, long rows_before, Gathered& text) {
+        RowFormat format(output);
+        // Room for the rows of plain names at once, taken by the system only
+        // as it is written.
+        text.room(rows.items.size() * (RowFormat::kMostRowBytes + kFoodNameWidth));
+        const ReadRows::Item* item = rows.items.data();
+        for (const ReadRows::Meal& meal : rows.meals) {
+            format.start_meal(meal.date, meal.hour, meal.minute, meals_before + meal.number);
+            for (const ReadRows::Item* end = item + meal.items; item != end; ++item) {
+                const std::string_view field = format.food_field(item->name, item->length);
+                char* at = text.room(RowFormat::kMostRowBytes + field.size());
+                at = format.put_row(at, rows_before == 0, field, item->ounces_hundredths, item->calories);
+                text.wrote(format.put_row_end(at));
+                ++rows_before;
             }
-            Gathered text;
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                if (!spare.empty()) {
-                    text = std::move(spare.back());
-                    spare.pop_back();
+        }
+    };
+    const auto work = [&] {
+        std::unique_lock<std::mutex> hold(lock);
+        try {
+            for (;;) {
+                if (abandoned) return;
+                if (next_format < std::min(counted, last)) {
+                    const std::size_t k = next_format++;
+                    ReadRows rows = std::move(*pieces[k].rows);
+                    pieces[k].rows.reset();
+                    Gathered text;
+                    if (!spare_text.empty()) {
+                        text = std::move(spare_text.back());
+                        spare_text.pop_back();
+                    }
+                    hold.unlock();
+                    format(rows, meals_before[k], rows_before[k], text);
+                    rows.clear();
+                    hold.lock();
+                    spare_rows.push_back(std::move(rows));
+                    pieces[k].text = std::move(text);
+                    // The pieces ready next, written out in order by one
+                    // thread at a time.
+                    while (!writing && sent < last && pieces[sent].text) {
+                        writing = true;
+                        Gathered ready = std::move(*pieces[sent].text);
+                        pieces[sent].text.reset();
+                        hold.unlock();
+                        ready.write_to(out);
+                        hold.lock();
+                        writing = false;
+                        spare_text.push_back(std::move(ready));
+                        ++sent;
+                    }
+                    changed.notify_all();
+                } else if (next_read < last && next_read < sent + kPiecesAhead) {
+                    const std::size_t k = next_read++;
+                    ReadRows rows;
+                    if (!spare_rows.empty()) {
+                        rows = std::move(spare_rows.back());
+                        spare_rows.pop_back();
+                    }
+                    hold.unlock();
+                    rows.reserve_for(cut.end(k) - cut.begin(k));
+                    MealFilePieces::Piece read = cut.read(k, [&](const SavedMeal& meal) {
+                        if (range.contains(meal.date)) rows.add(meal);
+                    });
+                    hold.lock();
+                    counted_read(k, std::move(rows), std::move(read));
+                    changed.notify_all();
+                } else if (next_format >= last) {
+                    return;
+                } else {
+                    changed.wait(hold);
                 }
             }
-            RowWriter rows(nullptr, output, range, nullptr, meals_before[k], rows_before[k], std::move(text));
-            MealFilePieces::Piece read = cut.read(k, [&](const SavedMeal& meal) { rows.add(meal); });
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                written[k] = std::move(rows.text());
-                again[k] = std::move(read);
-            }
-            changed.notify_all();
         } catch (...) {
-            give_up();  // no one waits for the pieces that will not come
-            throw;
+            if (!hold.owns_lock()) hold.lock();
+            if (!failure) failure = std::current_exception();
+            abandoned = true;
+            changed.notify_all();
         }
-    });
-    writer.join();
-    for (const MealFilePieces::Piece& piece : again) {
-        if (piece.result != FileResult::ok) {
-            scan.result = piece.result;
-            scan.reason = piece.reason;
-            return scan;
-        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t w = 1; w < workers; ++w) others.emplace_back(work);
+        work();
     }
-    whole.end(rows_before[count]);
+    if (failure) std::rethrow_exception(failure);
+    for (std::size_t k = 0; k < last; ++k) add_piece(scan, pieces[k].read);
+    if (scan.read_whole()) {
+        Gathered ending;
+        RowFormat(output).put_ending(ending, rows_before[count]);
+        ending.write_to(out);
+    }
     return scan;
 }
 
@@ -1259,7 +1462,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     };
     DaySums* last_day = nullptr;  // the meals of a day mostly follow each other
     long last_day_number = 0;
-    RowWriter rows(&out, request.output, range, lookup ? &*lookup : nullptr);
+    RowWriter rows(out, request.output, range, lookup ? &*lookup : nullptr);
     std::optional<SavedMeal> recipe;
     bool exporting = request.output == Output::csv || request.output == Output::json;
 
@@ -1268,7 +1471,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     MealScan scan;
     std::optional<MealScan> exported;
     if (exporting && !lookup && !request.from_stdin && env.piece_bytes > 0)
-        exported = export_in_pieces(file, request.output, range, env.piece_bytes, out);
+        exported = export_in_pieces(file, request.output, range, std::max<std::uint64_t>(env.piece_bytes / 4, 1), out);
     if (exported) {
         scan = *exported;
     } else if (in_pieces) {
@@ -1324,8 +1527,8 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
             for (const auto& [number, day] : part.run_sums)
                 if (DaySums* slot = window_slot(number)) slot->add(day);
         };
-        scan = scan_meal_file_in_pieces(
-            file, pieces,
+        scan = scan_days_in_pieces(
+            file, range, pieces,
             [&](std::size_t piece) {
                 return [&part = piece_days[piece], &hand_over, &hand_over_sums, &lookup, &range](const SavedMeal& meal) {
                     std::vector<DayTotal>& days = part.days;
@@ -1345,7 +1548,7 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
                     for (std::size_t row = 0; row < meal.item_count; ++row) part.foods.add(meal.item_rows[row], row);
                 };
             },
-            env.piece_bytes);
+            {env.piece_bytes, env.stretch_bytes, env.index_from_bytes});
         if (opener.joinable()) opener.join();
         if (!lookup_fault.empty()) return report_lookup_fault();
         for (PieceDays& piece : piece_days) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/database_places.hpp"
+#include "files/meal_day_index.hpp"
 
 namespace nutrilog {
 
@@ -33,9 +34,16 @@ struct MealsEnvironment {
     bool interactive = false;
     // A regular file is read in pieces of about this size side by side (the
     // table and the chart in at most 8, one to a processor; --csv and
-    // --json in as many as it takes, their rows numbered and written in file
-    // order); 0 reads every file from its start in one go.
+    // --json in pieces of a quarter of it, as many as it takes, their rows
+    // numbered and written in file order); 0 reads every file from its
+    // start in one go.
     std::uint64_t piece_bytes = 1 << 20;
+    // The table and the chart read a large file through its day index
+    // (history/day_indexed_scan.hpp): only the stretches that hold the days
+    // asked for. A file of index_from_bytes or more gets one when it is read
+    // whole; 0 never makes one.
+    std::uint64_t index_from_bytes = 8u << 20;
+    std::uint64_t stretch_bytes = kMealStretchBytes;
     // The --nutrients table's rows are formatted side by side in runs of
     // days, at least this many rows a run (one run to a processor, at most
     // 8).
