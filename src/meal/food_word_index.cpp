@@ -868,6 +868,7 @@ private:
     }
 
     static constexpr std::size_t kLargeTable = std::size_t{1} << 15;
+    static constexpr std::size_t kManyWords = std::size_t{1} << 16;
     void prefetch_words(std::span<const Word> words) const {
         const std::size_t mask = tags_.size() - 1;
         for (const Word& w : words) __builtin_prefetch(&tags_[w.hash & mask]);
@@ -980,6 +981,20 @@ private:
         return w;
     }
 
+    // Room in the arrays by word, and in the table, for `times` as many words
+    // as filed so far, when that is many: they then seldom grow (and copy
+    // what they hold) again. A small vocabulary is left to grow as it goes.
+    void foresee_words(std::size_t times) {
+        const std::size_t words = index_.word_forms_.size() * times;
+        if (words < kManyWords) return;
+        index_.word_chars_.reserve(index_.word_chars_.size() * times + 512);
+        index_.word_starts_.reserve(words + 1);
+        index_.word_forms_.reserve(words);
+        word_hashes_.reserve(words);
+        tallies_.reserve(words);
+        while (words * 4 > tags_.size() * 3) grow_table();
+    }
+
     // A table slot's tag: set, and seven bits of the hash that its place
     // does not give.
     static std::uint8_t tag_of(std::uint32_t hash) { return static_cast<std::uint8_t>(0x80 | hash >> 25); }
@@ -1081,6 +1096,7 @@ private:
         const std::size_t threads = on_threads ? workers_->size() : 1;
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
         const auto by_word = [](const Keyed& a, const Keyed& b) { return a.word < b.word; };
+        KeyedItems scratch;  // for the sorts on threads, one after the other
         // The words that make(w, item) gives an item for, in the order of the
         // low `bytes` bytes of the items' numbers, those of the same number
         // as `same_number` orders them: their words to `words_out` and, given
@@ -1088,7 +1104,7 @@ private:
         const auto sort_into = [&](unsigned bytes, unsigned part_bits, const auto& make, const auto& same_number,
                                    FilledArray<std::uint32_t>& words_out, FilledArray<std::uint32_t>* numbers_out) {
             if (on_threads) {
-                sorted_on_threads(words, bytes, part_bits, threads, make, same_number, words_out, numbers_out);
+                sorted_on_threads(words, bytes, part_bits, threads, scratch, make, same_number, words_out, numbers_out);
                 return;
             }
             KeyedItems items;
@@ -1105,6 +1121,8 @@ private:
                 if (!std::is_sorted(first, last, same_number)) std::sort(first, last, same_number);
                 i = j;
             }
+            words_out.resize(items.size());
+            if (numbers_out != nullptr) numbers_out->resize(items.size());
             put_sorted(items, 0, items.size(), words_out, numbers_out);
         };
 
@@ -1167,12 +1185,10 @@ private:
             by_word, index_.by_tail_, &index_.tails_);
     }
 
-    // Items first to last of `items`, sorted, into `words_out` and, given
-    // `numbers_out`, their numbers' low 32 bits; both sized for all items.
+    // Items first to last of `items`, sorted, into the same places of
+    // `words_out` and, given `numbers_out`, their numbers' low 32 bits.
     static void put_sorted(const KeyedItems& items, std::size_t first, std::size_t last,
                            FilledArray<std::uint32_t>& words_out, FilledArray<std::uint32_t>* numbers_out) {
-        if (words_out.size() != items.size()) words_out.resize(items.size());
-        if (numbers_out != nullptr && numbers_out->size() != items.size()) numbers_out->resize(items.size());
         for (std::size_t i = first; i < last; ++i) {
             words_out[i] = items[i].word;
             if (numbers_out != nullptr) (*numbers_out)[i] = static_cast<std::uint32_t>(items[i].key);
@@ -1188,8 +1204,10 @@ private:
     static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
     template <typename Make, typename Same>
     void sorted_on_threads(std::uint32_t words, unsigned bytes, unsigned part_bits, std::size_t threads,
+                           KeyedItems& items,
                            const Make& make, const Same& same_number, FilledArray<std::uint32_t>& words_out,
                            FilledArray<std::uint32_t>* numbers_out) {
+        // `items` holds them while they are sorted.
         const std::size_t parts = std::size_t{1} << part_bits;
         const unsigned bits = 8 * bytes;
         const unsigned shift = bits > part_bits ? bits - part_bits : 0;
@@ -1225,7 +1243,7 @@ private:
             for (std::size_t t = 0; t < threads; ++t)
                 for (std::size_t p = 0; p < parts; ++p) next[p] += std::exchange(counts[t][p], next[p]);
         }
-        KeyedItems items(total);
+        if (items.size() < total) items.resize(total);
         in_parallel(
             threads,
             [&](std::size_t t) {
@@ -1317,7 +1335,13 @@ void FoodWordIndex::Builder::file_range(const FoodDatabase& foods, std::size_t f
         const OneRangeOfSeveral range{out.first_entry, &abandon};
         Builder builder(out.index, nullptr, nullptr, &range);
         std::size_t number = first;
-        out.result = foods.for_each_record(first, end, [&](const FoodRecord& record) { builder.add_record(record, number++); });
+        // Once an eighth of the range is filed, its arrays by word make room
+        // for what the whole range is likely to hold.
+        const std::size_t foresee_at = end - first >= 64 ? first + (end - first) / 8 : end;
+        out.result = foods.for_each_record(first, end, [&](const FoodRecord& record) {
+            builder.add_record(record, number++);
+            if (number == foresee_at) builder.foresee_words(8);
+        });
         out.in_order = builder.in_order();
         if (out.result != FileResult::ok || !out.in_order) return;
         builder.file_batch();
