@@ -181,20 +181,26 @@ using KeyedItems = FilledArray<Keyed>;
 // them, one byte a pass from the lowest; a pass whose byte is the same for
 // every item is left out. `tick` runs once per item of a pass.
 template <typename Tick>
-void radix_sort(KeyedItems& items, unsigned bytes, const Tick& tick) {
-    KeyedItems other(items.size());
+void radix_sort(std::span<Keyed> items, std::span<Keyed> other, unsigned bytes, const Tick& tick) {
+    std::span<Keyed> from = items, to = other.first(items.size());
     for (unsigned pass = 0; pass < bytes; ++pass) {
         const unsigned shift = pass * 8;
         std::array<std::size_t, 257> starts{};
-        for (const auto& item : items) ++starts[((item.key >> shift) & 255) + 1];
-        if (std::any_of(starts.begin() + 1, starts.end(), [&](std::size_t n) { return n == items.size(); })) continue;
+        for (const auto& item : from) ++starts[((item.key >> shift) & 255) + 1];
+        if (std::any_of(starts.begin() + 1, starts.end(), [&](std::size_t n) { return n == from.size(); })) continue;
         std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        for (const auto& item : items) {
+        for (const auto& item : from) {
             tick();
-            other[starts[(item.key >> shift) & 255]++] = item;
+            to[starts[(item.key >> shift) & 255]++] = item;
         }
-        items.swap(other);
+        std::swap(from, to);
     }
+    if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
+}
+template <typename Tick>
+void radix_sort(KeyedItems& items, unsigned bytes, const Tick& tick) {
+    KeyedItems other(items.size());
+    radix_sort(std::span<Keyed>(items), std::span<Keyed>(other), bytes, tick);
 }
 
 // Bytes written once and read back once, in blocks of their own: growing
@@ -755,9 +761,17 @@ private:
     static void file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
                            const std::atomic<bool>& abandon, Filed& out);
     void merge(std::vector<Filed>& filed);
+    // A word met in the merging: its first sixteen bytes, its hash, its
+    // number in its part (kNone: no word).
+    struct Met {
+        std::uint64_t leading = 0, next = 0;
+        std::uint32_t hash = 0;
+        std::uint32_t number = kNone;
+    };
     struct Merging {
         // By range, beside its Filed::seen: each word's number in its part.
         std::vector<FilledArray<std::uint32_t>> numbers;
+        std::vector<std::vector<FilledArray<Met>>> tables;  // by part: the tables that numbered its words
         std::vector<std::uint32_t> part_starts;  // part p's words are numbered from part_starts[p] on
     };
     void merge_words(std::vector<Filed>& filed, Merging& m);
@@ -1202,6 +1216,7 @@ private:
     // places among the others; the threads then sort the items of each such
     // part, part after part, and put each part's words where they go.
     static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
+    static constexpr std::size_t kFewestForPasses = 64;  // fewer items in a part are sorted by comparing
     template <typename Make, typename Same>
     void sorted_on_threads(std::uint32_t words, unsigned bytes, unsigned part_bits, std::size_t threads,
                            KeyedItems& items,
@@ -1256,16 +1271,38 @@ private:
             abandon);
         words_out.resize(total);
         if (numbers_out != nullptr) numbers_out->resize(total);
+        // A part's items stand in the order of their words, as the threads'
+        // shares do: a sort that keeps that order among items of the same
+        // number (the bytes below the part's, one byte a pass) orders them
+        // by their numbers and then by their words; `same_number` then
+        // orders those of the same number where it would not.
+        const unsigned low_bytes = (shift + 7) / 8;
         std::atomic<std::size_t> next_part{0};
         in_parallel(
             threads,
             [&](std::size_t) {
-                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;) {
-                    std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
-                              [&](const Keyed& x, const Keyed& y) {
-                                  const std::uint64_t kx = x.key & mask, ky = y.key & mask;
-                                  return kx != ky ? kx < ky : same_number(x, y);
-                              });
+                KeyedItems other;
+                // The parts are taken a few at a time: most hold few items.
+                constexpr std::size_t kPartsAtOnce = 16;
+                for (std::size_t p = next_part.fetch_add(kPartsAtOnce), taken = 0; p < parts;
+                     p = ++taken % kPartsAtOnce == 0 ? next_part.fetch_add(kPartsAtOnce) : p + 1) {
+                    const std::span<Keyed> part(items.data() + part_starts[p], part_starts[p + 1] - part_starts[p]);
+                    if (part.size() < kFewestForPasses) {
+                        std::sort(part.begin(), part.end(), [&](const Keyed& x, const Keyed& y) {
+                            const std::uint64_t kx = x.key & mask, ky = y.key & mask;
+                            return kx != ky ? kx < ky : same_number(x, y);
+                        });
+                    } else {
+                        if (other.size() < part.size()) other.resize(part.size());
+                        radix_sort(part, std::span<Keyed>(other), low_bytes, [] {});
+                        for (std::size_t i = 0; i < part.size();) {
+                            std::size_t j = i + 1;
+                            while (j < part.size() && ((part[j].key ^ part[i].key) & mask) == 0) ++j;
+                            const auto first = part.begin() + static_cast<std::ptrdiff_t>(i), last = part.begin() + static_cast<std::ptrdiff_t>(j);
+                            if (j - i > 1 && !std::is_sorted(first, last, same_number)) std::sort(first, last, same_number);
+                            i = j;
+                        }
+                    }
                     put_sorted(items, part_starts[p], part_starts[p + 1], words_out, numbers_out);
                 }
             },
@@ -1442,9 +1479,11 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     merge_postings(filed, offsets, merging);
     // What the ranges filed goes on a thread of its own while the words are
     // sorted: giving back its pages takes long, one page at a time.
-    workers_->start_background([gone = std::move(filed), numbers = std::move(merging.numbers)]() mutable {
+    workers_->start_background([gone = std::move(filed), numbers = std::move(merging.numbers),
+                                tables = std::move(merging.tables)]() mutable {
         std::vector<Filed>().swap(gone);
         std::vector<FilledArray<std::uint32_t>>().swap(numbers);
+        std::vector<std::vector<FilledArray<Met>>>().swap(tables);
     });
 }
 
@@ -1459,6 +1498,7 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
     const std::size_t ranges = filed.size();
     const auto text_at = [&](std::size_t k, std::uint32_t w) { return filed[k].index.text_of(w); };
     std::atomic<bool> abandon{false};
+    m.tables.resize(kWordParts);
     m.numbers.resize(ranges);
     for (std::size_t k = 0; k < ranges; ++k) m.numbers[k].resize(filed[k].seen.size());
 
@@ -1469,13 +1509,6 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
     in_parallel(
         kWordParts,
         [&](std::size_t part) {
-            // A word met: its first sixteen bytes, its hash, its number in
-            // the part (kNone: no word).
-            struct Met {
-                std::uint64_t leading = 0, next = 0;
-                std::uint32_t hash = 0;
-                std::uint32_t number = kNone;
-            };
             // Room for the most words one range has here, twice over; the
             // table grows once half full.
             std::size_t most = 0;
@@ -1483,16 +1516,20 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 most = std::max<std::size_t>(most, filed[k].seen_starts[part + 1] - filed[k].seen_starts[part]);
             std::size_t size = 64;
             while (size < 2 * most) size *= 2;
-            FilledArray<Met> table(size);
-            const auto grow = [&table] {
-                FilledArray<Met> larger(table.size() * 2);
-                for (const Met& met : table) {
+            // The tables, the last one in use, go once the build no longer
+            // waits on it: giving their pages back here would hold up the
+            // other threads.
+            std::vector<FilledArray<Met>>& tables = m.tables[part];
+            tables.emplace_back(size);
+            const auto grow = [&tables] {
+                FilledArray<Met> larger(tables.back().size() * 2);
+                for (const Met& met : tables.back()) {
                     if (met.number == kNone) continue;
                     std::size_t to = met.hash & (larger.size() - 1);
                     while (larger[to].number != kNone) to = (to + 1) & (larger.size() - 1);
                     larger[to] = met;
                 }
-                table.swap(larger);
+                tables.push_back(std::move(larger));
             };
             std::vector<std::uint32_t>& firsts = first_met[part];
             std::uint32_t part_chars = 0;
@@ -1503,9 +1540,11 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 // The table's places of the words a few ahead asked of the
                 // memory before they are needed.
                 constexpr std::size_t kAhead = 8;
+                const FilledArray<Met>& first_table = tables.back();
                 for (std::size_t i = 0; i < std::min(kAhead, seen.size()); ++i)
-                    __builtin_prefetch(&table[seen[i].hash & (table.size() - 1)]);
+                    __builtin_prefetch(&first_table[seen[i].hash & (first_table.size() - 1)]);
                 for (std::size_t i = 0; i < seen.size(); ++i) {
+                    FilledArray<Met>& table = tables.back();
                     if (i + kAhead < seen.size()) __builtin_prefetch(&table[seen[i + kAhead].hash & (table.size() - 1)]);
                     const Seen& word = seen[i];
                     std::size_t slot = word.hash & (table.size() - 1);
@@ -1675,7 +1714,9 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
         else if (reading == Reading::any && records >= kRecordsForRanges && threads > 1)
             ranges = std::min(threads, records / kFewestRangeRecords);
         std::optional<Workers> workers;
-        if (ranges > 1) builder.share_work(workers.emplace(ranges));
+        // As many threads as ranges, made up to a number that the parts of
+        // the words share out evenly, so that no part waits for a thread.
+        if (ranges > 1) builder.share_work(workers.emplace(std::min(std::bit_ceil(ranges), kWordParts)));
         std::size_t number = 0;
         const FileResult read =
             ranges > 1 ? builder.add_records_in_ranges(foods, ranges)
