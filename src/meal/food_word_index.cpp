@@ -774,6 +774,15 @@ private:
         std::vector<std::vector<FilledArray<Met>>> tables;  // by part: the tables that numbered its words
         std::vector<std::uint32_t> part_starts;  // part p's words are numbered from part_starts[p] on
     };
+    // What a merging leaves, to go on the build's background thread.
+    struct Retired {
+        std::vector<Filed> filed;
+        Merging merging;
+        void swap(Retired& other) noexcept {
+            filed.swap(other.filed);
+            std::swap(merging, other.merging);
+        }
+    };
     void merge_words(std::vector<Filed>& filed, Merging& m);
     void merge_postings(std::vector<Filed>& filed, const std::vector<std::uint32_t>& offsets, Merging& m);
     // Runs task(0) to task(count - 1) on the build's threads while this
@@ -1110,7 +1119,22 @@ private:
         const std::size_t threads = on_threads ? workers_->size() : 1;
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
         const auto by_word = [](const Keyed& a, const Keyed& b) { return a.word < b.word; };
+        // The memory of the sorts is had first: then what the ranges filed
+        // goes on a thread of its own while the words are sorted (giving
+        // back its pages takes long, one page at a time), which then holds
+        // up no mapping of new memory here.
         KeyedItems scratch;  // for the sorts on threads, one after the other
+        FilledArray<std::uint32_t> key_hashes(words), tails_of(words);
+        if (on_threads) {
+            scratch.resize(words);
+            for (FilledArray<std::uint32_t>* order : {&index_.by_text_, &index_.by_key_, &index_.key_hashes_,
+                                                      &index_.by_tail_, &index_.tails_})
+                order->reserve(words);
+        }
+        if (retired_.has_value() && workers_ != nullptr) {
+            workers_->start_background([gone = std::move(*retired_)]() mutable { Retired().swap(gone); });
+            retired_.reset();
+        }
         // The words that make(w, item) gives an item for, in the order of the
         // low `bytes` bytes of the items' numbers, those of the same number
         // as `same_number` orders them: their words to `words_out` and, given
@@ -1154,7 +1178,6 @@ private:
         // By the hash of the key, and by the key's last three letters (none
         // for a key too short to have them). The search's scratch by word is
         // cleared on the way.
-        FilledArray<std::uint32_t> key_hashes(words), tails_of(words);
         index_.word_hits_.clear();
         index_.word_hits_.resize(words);
         const auto keys_of = [&](std::uint32_t from, std::uint32_t to) {
@@ -1334,6 +1357,7 @@ private:
     const std::atomic<bool>* abandon_ = nullptr;
     Workers* workers_ = nullptr;
     FilledArray<std::uint32_t> last_foods_;  // one range of several: by word, the last food filed under it
+    std::optional<Retired> retired_;         // what the merging of the ranges left, until it goes
     std::vector<Pending> batch_;
     std::vector<Word> words_;
     std::array<char, kBatchFoods * kFoodNameWidth> text_{};  // the batch's words in capitals
@@ -1477,14 +1501,8 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     Merging merging;
     merge_words(filed, merging);
     merge_postings(filed, offsets, merging);
-    // What the ranges filed goes on a thread of its own while the words are
-    // sorted: giving back its pages takes long, one page at a time.
-    workers_->start_background([gone = std::move(filed), numbers = std::move(merging.numbers),
-                                tables = std::move(merging.tables)]() mutable {
-        std::vector<Filed>().swap(gone);
-        std::vector<FilledArray<std::uint32_t>>().swap(numbers);
-        std::vector<std::vector<FilledArray<Met>>>().swap(tables);
-    });
+    // What the ranges filed goes once the sorts of the words have their memory.
+    retired_.emplace(Retired{std::move(filed), std::move(merging)});
 }
 
 // The words of the ranges numbered as number_by_parts numbers them: by the
