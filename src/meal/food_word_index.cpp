@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,15 @@
 #include "meal/food_words.hpp"
 
 namespace nutrilog {
+
+void* map_pages(std::size_t bytes) {
+    void* const pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    return pages;
+}
+
+void unmap_pages(void* pages, std::size_t bytes) noexcept { ::munmap(pages, bytes); }
+
 namespace {
 
 // The three lanes of FoodWordIndex::word_hits_: bit i of a lane for typed word i.
@@ -82,6 +92,25 @@ std::uint32_t text_hash(std::string_view text) {
     return mixed(h);
 }
 
+// The hash of a word as the builder works it out while it splits a name into
+// words: its bytes eight at a time, then its size.
+constexpr std::uint64_t kWordBytesFactor = 0xC4CEB9FE1A85EC53ULL;
+std::uint32_t word_hash_of(std::uint64_t bytes_hash, std::size_t size) {
+    return mixed(bytes_hash ^ size * 0x9E3779B97F4A7C15ULL);
+}
+std::uint32_t word_hash(std::string_view word) {
+    std::uint64_t hash = 0, eight = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        eight |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * (i % 8));
+        if (i % 8 == 7) {
+            hash = (hash ^ eight) * kWordBytesFactor;
+            eight = 0;
+        }
+    }
+    if (word.size() % 8 != 0) hash = (hash ^ eight) * kWordBytesFactor;
+    return word_hash_of(hash, word.size());
+}
+
 // The words are numbered part by part, a word's part given by the hash of
 // its text, so that a build on threads can number and file each part on a
 // thread of its own.
@@ -121,32 +150,32 @@ std::uint64_t leading_bytes(std::string_view text) {
     return v;
 }
 
+// A word of one range of the records as the merging of the ranges looks it
+// up: its first sixteen bytes (in two numbers as leading_bytes gives them,
+// which are the whole word when it is shorter), the hash of its text, and its
+// number in the range.
+struct Seen {
+    std::uint64_t leading, next;
+    std::uint32_t hash;
+    std::uint32_t word;
+};
+Seen seen_word(std::string_view text, std::uint32_t hash, std::uint32_t word) {
+    return {leading_bytes(text), leading_bytes(text.size() > 8 ? text.substr(8) : std::string_view{}), hash, word};
+}
+// Whether a word of these first sixteen bytes may be longer than they are.
+bool may_go_on(const Seen& word) { return (word.next & 0xFF) != 0; }
+// The size of a word shorter than sixteen bytes, from its first sixteen.
+std::size_t short_size(const Seen& word) {
+    if (word.next != 0) return 16 - static_cast<std::size_t>(std::countr_zero(word.next)) / 8;
+    return 8 - static_cast<std::size_t>(std::countr_zero(word.leading)) / 8;
+}
+
 // A word and the number it is sorted by.
 struct Keyed {
     std::uint64_t key;
     std::uint32_t word;
 };
-// Makes what it is not given a value for without clearing it: arrays of
-// Keyed that threads then fill are not written twice.
-template <typename T>
-struct LeftUnset : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = LeftUnset<U>;
-    };
-    LeftUnset() = default;
-    template <typename U>
-    LeftUnset(const LeftUnset<U>&) noexcept {}
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-using KeyedItems = std::vector<Keyed, LeftUnset<Keyed>>;
+using KeyedItems = FilledArray<Keyed>;
 
 // Sorts `items` (a number and a word each) by their numbers, `bytes` bytes of
 // them, one byte a pass from the lowest; a pass whose byte is the same for
@@ -168,46 +197,33 @@ void radix_sort(KeyedItems& items, unsigned bytes, const Tick& tick) {
     }
 }
 
-// Splits sorted (key, word) pairs into two arrays, the keys and the words in
-// that order; the pairs' memory goes.
-void split_into(KeyedItems& items, std::vector<std::uint32_t>& keys,
-                std::vector<std::uint32_t>& words) {
-    keys.resize(items.size());
-    words.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        keys[i] = static_cast<std::uint32_t>(items[i].key);
-        words[i] = items[i].word;
-    }
-    KeyedItems().swap(items);
-}
-
 // Bytes written once and read back once, in blocks of their own: growing
 // never copies what is written, and a block goes as soon as it is read.
 class ByteQueue {
 public:
     void put(std::uint64_t v) {
         if (blocks_.empty() || used_.back() + 10 > kBlock) {
-            blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlock));
+            blocks_.emplace_back(kBlock);
             used_.push_back(0);
         }
-        std::uint8_t* at = blocks_.back().get() + used_.back();
-        used_.back() = static_cast<std::size_t>(put_varint(at, v) - blocks_.back().get());
+        std::uint8_t* at = blocks_.back().data() + used_.back();
+        used_.back() = static_cast<std::size_t>(put_varint(at, v) - blocks_.back().data());
     }
     std::uint64_t get() {
         if (read_at_ == used_[read_block_]) {
-            blocks_[read_block_].reset();
+            FilledArray<std::uint8_t>().swap(blocks_[read_block_]);
             ++read_block_;
             read_at_ = 0;
         }
-        const std::uint8_t* at = blocks_[read_block_].get() + read_at_;
+        const std::uint8_t* at = blocks_[read_block_].data() + read_at_;
         const std::uint64_t v = get_varint(at);
-        read_at_ = static_cast<std::size_t>(at - blocks_[read_block_].get());
+        read_at_ = static_cast<std::size_t>(at - blocks_[read_block_].data());
         return v;
     }
 
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::vector<FilledArray<std::uint8_t>> blocks_;
     std::vector<std::size_t> used_;
     std::size_t read_block_ = 0;
     std::size_t read_at_ = 0;
@@ -363,6 +379,24 @@ private:
 
 namespace {
 
+// While it lives, the calling thread takes no signals but those of faults: a
+// thread it makes starts with that mask and keeps it.
+class QuietSignals {
+public:
+    QuietSignals() {
+        sigset_t quiet;
+        sigfillset(&quiet);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
+        pthread_sigmask(SIG_BLOCK, &quiet, &mask_);
+    }
+    QuietSignals(const QuietSignals&) = delete;
+    QuietSignals& operator=(const QuietSignals&) = delete;
+    ~QuietSignals() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
+
+private:
+    sigset_t mask_;
+};
+
 // Threads made once for a build and given one batch of tasks after another:
 // run() hands out task(0) to task(count - 1), one at a time to whichever
 // thread is free, while the calling thread runs `wait` every few
@@ -372,24 +406,31 @@ namespace {
 class Workers {
 public:
     explicit Workers(std::size_t threads) {
-        sigset_t quiet, mask;
-        sigfillset(&quiet);
-        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&quiet, fault);
-        pthread_sigmask(SIG_BLOCK, &quiet, &mask);
+        const QuietSignals quiet;
         try {
             for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
         } catch (...) {
-            pthread_sigmask(SIG_SETMASK, &mask, nullptr);
             stop();
             throw;
         }
-        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
     ~Workers() { stop(); }
 
     std::size_t size() const { return threads_.size(); }
+
+    // Runs `job` on one more thread, beside the tasks, until
+    // finish_background() (or the end of the workers) waits for it.
+    template <typename Job>
+    void start_background(Job&& job) {
+        finish_background();
+        const QuietSignals quiet;
+        background_ = std::thread(std::forward<Job>(job));
+    }
+    void finish_background() {
+        if (background_.joinable()) background_.join();
+    }
 
     // Rethrows what a task threw. When `wait` throws, `abandon` is set for
     // the tasks under way to see, no other task starts, and the exception
@@ -450,6 +491,7 @@ private:
         }
         work_.notify_all();
         for (std::thread& t : threads_) t.join();
+        finish_background();
     }
 
     std::mutex lock_;
@@ -459,6 +501,7 @@ private:
     std::exception_ptr failure_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
+    std::thread background_;
 };
 
 }  // namespace
@@ -586,7 +629,7 @@ public:
             const OneRangeOfSeveral* range = nullptr)
         : index_(index), checkpoint_(checkpoint), filter_(filter),
           first_entry_(range != nullptr ? range->first_entry : 0),
-          abandon_(range != nullptr ? range->abandon : nullptr), table_(4096, 0), heads_(range != nullptr) {
+          abandon_(range != nullptr ? range->abandon : nullptr), tags_(4096, 0), slots_(4096), heads_(range != nullptr) {
         index_.word_starts_.assign(1, 0);
     }
 
@@ -651,18 +694,18 @@ public:
         std::vector<std::uint8_t> part_of(words);
         std::array<std::uint32_t, kWordParts + 1> next{};
         for (std::uint32_t w = 0; w < words; ++w) {
-            part_of[w] = static_cast<std::uint8_t>(word_part(text_hash(index_.text_of(w))));
+            part_of[w] = static_cast<std::uint8_t>(word_part(word_hash(index_.text_of(w))));
             ++next[part_of[w] + 1];
         }
         std::partial_sum(next.begin(), next.end(), next.begin());
         std::vector<std::uint32_t> old_of(words);  // by new number
         for (std::uint32_t w = 0; w < words; ++w) old_of[next[part_of[w]]++] = w;
-        std::vector<char> chars;
+        FilledArray<char> chars;
         chars.reserve(index_.word_chars_.size());
-        std::vector<std::uint32_t> starts{0}, postings_starts{0};
+        FilledArray<std::uint32_t> starts{0}, postings_starts{0};
         starts.reserve(std::size_t{words} + 1);
         postings_starts.reserve(std::size_t{words} + 1);
-        std::vector<std::uint8_t> forms(words), postings;
+        FilledArray<std::uint8_t> forms(words), postings;
         postings.reserve(index_.postings_.size());
         for (std::uint32_t n = 0; n < words; ++n) {
             const std::uint32_t w = old_of[n];
@@ -685,8 +728,6 @@ public:
     // foods are filed and the postings written.
     void finish_orders() {
         sort_words();
-        const std::size_t words = index_.word_starts_.size() - 1;
-        index_.word_hits_.assign(words, 0);
         index_.found_bits_.assign((index_.food_info_.size() + 63) / 64, 0);
     }
 
@@ -694,7 +735,11 @@ private:
     // What one range's filing gives the whole.
     struct Filed {
         FoodWordIndex index;  // food numbers from 0 for the range's first food
-        std::vector<std::uint32_t> last_foods;         // by word: the last food filed under it
+        FilledArray<std::uint32_t> last_foods;         // by word: the last food filed under it
+        // The words part by part, those of part p from seen_starts[p] on, in
+        // each part in the order first met.
+        FilledArray<Seen> seen;
+        std::array<std::uint32_t, kWordParts + 1> seen_starts{};
         std::vector<HeadSharing::Region> heads;        // regions that may go on in other ranges
         std::uint32_t first_entry = 0;
         bool listing_entries = false;
@@ -704,18 +749,15 @@ private:
         FileResult result = FileResult::ok;
         std::exception_ptr failure;
     };
+    static std::span<const Seen> part_of_seen(const Filed& range, std::size_t part) {
+        return {range.seen.data() + range.seen_starts[part], range.seen_starts[part + 1] - range.seen_starts[part]};
+    }
     static void file_range(const FoodDatabase& foods, std::size_t first, std::size_t end,
                            const std::atomic<bool>& abandon, Filed& out);
     void merge(std::vector<Filed>& filed);
-    // The words of one range in one part of the words, in order: each
-    // word's number in the range and in the part, and where its postings go
-    // among the word's and the food filed last under the word in the ranges
-    // before.
-    struct PartList {
-        std::vector<std::uint32_t> words, numbers, at, after;
-    };
     struct Merging {
-        std::vector<PartList> parts;             // range k's words in part p: parts[k * kWordParts + p]
+        // By range, beside its Filed::seen: each word's number in its part.
+        std::vector<FilledArray<std::uint32_t>> numbers;
         std::vector<std::uint32_t> part_starts;  // part p's words are numbered from part_starts[p] on
     };
     void merge_words(std::vector<Filed>& filed, Merging& m);
@@ -772,15 +814,15 @@ private:
                 text[used + length] = capital;
                 eight |= std::uint64_t{static_cast<unsigned char>(capital)} << (8 * (length % 8));
                 if (++length % 8 == 0) {
-                    hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                    hash = (hash ^ eight) * kWordBytesFactor;
                     eight = 0;
                 }
                 continue;
             }
             if (length > 0) {
-                if (length % 8 != 0) hash = (hash ^ eight) * 0xC4CEB9FE1A85EC53ULL;
+                if (length % 8 != 0) hash = (hash ^ eight) * kWordBytesFactor;
                 const std::string_view word(text + used, length);
-                words.push_back({word, mixed(hash ^ length * 0x9E3779B97F4A7C15ULL), 0});
+                words.push_back({word, word_hash_of(hash, length), 0});
                 used += length;
                 length = 0;
                 hash = eight = 0;
@@ -805,7 +847,7 @@ private:
     void file_foods(const std::vector<Pending>& foods, std::vector<Word>& words) {
         constexpr std::size_t kGroup = kBatchFoods * 4;
         // A small vocabulary stays in the caches, where prefetching would only cost.
-        const bool prefetch = table_.size() >= kLargeTable;
+        const bool prefetch = tags_.size() >= kLargeTable;
         for (std::size_t first = 0; first < words.size(); first += kGroup) {
             const std::span<Word> group(words.data() + first, std::min(kGroup, words.size() - first));
             if (prefetch) prefetch_words(group);
@@ -827,17 +869,12 @@ private:
 
     static constexpr std::size_t kLargeTable = std::size_t{1} << 15;
     void prefetch_words(std::span<const Word> words) const {
-        const std::size_t mask = table_.size() - 1;
-        for (const Word& w : words) __builtin_prefetch(&table_[w.hash & mask]);
-        for (const Word& w : words) {
-            const std::uint64_t entry = table_[w.hash & mask];
-            if (entry != 0 && entry >> 32 == w.hash) __builtin_prefetch(&index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
-        }
-        for (const Word& w : words) {
-            const std::uint64_t entry = table_[w.hash & mask];
-            if (entry != 0 && entry >> 32 == w.hash)
-                __builtin_prefetch(index_.word_chars_.data() + index_.word_starts_[(entry & 0xFFFFFFFF) - 1]);
-        }
+        const std::size_t mask = tags_.size() - 1;
+        for (const Word& w : words) __builtin_prefetch(&tags_[w.hash & mask]);
+        for (const Word& w : words)
+            if (tags_[w.hash & mask] == tag_of(w.hash)) __builtin_prefetch(&slots_[w.hash & mask]);
+        for (const Word& w : words)
+            if (tags_[w.hash & mask] == tag_of(w.hash)) __builtin_prefetch(&index_.word_starts_[slots_[w.hash & mask]]);
     }
 
     // The index's number for the next food kept, the database entry `entry`;
@@ -906,10 +943,13 @@ private:
     // typed word finding it, that of the stand-in for its form classes.
     // `known_forms` the word's form classes when they were worked out before.
     std::uint32_t word_number(std::string_view text, std::uint32_t hash, int known_forms = -1) {
-        std::size_t slot = hash & (table_.size() - 1);
-        for (; table_[slot] != 0; slot = (slot + 1) & (table_.size() - 1)) {
-            const auto w = static_cast<std::uint32_t>(table_[slot] & 0xFFFFFFFF) - 1;
-            if (table_[slot] >> 32 == hash && index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
+        const std::size_t mask = tags_.size() - 1;
+        const std::uint8_t tag = tag_of(hash);
+        std::size_t slot = hash & mask;
+        for (; tags_[slot] != 0; slot = (slot + 1) & mask) {
+            if (tags_[slot] != tag) continue;
+            const std::uint32_t w = slots_[slot];
+            if (index_.text_of(w) == text) return filed_as_.empty() ? w : filed_as_[w];
         }
         const std::uint8_t forms = known_forms >= 0 ? static_cast<std::uint8_t>(known_forms) : form_classes(text);
         std::uint32_t filed = kNone;
@@ -917,36 +957,47 @@ private:
             // A stand-in's text begins with a control character, which no
             // typed word does: no search finds it.
             if (stand_ins_[forms] == kNone) {
-                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms);
+                stand_ins_[forms] = new_word(std::string{'\x01', static_cast<char>('A' + forms)}, forms, 0);
                 filed_as_.push_back(stand_ins_[forms]);
             }
             filed = stand_ins_[forms];
         }
-        const std::uint32_t w = new_word(text, forms);
+        const std::uint32_t w = new_word(text, forms, hash);
         if (filter_ != nullptr) filed_as_.push_back(filed == kNone ? w : filed);
-        table_[slot] = std::uint64_t{hash} << 32 | (w + 1);
-        if (++table_words_ * 4 > table_.size() * 3) grow_table();
+        tags_[slot] = tag;
+        slots_[slot] = w;
+        if (++table_words_ * 4 > tags_.size() * 3) grow_table();
         return filed == kNone ? w : filed;
     }
 
-    std::uint32_t new_word(std::string_view text, std::uint8_t forms) {
+    std::uint32_t new_word(std::string_view text, std::uint8_t forms, std::uint32_t hash) {
         const auto w = static_cast<std::uint32_t>(index_.word_forms_.size());
         index_.word_chars_.insert(index_.word_chars_.end(), text.begin(), text.end());
         index_.word_starts_.push_back(static_cast<std::uint32_t>(index_.word_chars_.size()));
         index_.word_forms_.push_back(forms);
+        word_hashes_.push_back(hash);
         tallies_.push_back({});
         return w;
     }
 
+    // A table slot's tag: set, and seven bits of the hash that its place
+    // does not give.
+    static std::uint8_t tag_of(std::uint32_t hash) { return static_cast<std::uint8_t>(0x80 | hash >> 25); }
+
     void grow_table() {
-        std::vector<std::uint64_t> table(table_.size() * 2, 0);
-        for (const std::uint64_t entry : table_) {
-            if (entry == 0) continue;
-            std::size_t slot = (entry >> 32) & (table.size() - 1);
-            while (table[slot] != 0) slot = (slot + 1) & (table.size() - 1);
-            table[slot] = entry;
+        FilledArray<std::uint8_t> tags(tags_.size() * 2, 0);
+        FilledArray<std::uint32_t> slots(tags.size());
+        const std::size_t mask = tags.size() - 1;
+        for (std::size_t from = 0; from < tags_.size(); ++from) {
+            if (tags_[from] == 0) continue;
+            const std::uint32_t w = slots_[from];
+            std::size_t slot = word_hashes_[w] & mask;
+            while (tags[slot] != 0) slot = (slot + 1) & mask;
+            tags[slot] = tags_[from];
+            slots[slot] = w;
         }
-        table_.swap(table);
+        tags_.swap(tags);
+        slots_.swap(slots);
     }
 
     // A word no search finds: a stand-in, or a word filed as one.
@@ -954,11 +1005,27 @@ private:
         return !filed_as_.empty() && (filed_as_[w] != w || index_.text_of(w).starts_with('\x01'));
     }
 
+    // The words filed, part by part (word_part of their hashes), those of part
+    // p from starts[p] on, in each part in the order first met.
+    void list_words_by_part(FilledArray<Seen>& seen, std::array<std::uint32_t, kWordParts + 1>& starts) const {
+        const auto words = static_cast<std::uint32_t>(word_hashes_.size());
+        starts.fill(0);
+        for (std::uint32_t w = 0; w < words; ++w) ++starts[word_part(word_hashes_[w]) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        std::array<std::uint32_t, kWordParts> next{};
+        std::copy_n(starts.begin(), kWordParts, next.begin());
+        seen.resize(words);
+        for (std::uint32_t w = 0; w < words; ++w)
+            seen[next[word_part(word_hashes_[w])]++] = seen_word(index_.text_of(w), word_hashes_[w], w);
+    }
+
     // The postings of every word, from the words of each food in the queue.
     void write_postings() {
         const std::size_t words = index_.word_forms_.size();
-        std::vector<std::uint64_t>().swap(table_);
-        std::vector<std::uint32_t>& starts = index_.postings_starts_;
+        FilledArray<std::uint8_t>().swap(tags_);
+        FilledArray<std::uint32_t>().swap(slots_);
+        FilledArray<std::uint32_t>().swap(word_hashes_);
+        FilledArray<std::uint32_t>& starts = index_.postings_starts_;
         starts.assign(words + 1, 0);
         for (std::size_t w = 0; w < words; ++w) starts[w + 1] = starts[w] + tallies_[w].bytes;
         index_.postings_.resize(starts[words]);
@@ -1003,7 +1070,7 @@ private:
             last_foods_.resize(words);
             for (std::size_t w = 0; w < words; ++w) last_foods_[w] = tallies_[w].last_food;
         }
-        std::vector<Tally>().swap(tallies_);
+        FilledArray<Tally>().swap(tallies_);
     }
 
     // The three orders of the words a search may find.
@@ -1013,44 +1080,55 @@ private:
         const bool on_threads = words >= kWordsForThreads && workers_ != nullptr;
         const std::size_t threads = on_threads ? workers_->size() : 1;
         const auto searchable = [&](std::uint32_t w) { return !stands_in(w); };
-        // The items `make` gives for the words, sorted by the low `bytes`
-        // bytes of their numbers, then by their words.
-        const auto sorted = [&](unsigned bytes, unsigned part_bits, const auto& make) {
-            if (on_threads) return sorted_on_threads(words, bytes, part_bits, threads, make);
+        const auto by_word = [](const Keyed& a, const Keyed& b) { return a.word < b.word; };
+        // The words that make(w, item) gives an item for, in the order of the
+        // low `bytes` bytes of the items' numbers, those of the same number
+        // as `same_number` orders them: their words to `words_out` and, given
+        // `numbers_out`, the numbers there too.
+        const auto sort_into = [&](unsigned bytes, unsigned part_bits, const auto& make, const auto& same_number,
+                                   FilledArray<std::uint32_t>& words_out, FilledArray<std::uint32_t>* numbers_out) {
+            if (on_threads) {
+                sorted_on_threads(words, bytes, part_bits, threads, make, same_number, words_out, numbers_out);
+                return;
+            }
             KeyedItems items;
             items.reserve(words);
             Keyed item;
             for (std::uint32_t w = 0; w < words; ++w)
                 if (make(w, item)) items.push_back(item);
             radix_sort(items, bytes, [this] { tick(); });
-            return items;
+            // The sort keeps the order of the words among items of the same number.
+            for (std::size_t i = 0; i < items.size();) {
+                std::size_t j = i + 1;
+                while (j < items.size() && items[j].key == items[i].key) ++j;
+                const auto first = items.begin() + static_cast<std::ptrdiff_t>(i), last = items.begin() + static_cast<std::ptrdiff_t>(j);
+                if (!std::is_sorted(first, last, same_number)) std::sort(first, last, same_number);
+                i = j;
+            }
+            put_sorted(items, 0, items.size(), words_out, numbers_out);
         };
 
         // By text: by the first eight bytes, then the whole text where they are the same.
-        KeyedItems items =
-            sorted(8, 16, [&](std::uint32_t w, Keyed& item) {
+        sort_into(
+            8, 16,
+            [&](std::uint32_t w, Keyed& item) {
                 if (!searchable(w)) return false;
                 item = {leading_bytes(index_.text_of(w)), w};
                 return true;
-            });
-        for (std::size_t i = 0; i < items.size();) {
-            std::size_t j = i + 1;
-            while (j < items.size() && items[j].key == items[i].key) ++j;
-            if (j - i > 1)
-                std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j),
-                          [&](const auto& a, const auto& b) { return index_.text_of(a.word) < index_.text_of(b.word); });
-            i = j;
-        }
-        index_.by_text_.resize(items.size());
-        std::transform(items.begin(), items.end(), index_.by_text_.begin(), [](const auto& item) { return item.word; });
-        KeyedItems().swap(items);
+            },
+            [&](const Keyed& a, const Keyed& b) { return index_.text_of(a.word) < index_.text_of(b.word); },
+            index_.by_text_, nullptr);
 
         // By the hash of the key, and by the key's last three letters (none
-        // for a key too short to have them).
-        std::vector<std::uint32_t> key_hashes(words), tails_of(words);
+        // for a key too short to have them). The search's scratch by word is
+        // cleared on the way.
+        FilledArray<std::uint32_t> key_hashes(words), tails_of(words);
+        index_.word_hits_.clear();
+        index_.word_hits_.resize(words);
         const auto keys_of = [&](std::uint32_t from, std::uint32_t to) {
             std::string key;
             for (std::uint32_t w = from; w < to; ++w) {
+                index_.word_hits_[w] = 0;
                 if (!searchable(w)) continue;
                 word_key_to(index_.text_of(w), key);
                 key_hashes[w] = text_hash(key);
@@ -1071,33 +1149,47 @@ private:
                 keys_of(w, std::min(words, w + 1024));
             }
         }
-        items = sorted(4, 12, [&](std::uint32_t w, Keyed& item) {
-            if (!searchable(w)) return false;
-            item = {key_hashes[w], w};
-            return true;
-        });
-        split_into(items, index_.key_hashes_, index_.by_key_);
-        items = sorted(3, 16, [&](std::uint32_t w, Keyed& item) {
-            if (!searchable(w) || tails_of[w] == kNone) return false;
-            item = {tails_of[w], w};
-            return true;
-        });
-        split_into(items, index_.tails_, index_.by_tail_);
+        sort_into(
+            4, 12,
+            [&](std::uint32_t w, Keyed& item) {
+                if (!searchable(w)) return false;
+                item = {key_hashes[w], w};
+                return true;
+            },
+            by_word, index_.by_key_, &index_.key_hashes_);
+        sort_into(
+            3, 16,
+            [&](std::uint32_t w, Keyed& item) {
+                if (!searchable(w) || tails_of[w] == kNone) return false;
+                item = {tails_of[w], w};
+                return true;
+            },
+            by_word, index_.by_tail_, &index_.tails_);
     }
 
-    // Sorts what radix_sort would: the items make(w, item) gives for words
-    // 0 to words - 1 (true for an item), by the low `bytes` bytes of their
-    // numbers, items of the same number by their words. Each of `threads`
-    // threads counts the items of its share of the words by the highest
-    // `part_bits` bits of those bytes (two letters of a text, where one would
-    // leave too few parts to share) and puts them in their places among the
-    // others; the threads then sort the items of each such part, part after
-    // part.
+    // Items first to last of `items`, sorted, into `words_out` and, given
+    // `numbers_out`, their numbers' low 32 bits; both sized for all items.
+    static void put_sorted(const KeyedItems& items, std::size_t first, std::size_t last,
+                           FilledArray<std::uint32_t>& words_out, FilledArray<std::uint32_t>* numbers_out) {
+        if (words_out.size() != items.size()) words_out.resize(items.size());
+        if (numbers_out != nullptr && numbers_out->size() != items.size()) numbers_out->resize(items.size());
+        for (std::size_t i = first; i < last; ++i) {
+            words_out[i] = items[i].word;
+            if (numbers_out != nullptr) (*numbers_out)[i] = static_cast<std::uint32_t>(items[i].key);
+        }
+    }
+
+    // Sorts as sort_words' sort_into does, on the build's threads. Each of
+    // `threads` threads counts the items of its share of the words by the
+    // highest `part_bits` bits of the sorted bytes (two letters of a text,
+    // where one would leave too few parts to share) and puts them in their
+    // places among the others; the threads then sort the items of each such
+    // part, part after part, and put each part's words where they go.
     static constexpr std::size_t kWordsForThreads = std::size_t{1} << 16;
-    template <typename Make>
-    KeyedItems sorted_on_threads(std::uint32_t words, unsigned bytes,
-                                                                          unsigned part_bits, std::size_t threads,
-                                                                          const Make& make) {
+    template <typename Make, typename Same>
+    void sorted_on_threads(std::uint32_t words, unsigned bytes, unsigned part_bits, std::size_t threads,
+                           const Make& make, const Same& same_number, FilledArray<std::uint32_t>& words_out,
+                           FilledArray<std::uint32_t>* numbers_out) {
         const std::size_t parts = std::size_t{1} << part_bits;
         const unsigned bits = 8 * bytes;
         const unsigned shift = bits > part_bits ? bits - part_bits : 0;
@@ -1144,19 +1236,22 @@ private:
                     if (make(w, item)) items[counts[t][part_of(item.key)]++] = item;
             },
             abandon);
+        words_out.resize(total);
+        if (numbers_out != nullptr) numbers_out->resize(total);
         std::atomic<std::size_t> next_part{0};
         in_parallel(
             threads,
             [&](std::size_t) {
-                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;)
-                        std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
-                                  [mask](const auto& x, const auto& y) {
-                                      const std::uint64_t kx = x.key & mask, ky = y.key & mask;
-                                      return kx != ky ? kx < ky : x.word < y.word;
-                                  });
+                for (std::size_t p; (p = next_part.fetch_add(1)) < parts;) {
+                    std::sort(items.begin() + part_starts[p], items.begin() + part_starts[p + 1],
+                              [&](const Keyed& x, const Keyed& y) {
+                                  const std::uint64_t kx = x.key & mask, ky = y.key & mask;
+                                  return kx != ky ? kx < ky : same_number(x, y);
+                              });
+                    put_sorted(items, part_starts[p], part_starts[p + 1], words_out, numbers_out);
+                }
             },
             abandon);
-        return items;
     }
 
     // The checkpoint, once per kTicksPerCheckpoint steps of the work (a
@@ -1183,7 +1278,7 @@ private:
     std::uint32_t first_entry_ = 0;  // the entry of food 0, when the entries follow each other
     const std::atomic<bool>* abandon_ = nullptr;
     Workers* workers_ = nullptr;
-    std::vector<std::uint32_t> last_foods_;  // one range of several: by word, the last food filed under it
+    FilledArray<std::uint32_t> last_foods_;  // one range of several: by word, the last food filed under it
     std::vector<Pending> batch_;
     std::vector<Word> words_;
     std::array<char, kBatchFoods * kFoodNameWidth> text_{};  // the batch's words in capitals
@@ -1192,13 +1287,19 @@ private:
     // While filing: the words by the hash of their texts; the bytes of each
     // word's postings and the food filed last under it; with a filter, the
     // number each word is filed under.
-    std::vector<std::uint64_t> table_;  // hash << 32 | number + 1, or 0
+    // The table: by slot, its tag (tag_of the word's hash, or 0 for none) and
+    // its word; by word, its hash (none for a stand-in, which no slot holds).
+    // A word looked up that is not in the table is told by the tags alone,
+    // which take a byte a slot and so stay in the caches.
+    FilledArray<std::uint8_t> tags_;
+    FilledArray<std::uint32_t> slots_;
+    FilledArray<std::uint32_t> word_hashes_;
     std::size_t table_words_ = 0;
     struct Tally {
         std::uint32_t bytes = 0;
         std::uint32_t last_food = 0;
     };
-    std::vector<Tally> tallies_;
+    FilledArray<Tally> tallies_;
     std::vector<std::uint32_t> filed_as_;
     std::array<std::uint32_t, 16> stand_ins_ = [] {
         std::array<std::uint32_t, 16> none{};
@@ -1221,6 +1322,7 @@ void FoodWordIndex::Builder::file_range(const FoodDatabase& foods, std::size_t f
         if (out.result != FileResult::ok || !out.in_order) return;
         builder.file_batch();
         builder.heads_.finish(builder.unraw());
+        builder.list_words_by_part(out.seen, out.seen_starts);
         builder.write_postings();
         out.last_foods = std::move(builder.last_foods_);
         out.heads = std::move(builder.heads_.deferred());
@@ -1289,12 +1391,12 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     index_.food_info_.reserve(foods);
     if (!entries_follow) index_.entries_.reserve(foods);
     for (Filed& range : filed) {
-        const std::vector<std::uint16_t>& infos = range.index.food_info_;
+        const FilledArray<std::uint16_t>& infos = range.index.food_info_;
         index_.food_info_.insert(index_.food_info_.end(), infos.begin(), infos.end());
         if (!entries_follow)
             for (std::uint32_t n = 0; n < infos.size(); ++n)
                 index_.entries_.push_back(range.listing_entries ? range.index.entries_[n] : range.first_entry + n);
-        std::vector<std::uint16_t>().swap(range.index.food_info_);
+        FilledArray<std::uint16_t>().swap(range.index.food_info_);
         std::vector<std::uint32_t>().swap(range.index.entries_);
     }
 
@@ -1314,36 +1416,27 @@ void FoodWordIndex::Builder::merge(std::vector<Filed>& filed) {
     Merging merging;
     merge_words(filed, merging);
     merge_postings(filed, offsets, merging);
+    // What the ranges filed goes on a thread of its own while the words are
+    // sorted: giving back its pages takes long, one page at a time.
+    workers_->start_background([gone = std::move(filed), numbers = std::move(merging.numbers)]() mutable {
+        std::vector<Filed>().swap(gone);
+        std::vector<FilledArray<std::uint32_t>>().swap(numbers);
+    });
 }
 
 // The words of the ranges numbered as number_by_parts numbers them: by the
 // parts their hashes fall in, in each part in the order the ranges first meet
-// them. Each part's words are looked up in a table of its own on a thread of
-// its own, which numbers the part's different words and then writes their
-// texts; no two threads write the same memory.
+// them. Each part's words, listed by each range as it filed them (with their
+// hashes and first eight bytes, so that the lists alone are read), are looked
+// up in a table of the part's own on a thread of its own, which numbers the
+// part's different words and then writes their texts; no two threads write
+// the same memory.
 void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) {
     const std::size_t ranges = filed.size();
     const auto text_at = [&](std::size_t k, std::uint32_t w) { return filed[k].index.text_of(w); };
     std::atomic<bool> abandon{false};
-    m.parts.assign(ranges * kWordParts, {});
-    std::vector<std::vector<std::uint32_t>> hashes(ranges * kWordParts);  // beside the words of m.parts
-    in_parallel(
-        ranges,
-        [&](std::size_t k) {
-            const auto words = static_cast<std::uint32_t>(filed[k].index.word_forms_.size());
-            for (std::size_t part = 0; part < kWordParts; ++part) {
-                const std::size_t room = words / kWordParts + words / (4 * kWordParts) + 16;
-                m.parts[k * kWordParts + part].words.reserve(room);
-                hashes[k * kWordParts + part].reserve(room);
-            }
-            for (std::uint32_t w = 0; w < words; ++w) {
-                const std::uint32_t hash = text_hash(text_at(k, w));
-                const std::size_t list = k * kWordParts + word_part(hash);
-                m.parts[list].words.push_back(w);
-                hashes[list].push_back(hash);
-            }
-        },
-        abandon);
+    m.numbers.resize(ranges);
+    for (std::size_t k = 0; k < ranges; ++k) m.numbers[k].resize(filed[k].seen.size());
 
     // By part, by number there: where the word is first met (range << 28 | word).
     static_assert(kMostRanges <= 16, "a range's number takes four bits");
@@ -1352,27 +1445,27 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
     in_parallel(
         kWordParts,
         [&](std::size_t part) {
-            // A word met: its hash, where it was first met (plus one: 0 is
-            // no word), its first eight bytes, its number in the part.
+            // A word met: its first sixteen bytes, its hash, its number in
+            // the part (kNone: no word).
             struct Met {
+                std::uint64_t leading = 0, next = 0;
                 std::uint32_t hash = 0;
-                std::uint32_t at = 0;
-                std::uint64_t leading = 0;
-                std::uint32_t number = 0;
+                std::uint32_t number = kNone;
             };
             // Room for the most words one range has here, twice over; the
             // table grows once half full.
             std::size_t most = 0;
-            for (std::size_t k = 0; k < ranges; ++k) most = std::max(most, m.parts[k * kWordParts + part].words.size());
+            for (std::size_t k = 0; k < ranges; ++k)
+                most = std::max<std::size_t>(most, filed[k].seen_starts[part + 1] - filed[k].seen_starts[part]);
             std::size_t size = 64;
             while (size < 2 * most) size *= 2;
-            std::vector<Met> table(size);
+            FilledArray<Met> table(size);
             const auto grow = [&table] {
-                std::vector<Met> larger(table.size() * 2);
+                FilledArray<Met> larger(table.size() * 2);
                 for (const Met& met : table) {
-                    if (met.at == 0) continue;
+                    if (met.number == kNone) continue;
                     std::size_t to = met.hash & (larger.size() - 1);
-                    while (larger[to].at != 0) to = (to + 1) & (larger.size() - 1);
+                    while (larger[to].number != kNone) to = (to + 1) & (larger.size() - 1);
                     larger[to] = met;
                 }
                 table.swap(larger);
@@ -1381,42 +1474,40 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
             std::uint32_t part_chars = 0;
             for (std::size_t k = 0; k < ranges; ++k) {
                 if (abandon.load(std::memory_order_relaxed)) return;
-                PartList& list = m.parts[k * kWordParts + part];
-                const std::vector<std::uint32_t>& list_hashes = hashes[k * kWordParts + part];
-                list.numbers.resize(list.words.size());
+                const std::span<const Seen> seen = part_of_seen(filed[k], part);
+                const std::span<std::uint32_t> numbers(m.numbers[k].data() + filed[k].seen_starts[part], seen.size());
                 // The table's places of the words a few ahead asked of the
                 // memory before they are needed.
                 constexpr std::size_t kAhead = 8;
-                for (std::size_t i = 0; i < std::min(kAhead, list.words.size()); ++i)
-                    __builtin_prefetch(&table[list_hashes[i] & (table.size() - 1)]);
-                for (std::size_t i = 0; i < list.words.size(); ++i) {
-                    if (i + kAhead < list.words.size()) __builtin_prefetch(&table[list_hashes[i + kAhead] & (table.size() - 1)]);
-                    const std::uint32_t w = list.words[i], hash = list_hashes[i];
-                    const std::string_view text = text_at(k, w);
-                    const std::uint64_t leading = leading_bytes(text);
-                    std::size_t slot = hash & (table.size() - 1);
-                    for (; table[slot].at != 0; slot = (slot + 1) & (table.size() - 1)) {
+                for (std::size_t i = 0; i < std::min(kAhead, seen.size()); ++i)
+                    __builtin_prefetch(&table[seen[i].hash & (table.size() - 1)]);
+                for (std::size_t i = 0; i < seen.size(); ++i) {
+                    if (i + kAhead < seen.size()) __builtin_prefetch(&table[seen[i + kAhead].hash & (table.size() - 1)]);
+                    const Seen& word = seen[i];
+                    std::size_t slot = word.hash & (table.size() - 1);
+                    for (; table[slot].number != kNone; slot = (slot + 1) & (table.size() - 1)) {
                         const Met& met = table[slot];
-                        if (met.hash != hash || met.leading != leading) continue;
-                        // Texts of eight letters or fewer are their first eight bytes.
-                        if (text.size() <= 8 || text_at((met.at - 1) >> 28, (met.at - 1) & 0x0FFFFFFF) == text) break;
+                        if (met.hash != word.hash || met.leading != word.leading || met.next != word.next) continue;
+                        // A word shorter than sixteen bytes is its first sixteen.
+                        if (!may_go_on(word)) break;
+                        const std::uint32_t first = firsts[met.number];
+                        if (text_at(first >> 28, first & 0x0FFFFFFF) == text_at(k, word.word)) break;
                     }
-                    if (table[slot].at != 0) {
-                        list.numbers[i] = table[slot].number;
+                    if (table[slot].number != kNone) {
+                        numbers[i] = table[slot].number;
                         continue;
                     }
                     const auto number = static_cast<std::uint32_t>(firsts.size());
-                    list.numbers[i] = number;
-                    firsts.push_back(static_cast<std::uint32_t>(k << 28 | w));
-                    part_chars += static_cast<std::uint32_t>(text.size());
-                    table[slot] = {hash, firsts.back() + 1, leading, number};
+                    numbers[i] = number;
+                    firsts.push_back(static_cast<std::uint32_t>(k << 28 | word.word));
+                    part_chars += static_cast<std::uint32_t>(may_go_on(word) ? text_at(k, word.word).size() : short_size(word));
+                    table[slot] = {word.leading, word.next, word.hash, number};
                     if (firsts.size() * 2 > table.size()) grow();
                 }
             }
             chars[part + 1] = part_chars;
         },
         abandon);
-    std::vector<std::vector<std::uint32_t>>().swap(hashes);
 
     m.part_starts.assign(kWordParts + 1, 0);
     for (std::size_t part = 0; part < kWordParts; ++part)
@@ -1464,38 +1555,42 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
         const std::uint64_t v = get_varint(rest);
         return (((v >> 4) + offsets[k] - after) << 4) | (v & 15);
     };
-    std::vector<std::uint32_t>& starts = index_.postings_starts_;
-    starts.assign(words + 1, 0);
-    in_parallel(
-        kWordParts,
-        [&](std::size_t part) {
-            // By word of the part: the bytes of its postings so far, the
-            // food filed under it last.
-            const std::uint32_t first_word = m.part_starts[part];
-            const std::size_t part_words = m.part_starts[part + 1] - first_word;
-            std::vector<std::uint32_t> bytes(part_words, 0), last(part_words, 0);
-            for (std::size_t k = 0; k < ranges; ++k) {
-                if (abandon.load(std::memory_order_relaxed)) return;
-                const FoodWordIndex& range = filed[k].index;
-                PartList& list = m.parts[k * kWordParts + part];
-                list.at.resize(list.words.size());
-                list.after.resize(list.words.size());
-                for (std::size_t i = 0; i < list.words.size(); ++i) {
-                    const std::uint32_t w = list.words[i], n = list.numbers[i];
-                    const std::uint32_t size = range.postings_size(w);
-                    if (size == 0) continue;
-                    const std::uint8_t* rest = nullptr;
-                    const std::uint64_t moved = first_posting(k, w, last[n], rest);
-                    const auto first_size = static_cast<std::uint32_t>(rest - postings_of(k, w));
-                    list.at[i] = bytes[n];
-                    list.after[i] = last[n];
-                    bytes[n] += size - first_size + varint_size(moved);
-                    last[n] = filed[k].last_foods[w] + offsets[k];
-                }
+    FilledArray<std::uint32_t>& starts = index_.postings_starts_;
+    // Each part sets the starts of its words.
+    starts.resize(words + 1);
+    starts[0] = 0;
+    // Calls place(n, moved, rest, rest_size, at) for each range's postings
+    // of word n of `part`, range after range: `moved` is the first re-coded,
+    // the others follow it from `rest`, and `at` says where they go among
+    // the word's. Then, `counting`, sets the word's bytes in the starts.
+    const auto walk = [&](std::size_t part, bool counting, const auto& place) {
+        const std::uint32_t first_word = m.part_starts[part];
+        const std::size_t part_words = m.part_starts[part + 1] - first_word;
+        // By word of the part: the bytes of its postings so far, the food
+        // filed under it last.
+        FilledArray<std::uint32_t> bytes(part_words, 0), last(part_words, 0);
+        for (std::size_t k = 0; k < ranges; ++k) {
+            if (abandon.load(std::memory_order_relaxed)) return false;
+            const FoodWordIndex& range = filed[k].index;
+            const std::span<const Seen> seen = part_of_seen(filed[k], part);
+            const std::uint32_t* const numbers = m.numbers[k].data() + filed[k].seen_starts[part];
+            for (std::size_t i = 0; i < seen.size(); ++i) {
+                const std::uint32_t w = seen[i].word, n = numbers[i];
+                const std::uint32_t size = range.postings_size(w);
+                if (size == 0) continue;
+                const std::uint8_t* rest = nullptr;
+                const std::uint64_t moved = first_posting(k, w, last[n], rest);
+                const auto rest_size = size - static_cast<std::uint32_t>(rest - postings_of(k, w));
+                place(n, moved, rest, rest_size, bytes[n]);
+                bytes[n] += rest_size + varint_size(moved);
+                last[n] = filed[k].last_foods[w] + offsets[k];
             }
-            std::copy(bytes.begin(), bytes.end(), starts.begin() + first_word + 1);
-        },
-        abandon);
+        }
+        if (counting) std::copy(bytes.begin(), bytes.end(), starts.begin() + first_word + 1);
+        return true;
+    };
+    in_parallel(
+        kWordParts, [&](std::size_t part) { walk(part, true, [](auto&&...) {}); }, abandon);
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     index_.postings_.resize(starts[words]);
     std::uint8_t* const postings = index_.postings_.data();
@@ -1503,19 +1598,11 @@ void FoodWordIndex::Builder::merge_postings(std::vector<Filed>& filed, const std
         kWordParts,
         [&](std::size_t part) {
             const std::uint32_t first_word = m.part_starts[part];
-            for (std::size_t k = 0; k < ranges; ++k) {
-                const FoodWordIndex& range = filed[k].index;
-                const PartList& list = m.parts[k * kWordParts + part];
-                for (std::size_t i = 0; i < list.words.size(); ++i) {
-                    const std::uint32_t w = list.words[i];
-                    const std::uint32_t size = range.postings_size(w);
-                    if (size == 0) continue;
-                    const std::uint8_t* rest = nullptr;
-                    const std::uint64_t moved = first_posting(k, w, list.after[i], rest);
-                    std::uint8_t* out = put_varint(postings + starts[first_word + list.numbers[i]] + list.at[i], moved);
-                    std::memcpy(out, rest, size - static_cast<std::size_t>(rest - postings_of(k, w)));
-                }
-            }
+            walk(part, false, [&](std::uint32_t n, std::uint64_t moved, const std::uint8_t* rest, std::uint32_t rest_size,
+                                  std::uint32_t at) {
+                std::uint8_t* out = put_varint(postings + starts[first_word + n] + at, moved);
+                std::memcpy(out, rest, rest_size);
+            });
         },
         abandon);
 }
@@ -1573,6 +1660,7 @@ std::optional<FoodWordIndex> FoodWordIndex::build_from(const FoodDatabase& foods
         if (builder.in_order()) {
             if (ranges > 1) {
                 builder.finish_orders();
+                workers->finish_background();
                 // What the threads' work left freed goes back too: the
                 // index is all that stays for the session.
                 ::malloc_trim(0);

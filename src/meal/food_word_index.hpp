@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/food.hpp"
@@ -15,6 +18,47 @@
 namespace nutrilog {
 
 class FoodDatabase;
+
+// Pages of their own for `bytes` bytes, and their return (map_pages throws
+// std::bad_alloc when none are to be had).
+void* map_pages(std::size_t bytes);
+void unmap_pages(void* pages, std::size_t bytes) noexcept;
+
+// An allocator that leaves the new elements of a vector unset where it is not
+// given a value for them: an array sized first and then filled in whole (on
+// several threads, each touching its own pages first) is not written twice.
+// A large array has pages of its own, which go back as soon as it goes,
+// whichever thread frees it and whatever the heap's own rules for giving
+// memory back.
+template <typename T>
+struct LeftUnset : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = LeftUnset<U>;
+    };
+    LeftUnset() = default;
+    template <typename U>
+    LeftUnset(const LeftUnset<U>&) noexcept {}
+    static constexpr std::size_t kMappedBytes = std::size_t{1} << 20;
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) < kMappedBytes) return std::allocator<T>::allocate(n);
+        return static_cast<T*>(map_pages(n * sizeof(T)));
+    }
+    void deallocate(T* at, std::size_t n) noexcept {
+        if (n * sizeof(T) < kMappedBytes) std::allocator<T>::deallocate(at, n);
+        else unmap_pages(at, n * sizeof(T));
+    }
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using FilledArray = std::vector<T, LeftUnset<T>>;
 
 // What a search by words found: the foods, best first (numbers for
 // FoodWordIndex::food), and which typed words they hold. When no food holds
@@ -135,7 +179,7 @@ private:
     // The entry of each food (record * 16 + entry - 1); empty when food n
     // is entry n, as in a database without gaps, filed whole.
     std::vector<std::uint32_t> entries_;
-    std::vector<std::uint16_t> food_info_;  // by food number: the names' sort order
+    FilledArray<std::uint16_t> food_info_;  // by food number: the names' sort order
 
     // The words, part by part (a word's part given by the hash of its text;
     // a filtered index keeps them in the order first met), each part in the
@@ -143,20 +187,20 @@ private:
     // form classes, and the foods filed under each, as differences from the
     // food before, shifted left by four for the word's place in the name, in
     // 7-bit groups (the high bit: more follows).
-    std::vector<char> word_chars_;
-    std::vector<std::uint32_t> word_starts_;
-    std::vector<std::uint8_t> word_forms_;
-    std::vector<std::uint32_t> postings_starts_;
-    std::vector<std::uint8_t> postings_;
+    FilledArray<char> word_chars_;
+    FilledArray<std::uint32_t> word_starts_;
+    FilledArray<std::uint8_t> word_forms_;
+    FilledArray<std::uint32_t> postings_starts_;
+    FilledArray<std::uint8_t> postings_;
     // The words a typed word may find, in three orders: by text (the words a
     // typed word begins), by key (singular and plural alike), and by key
     // read from its end (the last part of a compound), the last two sorted by
     // a number each: the key's hash, the key's last three letters.
-    std::vector<std::uint32_t> by_text_;
-    std::vector<std::uint32_t> by_key_;
-    std::vector<std::uint32_t> key_hashes_;  // of the keys of by_key_, ascending
-    std::vector<std::uint32_t> by_tail_;
-    std::vector<std::uint32_t> tails_;       // the last three letters of the keys of by_tail_, ascending
+    FilledArray<std::uint32_t> by_text_;
+    FilledArray<std::uint32_t> by_key_;
+    FilledArray<std::uint32_t> key_hashes_;  // of the keys of by_key_, ascending
+    FilledArray<std::uint32_t> by_tail_;
+    FilledArray<std::uint32_t> tails_;       // the last three letters of the keys of by_tail_, ascending
 
     // Scratch for a search, all clear between searches: how each typed word
     // finds a word (whole, beginning, any: one bit per typed word in each of
@@ -164,7 +208,7 @@ private:
     // food, and one for each 64 of those bits that are not all clear), the
     // place of each food found among them, what the postings gather of each
     // food, and the foods found with their rank buckets.
-    mutable std::vector<std::uint64_t> word_hits_;
+    mutable FilledArray<std::uint64_t> word_hits_;
     mutable std::vector<std::uint32_t> hit_words_;
     mutable std::vector<std::uint64_t> found_bits_;
     mutable std::vector<std::uint64_t> found_blocks_;
