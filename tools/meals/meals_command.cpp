@@ -60,11 +60,12 @@ constexpr std::size_t kMostPieces = 8;
 // A piece of the table's reading hands its days over this many at a time.
 constexpr std::size_t kDaysHandedOver = 512;
 // The rows of at most so many pieces of the CSV and JSON export are held
-// ahead of the output. Their pieces are a quarter of the table's, so that
-// what a piece holds until it is written (its meals as read, its rows) is a
-// few hundred kilobytes, and what all of them hold a few megabytes, taken
-// from the system once and reused from piece to piece.
-constexpr std::size_t kPiecesAhead = 12;
+// ahead of the output: enough that the threads seldom wait for the piece the
+// output waits for. Their pieces are a quarter of the table's, so that what
+// a piece holds until it is written (its meals as read, its rows) is a few
+// hundred kilobytes, and what all of them hold some megabytes, taken from
+// the system once and reused from piece to piece.
+constexpr std::size_t kPiecesAhead = 24;
 
 constexpr std::string_view kUsage =
     "Usage: nutrilog-meals [OPTIONS] [FILE]\n"
