@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -135,17 +136,23 @@ std::optional<std::uint64_t> find_meal_start(int fd, std::uint64_t from, const F
             return 0;
         from = 1;
     }
-    std::vector<char> block(8 << 10);
+    // A header is mostly within a meal's length of `from`: the first block
+    // is small, the others larger.
+    std::array<char, 1 << 10> first_block;
+    std::vector<char> block;
     for (std::uint64_t at = from - 1;;) {
+        char* into = block.empty() ? first_block.data() : block.data();
+        const std::size_t size = block.empty() ? first_block.size() : block.size();
         ssize_t n;
         do {
-            n = ops.pread(fd, block.data(), block.size(), static_cast<off_t>(at));
+            n = ops.pread(fd, into, size, static_cast<off_t>(at));
         } while (n < 0 && retry_after_interruption());
         if (n < static_cast<ssize_t>(pattern.size())) return std::nullopt;
         const auto* found = static_cast<const char*>(
-            ::memmem(block.data(), static_cast<std::size_t>(n), pattern.data(), pattern.size()));
-        if (found != nullptr) return at + static_cast<std::uint64_t>(found - block.data()) + 1;
+            ::memmem(into, static_cast<std::size_t>(n), pattern.data(), pattern.size()));
+        if (found != nullptr) return at + static_cast<std::uint64_t>(found - into) + 1;
         at += static_cast<std::uint64_t>(n) - (pattern.size() - 1);
+        if (block.empty()) block.resize(8 << 10);
     }
 }
 

@@ -343,6 +343,38 @@ TEST(MealFileRead, ASavedMealReadsBackAsItsRecords) {
     EXPECT_EQ(lines, saved_meal_lines(three_items(), 1291, kPiDay));
 }
 
+// Where the next meal begins after a byte: the first line at or after it
+// that starts with the marker, found across the blocks the file is read in
+// (however far off, the marker cut by a block's end included), never a
+// marker inside a line.
+TEST(MealFileRead, TheNextMealStartIsTheFirstLineBeginningWithTheMarker) {
+    ScratchDir dir;
+    const std::string header = "**MEAL** 12/20/26 08:00\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::uint64_t from;
+        std::optional<std::uint64_t> start;
+    } cases[] = {
+        {"at the first byte", header, 0, 0},
+        {"from the first byte, after a line", "notes\r\n" + header, 0, 7},
+        {"from where a line starts", "notes\r\n" + header, 7, 7},
+        {"from inside the header", "notes\r\n" + header + header, 8, 7 + header.size()},
+        {"inside a line is no start", "a **MEAL** 12/20/26\r\n" + header, 0, 21},
+        {"past a kilobyte", std::string(1500, 'x') + "\n" + header, 3, 1501},
+        {"the marker across a kilobyte's end", std::string(1016, 'x') + "\n" + header, 0, 1017},
+        {"the marker across two blocks' ends", std::string(1020 + 8183, 'x') + "\n" + header, 2, 1020 + 8184},
+        {"far off", std::string(40000, 'x') + "\n" + header, 100, 40001},
+        {"none", std::string(3000, 'x') + "\n**MEAL", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        write_bytes(dir / "MEALS.TXT", c.bytes);
+        MealFile file(dir / "MEALS.TXT");
+        ASSERT_TRUE(file.open_input().ok()) << c.what;
+        EXPECT_EQ(file.next_meal_start(c.from), c.start) << c.what;
+    }
+}
+
 TEST(MealFileSave, LinesWrittenWithoutCloseNeverReachTheFile) {
     ScratchDir dir;
     {

@@ -60,11 +60,12 @@ constexpr std::size_t kMostPieces = 8;
 // A piece of the table's reading hands its days over this many at a time.
 constexpr std::size_t kDaysHandedOver = 512;
 // The rows of at most so many pieces of the CSV and JSON export are held
-// ahead of the output. Their pieces are a quarter of the table's, so that
-// what a piece holds until it is written (its meals as read, its rows) is a
-// few hundred kilobytes, and what all of them hold a few megabytes, taken
-// from the system once and reused from piece to piece.
-constexpr std::size_t kPiecesAhead = 12;
+// ahead of the output: enough that the threads seldom wait for the piece the
+// output waits for. Their pieces are a quarter of the table's, so that what
+// a piece holds until it is written (its meals as read, its rows) is a few
+// hundred kilobytes, and what all of them hold some megabytes, taken from
+// the system once and reused from piece to piece.
+constexpr std::size_t kPiecesAhead = 24;
 
 constexpr std::string_view kUsage =
     "Usage: nutrilog-meals [OPTIONS] [FILE]\n"
@@ -1227,7 +1228,7 @@ struct ReadRows {
     };
     struct Item {
         NameSlot name;
-        std::size_t length = 0;
+        std::uint8_t length = 0;  // of the name, at most 32
         int ounces_hundredths = 0;
         int calories = 0;
     };
@@ -1235,9 +1236,9 @@ struct ReadRows {
     std::vector<Meal> meals;
     std::vector<Item> items;
 
-    // Room for the meals and items that `bytes` of the file hold at most (an
-    // item line takes 47 bytes, a meal 119), so that the lists do not move
-    // as they fill.
+    // Room for about the most meals and items `bytes` of the file can hold
+    // (an item line takes at least 47 bytes, a meal at least 119), so that
+    // the lists do not move as they fill.
     void reserve_for(std::uint64_t bytes) {
         meals.reserve(static_cast<std::size_t>(bytes / 119 + 1));
         items.reserve(static_cast<std::size_t>(bytes / 47 + 1));
@@ -1246,7 +1247,7 @@ struct ReadRows {
         meals.push_back({meal.date, meal.hour, meal.minute, meal.number, meal.item_count});
         for (const MealItem& from : meal.items()) {
             Item& item = items.emplace_back();
-            item.length = std::min(from.food_name.size(), item.name.size());
+            item.length = static_cast<std::uint8_t>(std::min(from.food_name.size(), item.name.size()));
             put_in_slot(item.name, from.food_name.data(), item.length);
             item.ounces_hundredths = from.ounces_hundredths;
             item.calories = from.calories;
