@@ -1534,9 +1534,9 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                 most = std::max<std::size_t>(most, filed[k].seen_starts[part + 1] - filed[k].seen_starts[part]);
             std::size_t size = 64;
             while (size < 2 * most) size *= 2;
-            // The tables, the last one in use, go once the build no longer
-            // waits on it: giving their pages back here would hold up the
-            // other threads.
+            // The tables, the last one in use, go once every part is
+            // numbered: giving their pages back here would hold up the other
+            // threads.
             std::vector<FilledArray<Met>>& tables = m.tables[part];
             tables.emplace_back(size);
             const auto grow = [&tables] {
@@ -1590,6 +1590,11 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
         },
         abandon);
 
+    // The tables are done with: they go on the background thread while the
+    // texts and the postings are put together.
+    workers_->start_background([tables = std::move(m.tables)]() mutable {
+        std::vector<std::vector<FilledArray<Met>>>().swap(tables);
+    });
     m.part_starts.assign(kWordParts + 1, 0);
     for (std::size_t part = 0; part < kWordParts; ++part)
         m.part_starts[part + 1] = m.part_starts[part] + static_cast<std::uint32_t>(first_met[part].size());
