@@ -1539,8 +1539,8 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
             // threads.
             std::vector<FilledArray<Met>>& tables = m.tables[part];
             tables.emplace_back(size);
-            const auto grow = [&tables] {
-                FilledArray<Met> larger(tables.back().size() * 2);
+            const auto grow = [&tables](std::size_t times) {
+                FilledArray<Met> larger(tables.back().size() * times);
                 for (const Met& met : tables.back()) {
                     if (met.number == kNone) continue;
                     std::size_t to = met.hash & (larger.size() - 1);
@@ -1583,18 +1583,15 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
                     firsts.push_back(static_cast<std::uint32_t>(k << 28 | word.word));
                     part_chars += static_cast<std::uint32_t>(may_go_on(word) ? text_at(k, word.word).size() : short_size(word));
                     table[slot] = {word.leading, word.next, word.hash, number};
-                    if (firsts.size() * 2 > table.size()) grow();
+                    // Full before half the ranges are read, the table is far
+                    // from holding all the part's words: it grows fourfold.
+                    if (firsts.size() * 2 > table.size()) grow(2 * k < ranges ? 4 : 2);
                 }
             }
             chars[part + 1] = part_chars;
         },
         abandon);
 
-    // The tables are done with: they go on the background thread while the
-    // texts and the postings are put together.
-    workers_->start_background([tables = std::move(m.tables)]() mutable {
-        std::vector<std::vector<FilledArray<Met>>>().swap(tables);
-    });
     m.part_starts.assign(kWordParts + 1, 0);
     for (std::size_t part = 0; part < kWordParts; ++part)
         m.part_starts[part + 1] = m.part_starts[part] + static_cast<std::uint32_t>(first_met[part].size());
@@ -1604,6 +1601,19 @@ void FoodWordIndex::Builder::merge_words(std::vector<Filed>& filed, Merging& m) 
     index_.word_starts_.resize(std::size_t{words} + 1);
     index_.word_starts_[0] = 0;
     index_.word_chars_.resize(chars[kWordParts]);
+    index_.postings_starts_.resize(std::size_t{words} + 1);
+    // The postings take what the ranges' do, but for a range's first posting
+    // of a word, which may take a few more bytes once it counts from a food
+    // of a range before: room for them (the array grows should it need more).
+    std::size_t most_postings = 0;
+    for (const Filed& range : filed) most_postings += range.index.postings_.size() + 4 * range.seen.size();
+    index_.postings_.reserve(most_postings);
+    // The tables are done with: once the arrays by word have their memory,
+    // they go on the background thread while the texts and the postings are
+    // put together.
+    workers_->start_background([tables = std::move(m.tables)]() mutable {
+        std::vector<std::vector<FilledArray<Met>>>().swap(tables);
+    });
     in_parallel(
         kWordParts,
         [&](std::size_t part) {
