@@ -16,6 +16,7 @@
 #include "files/meal_file.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "history/daily_totals.hpp"
+#include "history/day_indexed_scan.hpp"
 #include "history/meal_deletion.hpp"
 #include "history/saved_meals.hpp"
 #include "meals/meals_command.hpp"
@@ -100,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         constexpr std::size_t kPieces = 5;
         std::vector<std::vector<SavedMeal>> pieces(kPieces);
         MealFile file(path);
-        const MealScan in_pieces = scan_meal_file_in_pieces(file, kPieces, [&](std::size_t piece) {
+        const MealScan in_pieces = scan_days_in_pieces(file, {}, kPieces, [&](std::size_t piece) {
             return [&found = pieces[piece]](const SavedMeal& meal) { found.push_back(meal); };
-        });
+        }, {.index_from_bytes = 0});
         std::vector<SavedMeal> joined;
         for (const std::vector<SavedMeal>& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
         check(in_pieces.read_whole(), "a regular file was not read to its end in pieces");

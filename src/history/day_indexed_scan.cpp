@@ -107,10 +107,17 @@ MealScan scan_days_in_pieces(MealFile& file, const DayRange& range, std::size_t 
     std::vector<Share> shares;
     bool appended = false;  // the index has stretches still to be read
     if (index) {
+        // The stretches left unread count as the index says.
         std::vector<std::size_t> chosen;
         for (std::size_t s = 0; s < index->stretches.size(); ++s) {
-            if (may_hold(index->stretches[s], range)) chosen.push_back(s);
-            appended = appended || !index->stretches[s].known;
+            const MealStretch& stretch = index->stretches[s];
+            appended = appended || !stretch.known;
+            if (may_hold(stretch, range)) {
+                chosen.push_back(s);
+            } else {
+                scan.meals += stretch.meals;
+                scan.skipped_lines += stretch.skipped_lines;
+            }
         }
         shares = shares_of(index->stretches, chosen, std::max<std::size_t>(pieces, 1));
     } else {
@@ -144,8 +151,6 @@ MealScan scan_days_in_pieces(MealFile& file, const DayRange& range, std::size_t 
         }
     });
 
-    // The whole file's figures: those of the stretches read, and the index's
-    // for the rest.
     bool read_all = true;
     for (const Share& share : shares)
         for (const MealFilePieces::Piece& piece : share.done) {
@@ -160,14 +165,6 @@ MealScan scan_days_in_pieces(MealFile& file, const DayRange& range, std::size_t 
             write_day_index(file.path(), std::move(made), sizes.stretch_bytes);
         }
         return scan;
-    }
-    std::vector<bool> was_read(index->stretches.size());
-    for (const Share& share : shares)
-        for (std::size_t s : share.chosen) was_read[s] = true;
-    for (std::size_t s = 0; s < index->stretches.size(); ++s) {
-        if (was_read[s]) continue;
-        scan.meals += index->stretches[s].meals;
-        scan.skipped_lines += index->stretches[s].skipped_lines;
     }
     // The stretches appended since the index was made are known now.
     if (appended && read_all) write_day_index(file.path(), std::move(*index), sizes.stretch_bytes);

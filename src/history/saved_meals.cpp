@@ -2,11 +2,9 @@
 #include "history/saved_meals.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/text.hpp"
@@ -285,33 +283,6 @@ void add_piece(MealScan& scan, const MealFilePieces::Piece& piece) {
         scan.result = piece.result;
         scan.reason = piece.reason;
     }
-}
-
-MealScan scan_meal_file_in_pieces(MealFile& file, std::size_t pieces,
-                                  const std::function<SavedMealScanner::MealHandler(std::size_t)>& handler_of,
-                                  std::uint64_t least_bytes) {
-    const MealFilePieces cut(file, std::max<std::uint64_t>(least_bytes, 1), pieces);
-    MealScan scan = cut.opened();
-    if (!scan.opened) return scan;
-    std::vector<MealFilePieces::Piece> done(cut.count());
-    std::vector<std::exception_ptr> failures(cut.count());
-    const auto read_piece = [&](std::size_t k) {
-        try {
-            done[k] = cut.read(k, handler_of(k));
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> others;
-        for (std::size_t k = 1; k < cut.count(); ++k) others.emplace_back(read_piece, k);
-        read_piece(0);
-    }
-    for (std::size_t k = 0; k < cut.count(); ++k) {
-        if (failures[k]) std::rethrow_exception(failures[k]);
-        add_piece(scan, done[k]);
-    }
-    return scan;
 }
 
 }  // namespace nutrilog

@@ -161,15 +161,4 @@ private:
 // failed read is the scan's).
 void add_piece(MealScan& scan, const MealFilePieces::Piece& piece);
 
-// The same reading of a regular file in up to `pieces` pieces read side by
-// side, each starting at a meal's header, for a reader that only adds the
-// meals up: piece k hands its meals, in file order, to `handler_of(k)` (on a
-// thread of its own), and SavedMeal::number counts within the piece. The
-// pieces follow each other in the file in the order of k; the meals and
-// skipped lines of the scan are those of the whole file. A stream is read in
-// one piece, and so is a file too small for pieces of `least_bytes`.
-MealScan scan_meal_file_in_pieces(MealFile& file, std::size_t pieces,
-                                  const std::function<SavedMealScanner::MealHandler(std::size_t piece)>& handler_of,
-                                  std::uint64_t least_bytes = 0);
-
 }  // namespace nutrilog

@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "files/meal_lines.hpp"
 #include "files/meal_file.hpp"
+#include "history/day_indexed_scan.hpp"
 #include "history/saved_meals.hpp"
 #include "support/meal_text.hpp"
 #include "support/scratch_dir.hpp"
@@ -123,9 +124,9 @@ TEST_F(HistoryFile, CountsTheLinesThatAreNotPartOfAWellFormedMeal) {
         // Read in pieces side by side (as small as the file allows), the same.
         MealFile file(dir / "MEALS.TXT");
         std::vector<long> piece_meals(9);
-        const MealScan in_pieces = scan_meal_file_in_pieces(file, piece_meals.size(), [&](std::size_t piece) {
+        const MealScan in_pieces = scan_days_in_pieces(file, {}, piece_meals.size(), [&](std::size_t piece) {
             return [&count = piece_meals[piece]](const SavedMeal&) { ++count; };
-        });
+        }, {.index_from_bytes = 0});
         EXPECT_EQ(in_pieces.meals, c.meals) << c.what;
         EXPECT_EQ(std::accumulate(piece_meals.begin(), piece_meals.end(), 0L), c.meals) << c.what;
         EXPECT_EQ(in_pieces.skipped_lines, c.skipped) << c.what;
