@@ -4,7 +4,6 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -29,14 +28,6 @@
 #include "meal/food_words.hpp"
 
 namespace nutrilog {
-
-void* map_pages(std::size_t bytes) {
-    void* const pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
-    return pages;
-}
-
-void unmap_pages(void* pages, std::size_t bytes) noexcept { ::munmap(pages, bytes); }
 
 namespace {
 
