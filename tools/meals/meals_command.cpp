@@ -1470,11 +1470,9 @@ int run_request(const Request& request, const MealsEnvironment& env, std::ostrea
     // The table and the chart only add the meals up: a large file is read
     // in pieces side by side, each adding up its own days.
     MealScan scan;
-    std::optional<MealScan> exported;
-    if (exporting && !lookup && !request.from_stdin && env.piece_bytes > 0)
-        exported = export_in_pieces(file, request.output, range, std::max<std::uint64_t>(env.piece_bytes / 4, 1), out);
+    const bool exported = exporting && !lookup && !request.from_stdin && env.piece_bytes > 0;
     if (exported) {
-        scan = *exported;
+        scan = export_in_pieces(file, request.output, range, std::max<std::uint64_t>(env.piece_bytes / 4, 1), out);
     } else if (in_pieces) {
         const std::size_t pieces = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
         // Each piece adds up the runs of meals of one day that follow each
