@@ -116,13 +116,13 @@ std::vector<std::string> nutrition_facts_lines(const ServingFacts& serving) {
 }
 
 std::string_view nutrients_unavailable(MealContext& ctx) {
-    if (ctx.facts == nullptr || ctx.foods == nullptr || !ctx.facts->open_once(*ctx.foods))
-        return "No nutrition facts: the food-facts file CALORIE.MSR is missing or damaged.";
+    constexpr std::string_view kNoFactsFile = "No nutrition facts: the food-facts file CALORIE.MSR is missing or damaged.";
+    if (ctx.facts == nullptr || ctx.foods == nullptr || !ctx.facts->open_once(*ctx.foods)) return kNoFactsFile;
     // The nutrient section is checked when first asked for: damage found
     // then closes the file, and is said as damage, not as an older build.
     if (!ctx.facts->has(FoodFactsFile::Section::nutrients))
         return ctx.facts->is_open() ? "No nutrients in CALORIE.MSR (an older build): rebuild it with nutrilog-mkdb."
-                                    : "No nutrition facts: the food-facts file CALORIE.MSR is missing or damaged.";
+                                    : kNoFactsFile;
     return {};
 }
 
